@@ -1,0 +1,166 @@
+#include "birthdaylist.h"
+
+#include "conversions.h"
+#include "datetext.h"
+
+#include <cstring>
+
+namespace kerbelin {
+
+namespace {
+constexpr char16_t NoDatePart[] = u"00,00,0000";
+// A skipped line is shown with at most this many characters, and a report names at most
+// this many lines: a garbage file must not produce a message box higher than the screen.
+constexpr qsizetype ShownLineLength = 200;
+constexpr qsizetype ShownLines = 20;
+} // namespace
+
+QString SpokenKeyOfLine(QStringView line)
+{
+    for (int drop = 0; drop < 2; ++drop) {
+        const qsizetype blank = line.indexOf(u' ');
+        if (blank >= 0)
+            line = line.sliced(blank + 1);
+    }
+    const qsizetype comma = line.indexOf(u',');
+    return comma < 0 ? QString() : line.first(comma).toString();
+}
+
+ParsedLine ParseListLine(QStringView line, qint32 currentYear, int todayYear)
+{
+    ParsedLine result;
+    BirthdayEntry &entry = result.entry;
+    const qsizetype comma = line.indexOf(u',');
+    QString datePart = comma < 0 ? QString::fromUtf16(NoDatePart) : line.sliced(comma + 1).toString();
+    datePart.remove(u' ');
+    entry.rawDateText = CommasToDots(datePart);
+    entry.entryDateText = NormalizeEntryDateText(entry.rawDateText, todayYear);
+    entry.dayKey = DayKey(entry.entryDateText).toString();
+    entry.yearText = YearText(entry.entryDateText).toString();
+    entry.displayName = (comma < 0 ? line : line.first(comma)).toString();
+    entry.spokenKey = SpokenKeyOfLine(line);
+    if (const auto year = ParseInteger(entry.yearText)) {
+        entry.birthYear = *year;
+        entry.ageText = QString::number(qint64(currentYear) - *year).left(4);
+    } else {
+        result.error = InvalidIntegerMessage(entry.yearText);
+    }
+    return result;
+}
+
+std::optional<int> BirthdayList::bucketOf(QStringView dayKey)
+{
+    auto digit = [&](int i) { return dayKey[i].unicode() >= u'0' && dayKey[i].unicode() <= u'9'; };
+    if (dayKey.size() != 5 || !digit(0) || !digit(1) || dayKey[2] != u'.' || !digit(3) || !digit(4))
+        return std::nullopt;
+    const int day = (dayKey[0].unicode() - u'0') * 10 + (dayKey[1].unicode() - u'0');
+    const int month = (dayKey[3].unicode() - u'0') * 10 + (dayKey[4].unicode() - u'0');
+    if (day < 1 || day > 31 || month < 1 || month > 12)
+        return std::nullopt;
+    return (month - 1) * 31 + (day - 1);
+}
+
+BirthdayList::BirthdayList(FileContent content, int todayYear)
+    : m_content(std::move(content)), m_todayYear(todayYear)
+{
+    const ListText text = ClassifyListBytes(m_content.bytes());
+    m_text = text.bytes;
+    m_encoding = text.encoding;
+    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes.
+    m_entryMemory = LargeBuffer((m_text.size() / 7 + 1) * qsizetype(sizeof(Entry)));
+    m_firstOfDay.fill(-1);
+    m_lastOfDay.fill(-1);
+    ForEachListLine(m_text, [this](QByteArrayView line) { parseLine(line); });
+}
+
+// The date part is read straight from the bytes while it is ASCII, as nearly every list is;
+// anything else goes through the decoded text. Both give what ParseListLine gives.
+void BirthdayList::parseLine(QByteArrayView line)
+{
+    ++m_lineCount;
+    const auto *comma = static_cast<const char *>(memchr(line.data(), ',', line.size()));
+    if (!comma)
+        return; // the date "00,00,0000" matches no day and never fails
+
+    DateTextBuilder builder(DateTextBuilder::TwoDigitYears::LatestUpTo, m_todayYear);
+    for (const char *pos = comma + 1; pos < line.end() && !builder.complete(); ++pos) {
+        const auto c = static_cast<unsigned char>(*pos);
+        if (c >= 0x80)
+            return parseDecodedLine(line);
+        if (c == ' ' || c == '\r')
+            continue;
+        builder.feed(c == ',' ? u'.' : char16_t(c));
+    }
+    const QStringView dateText = builder.finish();
+    const QStringView yearText = YearText(dateText);
+    if (const auto year = ParseInteger(yearText))
+        addEntry(DayKey(dateText), line, *year);
+    else
+        reportBadLine(line, yearText);
+}
+
+void BirthdayList::parseDecodedLine(QByteArrayView line)
+{
+    const ParsedLine parsed = ParseListLine(DecodeListBytes(line, m_encoding), 0, m_todayYear);
+    if (parsed.error)
+        reportBadLine(line, parsed.entry.yearText);
+    else
+        addEntry(parsed.entry.dayKey, line, parsed.entry.birthYear);
+}
+
+void BirthdayList::addEntry(QStringView dayKey, QByteArrayView line, qint32 birthYear)
+{
+    const auto bucket = bucketOf(dayKey);
+    if (!bucket)
+        return;
+    const qint32 index = m_entryCount++;
+    entries()[index] = {line.data() - m_text.data(), birthYear, -1};
+    if (m_lastOfDay[*bucket] >= 0)
+        entries()[m_lastOfDay[*bucket]].nextOfDay = index;
+    else
+        m_firstOfDay[*bucket] = index;
+    m_lastOfDay[*bucket] = index;
+}
+
+void BirthdayList::reportBadLine(QByteArrayView line, QStringView yearText)
+{
+    // Decode only the start of a long line: the report shows no more of it.
+    const QString text = DecodeListBytes(line.first(std::min<qsizetype>(line.size(), ShownLineLength * 5)), m_encoding);
+    m_errors.append({m_lineCount, text.size() > ShownLineLength ? text.first(ShownLineLength) + u'…' : text,
+                     InvalidIntegerMessage(yearText)});
+}
+
+QString BirthdayList::lineAt(qsizetype lineStart) const
+{
+    const QByteArrayView rest = m_text.sliced(lineStart);
+    const qsizetype end = rest.indexOf('\n');
+    return DecodeListBytes(end < 0 ? rest : rest.first(end), m_encoding);
+}
+
+QString BirthdayList::nameAt(qsizetype lineStart) const
+{
+    const QByteArrayView rest = m_text.sliced(lineStart);
+    return DecodeListBytes(rest.first(rest.indexOf(',')), m_encoding); // a line on a day has a comma
+}
+
+QString BirthdayList::spokenKeyAt(qsizetype lineStart) const
+{
+    return SpokenKeyOfLine(lineAt(lineStart));
+}
+
+BirthdayList LoadBirthdayList(const QString &path, int todayYear)
+{
+    return BirthdayList(ReadWholeFile(path), todayYear);
+}
+
+QString FormatSkippedLines(const QList<ListLineError> &errors)
+{
+    QStringList lines;
+    for (const ListLineError &error : errors.first(std::min(errors.size(), ShownLines)))
+        lines << QStringLiteral("Zeile %1: '%2': %3").arg(error.lineNumber).arg(error.text, error.message);
+    if (errors.size() > ShownLines)
+        lines << QStringLiteral("... und %1 weitere Zeilen").arg(errors.size() - ShownLines);
+    return lines.join(u'\n');
+}
+
+} // namespace kerbelin

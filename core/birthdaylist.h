@@ -1,0 +1,124 @@
+#pragma once
+
+#include "listfile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace kerbelin {
+
+// The fields of one parsed list line ("Name,dd.mm.yyyy").
+struct BirthdayEntry {
+    QString displayName;   // the text before the first comma; the whole line without one
+    QString spokenKey;     // the text behind the second blank up to the next comma
+    QString rawDateText;   // the text after the first comma, blanks removed, commas as dots
+    QString entryDateText; // the normalised date text, at most 10 characters
+    QString dayKey;        // dd.mm
+    QString yearText;      // the characters 7 to 10 of the date text
+    qint32 birthYear = 0;
+    QString ageText;       // the age reached in `currentYear`, at most 4 characters
+};
+
+struct ParsedLine {
+    BirthdayEntry entry;
+    std::optional<QString> error; // set when the year is not a number
+};
+
+// Parses one line (line end and CR characters already removed) for a day of `currentYear`.
+// A line without a comma gets the date "00,00,0000", which matches no day. A two-digit year
+// is the latest such year up to `todayYear`.
+ParsedLine ParseListLine(QStringView line, qint32 currentYear, int todayYear);
+
+// The spoken key of a whole line: drop up to the first blank twice, then keep what stands
+// before the next comma (empty without one).
+QString SpokenKeyOfLine(QStringView line);
+
+// A line that no scan can use, reported as data.
+struct ListLineError {
+    qsizetype lineNumber; // counted from 1
+    QString text;
+    QString message;
+};
+
+// One birthday found on a day: what the result lines show of it.
+struct DayHit {
+    QString displayName;
+    QString ageText;          // the age reached in the year under evaluation
+    qsizetype lineStart = 0;  // where its line starts, for BirthdayList::spokenKeyAt
+};
+
+// One reading of the list file, parsed once and indexed by day: every scan of a start
+// evaluates this snapshot, in file order, as if it had read the file anew.
+class BirthdayList {
+public:
+    // Parses the file's content. `todayYear` resolves two-digit years.
+    BirthdayList(FileContent content, int todayYear);
+    BirthdayList(QByteArray content, int todayYear) : BirthdayList(FileContent(std::move(content)), todayYear) {}
+
+    // Calls `onHit(hit)` for every line whose day key equals `targetKey` (dd.mm), in file
+    // order, with the age reached in `currentYear`.
+    template <typename OnHit>
+    void forEachOnDay(QStringView targetKey, qint32 currentYear, OnHit &&onHit) const
+    {
+        const auto bucket = bucketOf(targetKey);
+        if (!bucket)
+            return;
+        for (qint32 index = m_firstOfDay[*bucket]; index >= 0; index = entries()[index].nextOfDay) {
+            const Entry &entry = entries()[index];
+            onHit(DayHit{nameAt(entry.lineStart), QString::number(qint64(currentYear) - entry.birthYear).left(4), entry.lineStart});
+        }
+    }
+
+    // The spoken key of the line that starts at `lineStart`.
+    QString spokenKeyAt(qsizetype lineStart) const;
+
+    qsizetype lineCount() const { return m_lineCount; }
+    const QList<ListLineError> &errors() const { return m_errors; }
+    TextEncoding encoding() const { return m_encoding; }
+
+    // The bucket of a dd.mm key of a real calendar day; no other key can match a day.
+    static std::optional<int> bucketOf(QStringView dayKey);
+
+private:
+    // A line that falls on a day, chained to the next one of the same day in file order.
+    struct Entry {
+        qsizetype lineStart;
+        qint32 birthYear;
+        qint32 nextOfDay; // -1 at the end of the chain
+    };
+    static constexpr int DayCount = 12 * 31;
+
+    Entry *entries() const { return reinterpret_cast<Entry *>(m_entryMemory.data()); }
+    void parseLine(QByteArrayView line);
+    void parseDecodedLine(QByteArrayView line);
+    void addEntry(QStringView dayKey, QByteArrayView line, qint32 birthYear);
+    void reportBadLine(QByteArrayView line, QStringView yearText);
+    QString nameAt(qsizetype lineStart) const;
+    QString lineAt(qsizetype lineStart) const;
+
+    FileContent m_content;
+    QByteArrayView m_text;
+    TextEncoding m_encoding;
+    int m_todayYear;
+    qsizetype m_lineCount = 0;
+    // All entries in one block, in file order: growing one vector per day costs more than the
+    // parsing, since most of the time would go to copying and faulting in memory.
+    LargeBuffer m_entryMemory;
+    qint32 m_entryCount = 0;
+    std::array<qint32, DayCount> m_firstOfDay;
+    std::array<qint32, DayCount> m_lastOfDay;
+    QList<ListLineError> m_errors;
+};
+
+// Reads and parses the list file.
+BirthdayList LoadBirthdayList(const QString &path, int todayYear);
+
+// One message naming each skipped line by number and text; long reports are cut short.
+QString FormatSkippedLines(const QList<ListLineError> &errors);
+
+} // namespace kerbelin

@@ -1,0 +1,229 @@
+#include "listfile.h"
+
+#include "errors.h"
+
+#include <QDir>
+#include <QtAlgorithms>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kerbelin {
+
+QString FindListFile(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString exact = QString::fromLatin1(ListFileName);
+    if (QFileInfo::exists(dir.filePath(exact)))
+        return dir.filePath(exact);
+    // Linux tells case apart; the list file is named without regard to it.
+    const auto entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &name : entries) {
+        if (name.compare(exact, Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    }
+    return dir.filePath(exact);
+}
+
+namespace {
+// Closes the descriptor on every way out of the read.
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+} // namespace
+
+namespace {
+constexpr qsizetype HugePage = qsizetype(2) << 20;
+
+// Reads until the end of the file or until `size` bytes are in `buffer`; the count read.
+qsizetype readInto(int fd, char *buffer, qsizetype size)
+{
+    qsizetype filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(errno);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    return filled;
+}
+} // namespace
+
+LargeBuffer::LargeBuffer(qsizetype size)
+{
+    // Aligned to a huge page, so that the kernel can back it by whole ones.
+    const qsizetype rounded = (size + HugePage - 1) / HugePage * HugePage;
+    m_mappingSize = rounded + HugePage;
+    m_mapping = ::mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m_mapping == MAP_FAILED) {
+        m_mapping = nullptr;
+        throw FileError(errno);
+    }
+    m_data = reinterpret_cast<char *>((reinterpret_cast<quintptr>(m_mapping) + HugePage - 1) & ~quintptr(HugePage - 1));
+    m_size = size;
+    ::madvise(m_data, rounded, MADV_HUGEPAGE);
+}
+
+LargeBuffer::~LargeBuffer()
+{
+    if (m_mapping)
+        ::munmap(m_mapping, m_mappingSize);
+}
+
+void LargeBuffer::swap(LargeBuffer &other) noexcept
+{
+    std::swap(m_mapping, other.m_mapping);
+    std::swap(m_mappingSize, other.m_mappingSize);
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+}
+
+FileContent ReadWholeFile(const QString &path)
+{
+    const FileDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        throw FileError(errno);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        throw FileError(errno);
+    if (S_ISDIR(info.st_mode))
+        throw FileError(EISDIR);
+
+    FileContent content;
+    const qsizetype expected = info.st_size;
+    if (expected >= HugePage) {
+        // One byte more than expected tells whether the file grew meanwhile.
+        content.m_large = LargeBuffer(expected + 1);
+        content.m_largeSize = readInto(file.fd, content.m_large.data(), expected + 1);
+        if (content.m_largeSize <= expected)
+            return content;
+        content.m_small = QByteArray(content.m_large.data(), content.m_largeSize);
+        content.m_large = LargeBuffer();
+        content.m_largeSize = 0;
+    }
+    // Small files, files that report no size (like those under /proc) and files that grow.
+    QByteArray &bytes = content.m_small;
+    const qsizetype chunk = std::max<qsizetype>(64 * 1024, expected + 1);
+    for (;;) {
+        const qsizetype filled = bytes.size();
+        bytes.resize(filled + chunk);
+        const qsizetype got = readInto(file.fd, bytes.data() + filled, chunk);
+        bytes.truncate(filled + got);
+        if (got < chunk)
+            return content;
+    }
+}
+
+// Qt's decoder takes longer than the whole start-up may; this only checks, byte by byte, with
+// a quick path over ASCII.
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    const auto *pos = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = pos + bytes.size();
+    while (pos < end) {
+        while (end - pos >= 8) {
+            quint64 word;
+            memcpy(&word, pos, 8);
+            if (const quint64 high = word & 0x8080808080808080ULL) {
+                pos += qCountTrailingZeroBits(high) / 8; // straight to the first non-ASCII byte
+                break;
+            }
+            pos += 8;
+        }
+        if (pos == end)
+            break;
+        const unsigned char lead = *pos;
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        int follow;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the first continuation byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            if (lead == 0xE0)
+                low = 0xA0; // no overlong forms
+            if (lead == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F; // nothing beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - pos <= follow)
+            return false;
+        if (pos[1] < low || pos[1] > high)
+            return false;
+        for (int i = 2; i <= follow; ++i) {
+            if ((pos[i] & 0xC0) != 0x80)
+                return false;
+        }
+        pos += follow + 1;
+    }
+    return true;
+}
+
+// The text ends at the first Ctrl-Z that stands where a line would begin.
+static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
+{
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype mark = text.indexOf('\x1a', from);
+        if (mark < 0)
+            break;
+        if (mark == 0 || text[mark - 1] == '\n')
+            return text.first(mark);
+        from = mark + 1;
+    }
+    return text;
+}
+
+ListText ClassifyListBytes(QByteArrayView fileContent)
+{
+    static constexpr char bom[] = "\xEF\xBB\xBF";
+    if (fileContent.startsWith(QByteArrayView(bom, 3))) {
+        const QByteArrayView text = cutAtEndOfFileMark(fileContent.sliced(3));
+        if (IsValidUtf8(text))
+            return {text, TextEncoding::Utf8};
+        return {cutAtEndOfFileMark(fileContent), TextEncoding::Windows1252};
+    }
+    const QByteArrayView text = cutAtEndOfFileMark(fileContent);
+    return {text, IsValidUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Windows1252};
+}
+
+QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding)
+{
+    QString text;
+    if (encoding == TextEncoding::Utf8) {
+        text = QString::fromUtf8(bytes);
+    } else {
+        QStringDecoder decoder("windows-1252");
+        text = decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+    }
+    text.remove(u'\r');
+    return text;
+}
+
+} // namespace kerbelin

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace kerbelin {
+
+inline constexpr char ListFileName[] = "KERBELIN.TXT";
+
+// The entry of `folder` named like the list file without regard to case; the exact name wins
+// when several exist. Without any, the exact name (opening it then fails as a missing file).
+QString FindListFile(const QString &folder);
+
+// Zeroed memory for one large array, backed by huge pages where the system allows: on a
+// virtual machine, faulting in a large buffer 4 KiB at a time costs more than the rest of the
+// start-up together. Pages never touched cost no memory.
+class LargeBuffer {
+public:
+    LargeBuffer() = default;
+    explicit LargeBuffer(qsizetype size); // throws FileError when no memory can be had
+    LargeBuffer(LargeBuffer &&other) noexcept { swap(other); }
+    LargeBuffer &operator=(LargeBuffer &&other) noexcept
+    {
+        LargeBuffer(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~LargeBuffer();
+
+    char *data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+
+private:
+    void swap(LargeBuffer &other) noexcept;
+
+    void *m_mapping = nullptr;
+    qsizetype m_mappingSize = 0;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
+// The whole content of a file, held in memory.
+class FileContent {
+public:
+    FileContent() = default;
+    explicit FileContent(QByteArray bytes) : m_small(std::move(bytes)) {}
+
+    QByteArrayView bytes() const
+    {
+        return m_large.data() ? QByteArrayView(m_large.data(), m_largeSize) : QByteArrayView(m_small);
+    }
+
+private:
+    friend FileContent ReadWholeFile(const QString &path);
+
+    QByteArray m_small;
+    LargeBuffer m_large;
+    qsizetype m_largeSize = 0;
+};
+
+// Reads a whole file. Throws FileError by the cause (missing, access denied, a folder, too many
+// open files, a read error); the file is closed on every way out.
+FileContent ReadWholeFile(const QString &path);
+
+enum class TextEncoding { Utf8, Windows1252 };
+
+// The bytes of a list that are read, and how they are to be decoded: valid UTF-8 (a leading
+// byte order mark skipped) is UTF-8, anything else Windows-1252. A Ctrl-Z where a line would
+// begin ends the text.
+struct ListText {
+    QByteArrayView bytes;
+    TextEncoding encoding;
+};
+ListText ClassifyListBytes(QByteArrayView fileContent);
+
+bool IsValidUtf8(QByteArrayView bytes);
+
+// Decodes one piece of the list; CR characters are dropped (a CR before LF belongs to the line
+// end, and a CR alone ends nothing).
+QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding);
+
+// Calls `onLine(lineBytes)` for each line of the list text: a line ends at LF (a CR before it
+// and any lone CR stay in the bytes for the caller to drop); the last line needs no line end.
+template <typename OnLine>
+void ForEachListLine(QByteArrayView text, OnLine &&onLine)
+{
+    const char *pos = text.data();
+    const char *const end = pos + text.size();
+    while (pos < end) {
+        const void *found = memchr(pos, '\n', end - pos);
+        const char *lineEnd = found ? static_cast<const char *>(found) : end;
+        onLine(QByteArrayView(pos, lineEnd - pos));
+        pos = found ? lineEnd + 1 : end;
+    }
+}
+
+} // namespace kerbelin

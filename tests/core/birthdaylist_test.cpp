@@ -1,0 +1,178 @@
+#include "core/birthdaylist.h"
+
+#include "test_support.h"
+
+#include <QDate>
+
+using namespace kerbelin;
+
+namespace {
+
+struct ParseCase {
+    const char *name;
+    QString line;
+    QString rawDateText;
+    QString entryDateText;
+    QString yearText;
+    QString error; // empty when the line parses
+};
+
+class ParseListLineTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseListLineTest, ReadsNameAndDate)
+{
+    const ParseCase &c = GetParam();
+    const ParsedLine parsed = ParseListLine(c.line, 2024, 2026);
+    EXPECT_EQ(parsed.entry.rawDateText, c.rawDateText);
+    EXPECT_EQ(parsed.entry.entryDateText, c.entryDateText);
+    EXPECT_EQ(parsed.entry.dayKey, c.entryDateText.left(5));
+    EXPECT_EQ(parsed.entry.yearText, c.yearText);
+    EXPECT_EQ(parsed.error.value_or(QString()), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseListLineTest, testing::Values(
+    ParseCase{"Dots", "Hans,12.3.1950", "12.3.1950", "12.03.1950", "1950", ""},
+    ParseCase{"Commas", "Hans,12,3,1950", "12.3.1950", "12.03.1950", "1950", ""},
+    ParseCase{"Blanks", "Hans,12. 03. 1950", "12.03.1950", "12.03.1950", "1950", ""},
+    ParseCase{"Remark", "Hans,1.2.1950 (Hochzeit)", "1.2.1950(Hochzeit)", "01.02.1950", "1950", ""},
+    ParseCase{"TwoDigitYear", "Hans,1.2.50", "1.2.50", "01.02.1950", "1950", ""},
+    ParseCase{"NoComma", "Hans Meier", "00.00.0000", "00.00.0000", "0000", ""},
+    ParseCase{"EmptyLine", "", "00.00.0000", "00.00.0000", "0000", ""},
+    ParseCase{"CommaOnly", "Hans Meier,", "", "..", "", "'' ist kein gültiger Integerwert"},
+    ParseCase{"NoYear", "Hans,1.2.", "1.2.", "01.02.", "", "'' ist kein gültiger Integerwert"},
+    ParseCase{"CommaInName", "Meier, Hans, 1.2.1950", "Hans.1.2.1950", "Ha.01.2.19", "2.19", "'2.19' ist kein gültiger Integerwert"},
+    ParseCase{"Tab", "Hans,\t1.2.1950", "\t1.2.1950", "\t1.02.1950", "1950", ""},
+    ParseCase{"DayWithLeadingZeroTooMany", "Hans,001.02.1950", "001.02.1950", "00.02.1950", "1950", ""},
+    ParseCase{"MinusYear", "Hans,1.2.-5", "1.2.-5", "01.02.19-5", "19-5", "'19-5' ist kein gültiger Integerwert"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParseListLineTest, DisplayNameAndAge)
+{
+    const BirthdayEntry entry = ParseListLine(u"Hans Otto Meier,12.3.1950", 2024, 2026).entry;
+    EXPECT_EQ(entry.displayName, "Hans Otto Meier");
+    EXPECT_EQ(entry.birthYear, 1950);
+    EXPECT_EQ(entry.ageText, "74");
+    EXPECT_EQ(ParseListLine(u" Hans ,1.2.1950", 2024, 2026).entry.displayName, " Hans ");
+    EXPECT_EQ(ParseListLine(u"Hans,1.2.2050", 2024, 2026).entry.ageText, "-26");
+    EXPECT_EQ(ParseListLine(u"Hans,1.2.50", 2024, 2026).entry.ageText, "74");
+    EXPECT_EQ(ParseListLine(u"Hans,1.2.9999", 2024, 2026).entry.ageText, "-797");
+}
+
+struct SpokenKeyCase {
+    const char *name;
+    QString line;
+    QString key;
+};
+
+class SpokenKeyTest : public testing::TestWithParam<SpokenKeyCase> {};
+
+TEST_P(SpokenKeyTest, IsTheTextBehindTheSecondBlank)
+{
+    EXPECT_EQ(ParseListLine(GetParam().line, 2024, 2026).entry.spokenKey, GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpokenKeyTest, testing::Values(
+    SpokenKeyCase{"OneWord", "Hans,1.2.1950", "Hans"},
+    SpokenKeyCase{"TwoWords", "Hans Meier,1.2.1950", "Meier"},
+    SpokenKeyCase{"ThreeWords", "Hans Otto Meier,12.3.1950", "Meier"},
+    SpokenKeyCase{"FourWords", "Dr. Hans Otto Meier,1.2.1950", "Otto Meier"},
+    SpokenKeyCase{"BlankAfterComma", "Hans, 1.2.1950", ""},
+    SpokenKeyCase{"RemarkAfterDate", "Hans,1.2.1950 (Hochzeit)", ""},
+    SpokenKeyCase{"Umlauts", "Jürgen Käthe Müller,1.2.1950", "Müller"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Lines meant to trip the fast reading of the snapshot: it must list exactly the lines whose
+// parsed day key equals the day's, with the same results.
+const char TrickyList[] =
+    "Hans,1.2.1950\n"
+    "Grete, 1 . 2 . 1950\r\n"
+    "Otto,1,2,1950\n"
+    "Anna,01.02.1950 (Hochzeit)\n"
+    "Tab,\t1.2.1950\n"
+    "Zero,001.02.1950\n"
+    "Leap,29.2.1960\n"
+    "Ümlaut,29.02.1964\n"
+    "Twodigit,1.2.50\n"
+    "Future,1.1.27\n"
+    "Odd,1.2.1.2\n"
+    "Wide,１.2.1950\n"
+    "Dots,1..2.1950\n"
+    "Cr,1.\r2.1950\n"
+    "Hex,1.2.$7AF\n"
+    "Neg,1.2.-1\n"
+    "NoComma\n"
+    "\n"
+    "Last,31.12.1999";
+
+std::vector<QString> bruteForceHits(const QString &content, QStringView key, qint32 year)
+{
+    std::vector<QString> hits;
+    for (QString line : content.split(u'\n')) {
+        line.remove(u'\r');
+        const ParsedLine parsed = ParseListLine(line, year, 2026);
+        if (!parsed.error && parsed.entry.dayKey == key)
+            hits.push_back(parsed.entry.displayName + u'|' + parsed.entry.ageText + u'|' + parsed.entry.spokenKey);
+    }
+    return hits;
+}
+
+TEST(BirthdayListTest, SnapshotListsWhatParsingEveryLineWouldList)
+{
+    const QString text = QString::fromUtf8(TrickyList);
+    for (const QByteArray &content : {text.toUtf8(), text.toLatin1()}) {
+        const BirthdayList list(content, 2026);
+        for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+            const QString key = day.toString(u"dd.MM");
+            std::vector<QString> hits;
+            list.forEachOnDay(key, day.year(), [&](const DayHit &hit) {
+                hits.push_back(hit.displayName + u'|' + hit.ageText + u'|' + list.spokenKeyAt(hit.lineStart));
+            });
+            ASSERT_EQ(hits, bruteForceHits(text, key, day.year())) << key.toStdString();
+        }
+    }
+    std::vector<QString> firstOfFebruary;
+    BirthdayList(text.toUtf8(), 2026).forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) {
+        firstOfFebruary.push_back(hit.displayName);
+    });
+    EXPECT_EQ(firstOfFebruary, (std::vector<QString>{"Hans", "Grete", "Otto", "Anna", "Twodigit", "Cr", "Hex"}));
+}
+
+TEST(BirthdayListTest, BadLinesAreReportedAsData)
+{
+    const BirthdayList list("Anna,1.2.1950\nHans Meier,\nOtto,1.2.-5\nGrete,1.2.1960", 2026);
+    ASSERT_EQ(list.errors().size(), 2);
+    EXPECT_EQ(list.errors()[0].lineNumber, 2);
+    EXPECT_EQ(list.errors()[0].text, "Hans Meier,");
+    EXPECT_EQ(FormatSkippedLines(list.errors()),
+              "Zeile 2: 'Hans Meier,': '' ist kein gültiger Integerwert\n"
+              "Zeile 3: 'Otto,1.2.-5': '19-5' ist kein gültiger Integerwert");
+    int hits = 0;
+    list.forEachOnDay(u"01.02", 2024, [&](const DayHit &) { ++hits; });
+    EXPECT_EQ(hits, 2);
+}
+
+TEST(BirthdayListTest, LongReportsAreCutShort)
+{
+    QByteArray content;
+    for (int i = 0; i < 25; ++i)
+        content += "Name" + QByteArray::number(i) + ",\n";
+    content += QByteArray(1000, 'x') + ",x\n";
+    const BirthdayList list(content, 2026);
+    ASSERT_EQ(list.errors().size(), 26);
+    EXPECT_EQ(list.errors().last().text, QString(200, u'x') + u'…');
+    const QStringList lines = FormatSkippedLines(list.errors()).split(u'\n');
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.first(), "Zeile 1: 'Name0,': '' ist kein gültiger Integerwert");
+    EXPECT_EQ(lines.last(), "... und 6 weitere Zeilen");
+}
+
+TEST(BirthdayListTest, OnlyRealDaysHaveBuckets)
+{
+    EXPECT_TRUE(BirthdayList::bucketOf(u"01.01"));
+    EXPECT_TRUE(BirthdayList::bucketOf(u"31.12"));
+    EXPECT_NE(BirthdayList::bucketOf(u"01.02"), BirthdayList::bucketOf(u"02.01"));
+    for (const char16_t *key : {u"00.00", u"32.01", u"01.13", u"1.02", u"01.02.", u"01,02", u"\t1.02"})
+        EXPECT_FALSE(BirthdayList::bucketOf(key)) << QString::fromUtf16(key).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "core/birthdaylist.h"
+#include "core/listfile.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kerbelin;
+using kerbelin::test::readFixture;
+using kerbelin::test::thrownMessage;
+using kerbelin::test::writeFile;
+
+namespace {
+
+// The names of the lines falling on 1 February, as the today scan of 2024 lists them.
+QStringList linesOnFirstOfFebruary(const QByteArray &content)
+{
+    QStringList lines;
+    BirthdayList(content, 2026).forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) {
+        lines << hit.displayName + u'/' + hit.ageText;
+    });
+    return lines;
+}
+
+struct LineRuleCase {
+    const char *fixture;
+    qsizetype lineCount;
+    QStringList hits;
+};
+
+class ListLineRulesTest : public testing::TestWithParam<LineRuleCase> {};
+
+TEST_P(ListLineRulesTest, ReadsTheLinesAsWritten)
+{
+    const QByteArray content = readFixture(GetParam().fixture);
+    EXPECT_EQ(BirthdayList(content, 2026).lineCount(), GetParam().lineCount);
+    EXPECT_EQ(linesOnFirstOfFebruary(content), GetParam().hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ListLineRulesTest, testing::Values(
+    // A lone CR is dropped from the line; CR LF and LF end lines; the last needs no line end.
+    LineRuleCase{"cr_alone.txt", 4, {"HansMeier/74", "Grete Bauer/64", "Otto/54"}},
+    // A Ctrl-Z where a line begins ends the file; inside a line it is an ordinary character.
+    LineRuleCase{"ctrl_z.txt", 2, {"An\x1ana/84", "Hans/74"}},
+    LineRuleCase{"no_final_line_end.txt", 2, {"Hans/74", "Grete/64"}},
+    // UTF-8 with its byte order mark skipped; Windows-1252 when not valid UTF-8.
+    LineRuleCase{"bom_utf8.txt", 2, {"Jürgen Müller/74", "Ömer Äß/64"}},
+    LineRuleCase{"windows1252.txt", 2, {"Jürgen Müller/74", "€uro Straße/64"}},
+    LineRuleCase{"bom_then_windows1252.txt", 2, {"ï»¿Hans/74", "Müller/64"}}),
+    [](const auto &info) {
+        std::string name = info.param.fixture;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(ListFileTest, EmptyFileHasNoLines)
+{
+    EXPECT_EQ(BirthdayList(QByteArray(), 2026).lineCount(), 0);
+    EXPECT_EQ(BirthdayList(QByteArray("\x1aHans,1.2.1950\n"), 2026).lineCount(), 0);
+}
+
+TEST(ListFileTest, LinesOfAnyLength)
+{
+    const QByteArray longName(3 * 1024 * 1024, 'a');
+    const QByteArray content = "Hans,1.2.1950\n" + longName + ",1.2.1960\n" + longName + longName + "\nOtto,1.2.1970";
+    const QStringList hits = linesOnFirstOfFebruary(content);
+    ASSERT_EQ(hits.size(), 3);
+    EXPECT_EQ(hits[1], QString::fromLatin1(longName) + "/64");
+    EXPECT_EQ(hits[2], "Otto/54");
+}
+
+TEST(ListFileTest, ReadsSmallAndLargeFilesWhole)
+{
+    QTemporaryDir dir;
+    for (const qsizetype size : {qsizetype(0), qsizetype(10), qsizetype(5 * 1024 * 1024 + 3)}) {
+        QByteArray content(size, 'x');
+        for (qsizetype i = 0; i < size; i += 4093)
+            content[i] = char('a' + i % 26);
+        writeFile(dir.filePath("list"), content);
+        EXPECT_EQ(ReadWholeFile(dir.filePath("list")).bytes(), content) << size;
+    }
+}
+
+TEST(ListFileTest, Utf8Validation)
+{
+    EXPECT_TRUE(IsValidUtf8("plain ASCII text, long enough for the quick path"));
+    EXPECT_TRUE(IsValidUtf8("M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x8e\x82"));
+    EXPECT_FALSE(IsValidUtf8("M\xfcller"));
+    EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));         // overlong
+    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));     // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xf4\x90\x80\x80")); // beyond U+10FFFF
+    EXPECT_FALSE(IsValidUtf8("abc\xe2\x82"));      // cut short at the end
+}
+
+TEST(ListFileTest, FindsTheListFileWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    EXPECT_EQ(FindListFile(folder), folder + "/KERBELIN.TXT");
+    writeFile(folder + "/Kerbelin.txt", "a");
+    EXPECT_EQ(FindListFile(folder), folder + "/Kerbelin.txt");
+    writeFile(folder + "/KERBELIN.TXT", "b");
+    EXPECT_EQ(FindListFile(folder), folder + "/KERBELIN.TXT");
+}
+
+int openDescriptorCount()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+}
+
+TEST(ListFileTest, OpenErrorsByCause)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("plain"), "x");
+    QDir(dir.path()).mkdir("folder");
+    const int descriptorsBefore = openDescriptorCount();
+
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("KERBELIN.TXT")); }), "Datei nicht gefunden");
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("plain/KERBELIN.TXT")); }), "Ungültiger Dateiname");
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("folder")); }), "Dateizugriff verweigert");
+    // Reading address 0 of one's own memory fails with EIO.
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile("/proc/self/mem"); }), "E/A-Fehler 5");
+
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+// Runs `action` in a child process (to change its user or limits) and returns its message.
+QString messageInChild(const std::function<void()> &prepare, const QString &path)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        prepare();
+        const QByteArray message = thrownMessage([&] { ReadWholeFile(path); }).toUtf8();
+        (void)!write(channel[1], message.constData(), message.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray message;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, got);
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return QString::fromUtf8(message);
+}
+
+TEST(ListFileTest, AccessDeniedAndTooManyOpenFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, "Hans,1.2.1950\n");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+    QFile::setPermissions(path, {});
+
+    const auto becomeNobody = [] {
+        if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
+            _exit(1);
+    };
+    EXPECT_EQ(messageInChild(becomeNobody, path), "Dateizugriff verweigert");
+
+    const auto noFreeHandle = [] {
+        const rlimit limit{0, 0};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    };
+    QFile::setPermissions(path, QFile::ReadOwner);
+    EXPECT_EQ(messageInChild(noFreeHandle, path), "Zu viele geöffnete Dateien");
+}
+
+} // namespace
