@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kerbelin {
+
+// One accessor on an INI file: reads the file when created, collects writes, and puts them in
+// place with one replacement of the whole file. Section and key names match without regard to
+// case; a key's value is replaced in place and every other line is kept.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    // The stored text, at most 2047 characters; `fallback` when the file, section or key is missing.
+    QString readText(const QString &section, const QString &key, const QString &fallback) const;
+    // The stored integer ("0x"/"$"/"x" hexadecimal, leading blanks, a sign); `fallback` when
+    // missing or malformed.
+    qint32 readInteger(const QString &section, const QString &key, qint32 fallback) const;
+
+    // Line breaks in a value are dropped: a value can never add lines, sections or keys.
+    void writeText(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, qint32 value);
+
+    // Replaces the file by the text with every write so far, or leaves it whole and throws
+    // KerbelinError "In <file name> kann nicht geschrieben werden".
+    void commit();
+
+private:
+    // Index of the section's header line, or -1.
+    qsizetype findSection(const QString &section) const;
+    // Index of the key's line inside the section starting at `header`, or -1.
+    qsizetype findKey(qsizetype header, const QString &key) const;
+
+    QString m_path;
+    QStringList m_lines;
+};
+
+} // namespace kerbelin

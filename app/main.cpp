@@ -1,0 +1,28 @@
+// Kerbelin: a birthday reminder. Creates the main window, whose creation runs the start-up,
+// and runs the event loop until the main window closes.
+
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Kerbelin"));
+    application.setWindowIcon(QIcon(QStringLiteral(":/kerbelin/kerbelin.png")));
+
+    kerbelin::ProgramState state;
+    const kerbelin::SystemClock clock;
+    const kerbelin::StartupPlaces places{{kerbelin::DefaultSettingsPath(), kerbelin::InstalledSpeechFolder()},
+                                         QDir::currentPath()};
+    kerbelin::TForm1 form(state, clock, places);
+    if (form.exitRequested())
+        return 0; // once a day, and this day is already recorded: nothing to show
+    form.show();
+    return application.exec();
+}

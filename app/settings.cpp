@@ -1,0 +1,91 @@
+#include "settings.h"
+
+#include "inifile.h"
+
+#include "core/datetext.h"
+
+#include <QStandardPaths>
+
+namespace kerbelin {
+
+namespace {
+const QString DateSection = QStringLiteral("Aufrufdatum");
+const QString DateKey = QStringLiteral("Datum");
+const QString Top = QStringLiteral("Top");
+const QString Left = QStringLiteral("Left");
+const QString Width = QStringLiteral("Width");
+const QString Height = QStringLiteral("Height");
+const QString SpeechSection = QStringLiteral("Sprachausgabe-Pfad");
+const QString SpeechKey = QStringLiteral("Path");
+const QString CallModeKey = QStringLiteral("Aufruf");
+// What the folder reads as when it was never written: the mark of a first start.
+const QString FirstStartMark = QStringLiteral("Path");
+
+QString todaysDateText(const Clock &clock)
+{
+    return NormalizeDateText(DateToStr(clock.today())).left(DateTextCapacity);
+}
+
+void writeCall(IniFile &ini, ProgramState &state, const WindowGeometryAccess &window, const Clock &clock)
+{
+    state.TodayText = todaysDateText(clock);
+    ini.writeText(DateSection, DateKey, state.TodayText);
+    ini.writeInteger(Top, Top, window.windowTop());
+    ini.writeInteger(Left, Left, window.windowLeft());
+    ini.writeInteger(Width, Width, window.windowWidth());
+    ini.writeInteger(Height, Height, window.windowHeight());
+}
+} // namespace
+
+QString DefaultSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kerbelin.ini");
+}
+
+void LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
+{
+    {
+        const IniFile ini(place.iniPath);
+        state.LastCallText = ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity);
+        // Each value is applied before the next is read, with the window's current one as default.
+        window.setWindowTop(ini.readInteger(Top, Top, window.windowTop()));
+        window.setWindowLeft(ini.readInteger(Left, Left, window.windowLeft()));
+        window.setWindowWidth(ini.readInteger(Width, Width, window.windowWidth()));
+        window.setWindowHeight(ini.readInteger(Height, Height, window.windowHeight()));
+        state.SpeechFolder = ini.readText(SpeechSection, SpeechKey, FirstStartMark);
+        state.CallMode = quint8(ini.readInteger(CallModeKey, CallModeKey, state.CallMode));
+    }
+    if (state.SpeechFolder != FirstStartMark)
+        return;
+
+    // A first start writes the defaults; they take effect at the next start.
+    state.TodayText = todaysDateText(clock);
+    IniFile ini(place.iniPath);
+    ini.writeText(DateSection, DateKey, state.TodayText);
+    ini.writeInteger(Top, Top, 0);
+    ini.writeInteger(Left, Left, 0);
+    ini.writeInteger(Width, Width, 680);
+    ini.writeInteger(Height, Height, 456);
+    ini.writeText(SpeechSection, SpeechKey, place.firstStartSpeechFolder);
+    ini.writeInteger(CallModeKey, CallModeKey, 0);
+    ini.commit();
+}
+
+void RecordCall(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
+{
+    IniFile ini(place.iniPath);
+    writeCall(ini, state, window, clock);
+    ini.commit();
+}
+
+void SaveSettings(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
+                  const QString &speechFolder, int callModeIndex)
+{
+    IniFile ini(place.iniPath);
+    writeCall(ini, state, window, clock);
+    ini.writeText(SpeechSection, SpeechKey, speechFolder);
+    ini.writeInteger(CallModeKey, CallModeKey, callModeIndex);
+    ini.commit();
+}
+
+} // namespace kerbelin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "settings.h"
+
+#include "core/conversions.h"
+#include "core/scans.h"
+
+#include <QStringList>
+
+namespace kerbelin {
+
+// What the start-up sequence does to the main window.
+class StartupWindow : public MainWindowSink, public WindowGeometryAccess {
+public:
+    virtual void hideMemo2() = 0;
+    virtual void disableSaveEndeAndEnde() = 0;
+    virtual void setLabel1Caption(const QString &caption) = 0;
+    virtual void setLabel3Caption(const QString &caption) = 0;
+};
+
+struct StartupPlaces {
+    SettingsPlace settings;
+    QString listFolder; // where the list file is looked up: the working directory
+};
+
+struct StartupResult {
+    bool exitQuietly = false; // once a day, and the day is already recorded
+    QStringList messages;     // for the error display, in the order they arose
+};
+
+// The start-up sequence, run while the main window is created: settings, control states, the
+// once-a-day exit, today's date, the today scan and both searches. A failure ends it at the
+// failing step; its message, and the report of skipped list lines, are returned for display.
+StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock &clock, const StartupPlaces &places);
+
+} // namespace kerbelin

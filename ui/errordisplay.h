@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kerbelin {
+
+// The message as the error display shows it: a full stop added when its last character sorts
+// after ".".
+QString MessageWithFullStop(const QString &message);
+
+// The one error display: a modal box with the error icon, one OK button and the title "Kerbelin".
+void ShowError(QWidget *parent, const QString &message);
+
+// Runs an event handler; a failure of the platform ends it and is shown by the error display.
+void RunHandler(QWidget *parent, const std::function<void()> &handler);
+
+} // namespace kerbelin

@@ -1,0 +1,290 @@
+#include "mainwindow.h"
+
+#include "errordisplay.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace kerbelin {
+
+namespace {
+// The layout is designed for 120 pixels per inch; other screens scale it once at creation.
+constexpr double DesignDpi = 120.0;
+const QColor Green(0, 128, 0);
+const QColor Red(255, 0, 0);
+const QString CourierNew = QStringLiteral("Courier New");
+
+QFont designFont(const QString &family, int pixels, double scale, bool bold = false, bool italic = false)
+{
+    QFont font(family);
+    font.setPixelSize(qMax(1, qRound(pixels * scale)));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+} // namespace
+
+TForm1::TForm1(ProgramState &state, const Clock &clock, StartupPlaces places, QWidget *parent)
+    : QWidget(parent), m_state(state), m_clock(clock), m_places(std::move(places))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
+    setFont(designFont(CourierNew, 17, 1.0, true)); // scaled in setupControls
+    setupControls();
+    setupTabOrder();
+    FormCreate();
+}
+
+void TForm1::setupControls()
+{
+    m_scale = (screen() ? screen()->logicalDotsPerInch() : DesignDpi) / DesignDpi;
+    const double s = m_scale;
+    const auto at = [s](QWidget *control, int left, int top, int width, int height) {
+        control->setGeometry(qRound(left * s), qRound(top * s), qRound(width * s), qRound(height * s));
+    };
+    setFont(designFont(CourierNew, 17, s, true));
+
+    // The controls scroll when the window is smaller than the area they take.
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_client = new QWidget;
+    m_scrollArea->setWidget(m_client);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
+
+    const auto label = [&](const char *name, const QString &text, int left, int top, int width, int height, QWidget *parent) {
+        auto *control = new QLabel(text, parent);
+        control->setObjectName(QLatin1String(name));
+        control->setTextFormat(Qt::PlainText);
+        at(control, left, top, width, height);
+        return control;
+    };
+    const auto memo = [&](const char *name, const QString &accessibleName, int left, int top, int width, int height) {
+        auto *control = new QPlainTextEdit(m_client);
+        control->setObjectName(QLatin1String(name));
+        control->setAccessibleName(accessibleName);
+        control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        control->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        control->setTabChangesFocus(true);
+        control->setFocusPolicy(Qt::StrongFocus);
+        at(control, left, top, width, height);
+        return control;
+    };
+    const auto button = [&](const char *name, const QString &text, const QString &hint, int left, int top, int width,
+                            int height, QWidget *parent) {
+        auto *control = new QPushButton(text, parent);
+        control->setObjectName(QLatin1String(name));
+        control->setToolTip(hint);
+        control->setAccessibleName(hint.isEmpty() ? text : hint);
+        control->setFont(designFont(CourierNew, 15, s));
+        control->setAutoDefault(true); // Enter presses the focused button
+        at(control, left, top, width, height);
+        return control;
+    };
+
+    // In the order of creation: a later control lies above an earlier one.
+    Label1 = label("Label1", QStringLiteral("Label1"), 32, 8, 84, 27, m_client);
+    Label1->setFont(designFont(CourierNew, 23, s, true));
+    Label2 = label("Label2", QStringLiteral("Geburtstag heute:"), 48, 40, 238, 27, m_client);
+    Label2->setFont(designFont(CourierNew, 23, s, true));
+    Label4 = label("Label4", QStringLiteral("...kommende Geburtstage"), 128, 176, 322, 27, m_client);
+    Label4->setFont(designFont(CourierNew, 23, s, true));
+    setTextColor(Label4, QPalette::WindowText, Green);
+    Label5 = label("Label5", Label5DesignCaption, 60, 344, 504, 27, m_client);
+    Label5->setFont(designFont(CourierNew, 23, s, true));
+    setTextColor(Label5, QPalette::WindowText, Red);
+
+    Memo4 = memo("Memo4", QStringLiteral("Verschlafene Geburtstage"), 24, 376, 609, 113);
+    Memo4->setFont(designFont(CourierNew, 17, s, true));
+    Memo3 = memo("Memo3", QStringLiteral("Kommende Geburtstage"), 24, 208, 609, 113);
+    Memo3->setFont(designFont(CourierNew, 17, s, true, true));
+    Memo3->setReadOnly(true);
+    setTextColor(Memo3, QPalette::Text, Green);
+    Memo1 = memo("Memo1", QStringLiteral("Geburtstage heute"), 24, 72, 609, 97);
+    Memo1->setFont(designFont(CourierNew, 17, s, true, true));
+    Memo1->setReadOnly(true);
+    Memo2 = memo("Memo2", QStringLiteral("Geburtstagsliste bearbeiten"), 24, 72, 609, 417);
+    QPalette editorPalette = Memo2->palette(); // the selection stays marked without the focus
+    editorPalette.setColor(QPalette::Inactive, QPalette::Highlight, editorPalette.color(QPalette::Active, QPalette::Highlight));
+    editorPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                           editorPalette.color(QPalette::Active, QPalette::HighlightedText));
+    Memo2->setPalette(editorPalette);
+
+    Quit = button("Quit", QStringLiteral("&Quit"), QStringLiteral("Programm beenden"), 552, 568, 73, 25, m_client);
+    Quit->setFont(designFont(CourierNew, 17, s, true, true));
+    Ini_Info = button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), 560, 520, 57, 25, m_client);
+    Einstellungen = button("Einstellungen", QStringLiteral("Einstellungen"), QString(), 520, 8, 129, 25, m_client);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Editor"), m_client);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    at(GroupBox1, 24, 512, 225, 97);
+    GroupBox1->setEnabled(false);
+    Ende = button("Ende", QStringLiteral("Ende"), QStringLiteral("Editor ohne speichern beenden"), 126, 56, 75, 25, GroupBox1);
+    Editor = button("Editor", QStringLiteral("Editor aufrufen"), QStringLiteral("Editor aufrufen"), 40, 24, 153, 25, GroupBox1);
+    Save_Ende = button("Save_Ende", QStringLiteral("Save/Ende"), QStringLiteral("Editor speichern"), 16, 56, 97, 25, GroupBox1);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Aufruf-Info"), m_client);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    at(GroupBox2, 264, 520, 225, 49);
+    Label3 = label("Label3", QString(), 8, 24, 10, 20, GroupBox2);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Button1Click);
+    connect(Quit, &QPushButton::clicked, this, &TForm1::QuitClick);
+
+    const QRect occupied = m_client->childrenRect();
+    m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
+
+    // The design's outer size and place; the settings replace them during the start-up.
+    move(353, 180);
+    m_outerSize = QSize(669, 654);
+    resize(m_outerSize);
+}
+
+void TForm1::setupTabOrder()
+{
+    const QList<QWidget *> order = {Quit, Memo1, Memo3, Memo2, Ini_Info, Einstellungen, Ende, Editor, Save_Ende, Memo4};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    Quit->setFocus();
+}
+
+void TForm1::FormCreate()
+{
+    const StartupResult result = kerbelin::FormCreate(m_state, *this, m_clock, m_places);
+    m_exitRequested = result.exitQuietly;
+    for (const QString &message : result.messages)
+        ShowError(this, message);
+}
+
+void TForm1::QuitClick()
+{
+    RunHandler(this, [this] {
+        RecordCall(m_state, *this, m_clock, settingsPlace());
+        close();
+    });
+}
+
+void TForm1::Button1Click()
+{
+    Timer1->stop();
+    GroupBox1->setEnabled(true);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window manager's frame is known only now; the stored size is the outer one.
+    QTimer::singleShot(0, this, &TForm1::applyOuterSize);
+}
+
+void TForm1::applyOuterSize()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(m_outerSize.width() - frame.left() - frame.right(), m_outerSize.height() - frame.top() - frame.bottom());
+}
+
+void TForm1::insertLine(ResultArea area, const QString &line)
+{
+    QPlainTextEdit *memo = area == ResultArea::Memo1 ? Memo1 : area == ResultArea::Memo3 ? Memo3 : Memo4;
+    memo->insertPlainText(line + u'\n'); // at the caret, which then stands behind the line
+}
+
+void TForm1::setLabel5Caption(const QString &caption)
+{
+    Label5->setText(caption);
+    Label5->adjustSize();
+}
+
+void TForm1::armTimer1()
+{
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TForm1::hideMemo2()
+{
+    Memo2->hide();
+}
+
+void TForm1::disableSaveEndeAndEnde()
+{
+    Save_Ende->setEnabled(false);
+    Ende->setEnabled(false);
+}
+
+void TForm1::setLabel1Caption(const QString &caption)
+{
+    Label1->setText(caption);
+    Label1->adjustSize();
+}
+
+void TForm1::setLabel3Caption(const QString &caption)
+{
+    Label3->setText(caption);
+    Label3->adjustSize();
+}
+
+int TForm1::windowTop() const
+{
+    return frameGeometry().top();
+}
+
+int TForm1::windowLeft() const
+{
+    return frameGeometry().left();
+}
+
+int TForm1::windowWidth() const
+{
+    return isVisible() ? frameGeometry().width() : m_outerSize.width();
+}
+
+int TForm1::windowHeight() const
+{
+    return isVisible() ? frameGeometry().height() : m_outerSize.height();
+}
+
+void TForm1::setWindowTop(int top)
+{
+    move(pos().x(), top);
+}
+
+void TForm1::setWindowLeft(int left)
+{
+    move(left, pos().y());
+}
+
+void TForm1::setWindowWidth(int width)
+{
+    m_outerSize.setWidth(width);
+    resize(width, height());
+}
+
+void TForm1::setWindowHeight(int height)
+{
+    m_outerSize.setHeight(height);
+    resize(width(), height);
+}
+
+} // namespace kerbelin

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/startup.h"
+
+#include <QSize>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+
+namespace kerbelin {
+
+// The main window. Its construction builds the design and runs the start-up sequence.
+class TForm1 : public QWidget, private StartupWindow {
+public:
+    TForm1(ProgramState &state, const Clock &clock, StartupPlaces places, QWidget *parent = nullptr);
+
+    // True when the start-up ended the program once a day: the window is never shown.
+    bool exitRequested() const { return m_exitRequested; }
+
+    // The controls, under their design names.
+    QLabel *Label1 = nullptr;
+    QPushButton *Quit = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPlainTextEdit *Memo3 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label4 = nullptr;
+    QPlainTextEdit *Memo2 = nullptr;
+    QPushButton *Ini_Info = nullptr;
+    QPushButton *Einstellungen = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QPushButton *Ende = nullptr;
+    QPushButton *Editor = nullptr;
+    QPushButton *Save_Ende = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label5 = nullptr;
+    QPlainTextEdit *Memo4 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    void QuitClick();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setupControls();
+    void setupTabOrder();
+    void FormCreate();
+    void applyOuterSize();
+    const SettingsPlace &settingsPlace() const { return m_places.settings; }
+
+    // StartupWindow
+    void insertLine(ResultArea area, const QString &line) override;
+    void setLabel5Caption(const QString &caption) override;
+    void armTimer1() override;
+    void hideMemo2() override;
+    void disableSaveEndeAndEnde() override;
+    void setLabel1Caption(const QString &caption) override;
+    void setLabel3Caption(const QString &caption) override;
+    int windowTop() const override;
+    int windowLeft() const override;
+    int windowWidth() const override;
+    int windowHeight() const override;
+    void setWindowTop(int top) override;
+    void setWindowLeft(int left) override;
+    void setWindowWidth(int width) override;
+    void setWindowHeight(int height) override;
+
+    ProgramState &m_state;
+    const Clock &m_clock;
+    StartupPlaces m_places;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_client = nullptr;
+    double m_scale = 1.0;
+    QSize m_outerSize; // the outer size asked for; the frame is known only once shown
+    bool m_exitRequested = false;
+};
+
+} // namespace kerbelin
