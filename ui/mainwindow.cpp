@@ -54,14 +54,18 @@ void TForm1::setupControls()
 {
     m_scale = (screen() ? screen()->logicalDotsPerInch() : DesignDpi) / DesignDpi;
     const double s = m_scale;
+    // Edges are scaled, not sizes, so that controls that meet in the design still meet.
     const auto at = [s](QWidget *control, int left, int top, int width, int height) {
-        control->setGeometry(qRound(left * s), qRound(top * s), qRound(width * s), qRound(height * s));
+        const QPoint topLeft(qRound(left * s), qRound(top * s));
+        const QPoint end(qRound((left + width) * s), qRound((top + height) * s));
+        control->setGeometry(QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())));
     };
     setFont(designFont(CourierNew, 17, s, true));
 
     // The controls scroll when the window is smaller than the area they take.
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(true);
     m_client = new QWidget;
     m_scrollArea->setWidget(m_client);

@@ -7,12 +7,11 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace kerbelin;
 using kerbelin::test::readFixture;
 using kerbelin::test::thrownMessage;
+using kerbelin::test::messageInChild;
 using kerbelin::test::writeFile;
 
 namespace {
@@ -128,30 +127,6 @@ TEST(ListFileTest, OpenErrorsByCause)
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
-// Runs `action` in a child process (to change its user or limits) and returns its message.
-QString messageInChild(const std::function<void()> &prepare, const QString &path)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        prepare();
-        const QByteArray message = thrownMessage([&] { ReadWholeFile(path); }).toUtf8();
-        (void)!write(channel[1], message.constData(), message.size());
-        _exit(0);
-    }
-    close(channel[1]);
-    QByteArray message;
-    char buffer[256];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, got);
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    return QString::fromUtf8(message);
-}
-
 TEST(ListFileTest, AccessDeniedAndTooManyOpenFiles)
 {
     QTemporaryDir dir;
@@ -160,18 +135,15 @@ TEST(ListFileTest, AccessDeniedAndTooManyOpenFiles)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
     QFile::setPermissions(path, {});
 
-    const auto becomeNobody = [] {
-        if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
-            _exit(1);
-    };
-    EXPECT_EQ(messageInChild(becomeNobody, path), "Dateizugriff verweigert");
+    const auto read = [&] { ReadWholeFile(path); };
+    EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, read), "Dateizugriff verweigert");
 
     const auto noFreeHandle = [] {
         const rlimit limit{0, 0};
         setrlimit(RLIMIT_NOFILE, &limit);
     };
     QFile::setPermissions(path, QFile::ReadOwner);
-    EXPECT_EQ(messageInChild(noFreeHandle, path), "Zu viele geöffnete Dateien");
+    EXPECT_EQ(messageInChild(noFreeHandle, read), "Zu viele geöffnete Dateien");
 }
 
 } // namespace

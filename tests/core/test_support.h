@@ -13,6 +13,9 @@
 #include <functional>
 #include <ostream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kerbelin::test {
@@ -41,6 +44,38 @@ inline QString thrownMessage(const std::function<void()> &action)
         return error.message();
     }
     return {};
+}
+
+// Runs `action` in a child process after `prepare` (which may drop privileges or limits) and
+// returns the message the action's failure carried, or empty.
+inline QString messageInChild(const std::function<void()> &prepare, const std::function<void()> &action)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        prepare();
+        const QByteArray message = thrownMessage(action).toUtf8();
+        (void)!write(channel[1], message.constData(), message.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray message;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, got);
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return QString::fromUtf8(message);
+}
+
+// For messageInChild: root gives up its rights, so that permissions count.
+inline void becomeNobody()
+{
+    if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
+        _exit(1);
 }
 
 // Records what the evaluation does to the main window.

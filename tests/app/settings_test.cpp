@@ -1,0 +1,171 @@
+#include "app/inifile.h"
+#include "app/settings.h"
+
+#include "../core/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kerbelin;
+using kerbelin::test::thrownMessage;
+using kerbelin::test::writeFile;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class FakeGeometry final : public WindowGeometryAccess {
+public:
+    int top = 180, left = 353, width = 669, height = 654;
+    QStringList applied; // in the order the settings applied them
+
+    int windowTop() const override { return top; }
+    int windowLeft() const override { return left; }
+    int windowWidth() const override { return width; }
+    int windowHeight() const override { return height; }
+    void setWindowTop(int value) override { top = value; applied << "Top"; }
+    void setWindowLeft(int value) override { left = value; applied << "Left"; }
+    void setWindowWidth(int value) override { width = value; applied << "Width"; }
+    void setWindowHeight(int value) override { height = value; applied << "Height"; }
+};
+
+class SettingsTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    SettingsPlace place{dir.filePath("config/Kerbelin.ini"), "/opt/kerbelin/share/kerbelin/Alphabet/"};
+    FixedClock clock{QDate(2026, 12, 15)};
+    ProgramState state;
+    FakeGeometry window;
+
+    void writeSettings(const QByteArray &content)
+    {
+        QDir().mkpath(dir.filePath("config"));
+        writeFile(place.iniPath, content);
+    }
+};
+
+const char FirstStartFile[] =
+    "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=680\n[Height]\nHeight=456\n"
+    "[Sprachausgabe-Pfad]\nPath=/opt/kerbelin/share/kerbelin/Alphabet/\n[Aufruf]\nAufruf=0\n";
+
+TEST_F(SettingsTest, FirstStartWritesTheSevenKeysInOrderAndChangesNothingInMemory)
+{
+    LoadSettings(state, window, clock, place);
+    EXPECT_EQ(readAll(place.iniPath), FirstStartFile);
+    EXPECT_EQ(state.LastCallText, "");
+    EXPECT_EQ(state.SpeechFolder, "Path");
+    EXPECT_EQ(state.CallMode, 0);
+    EXPECT_EQ(window.applied, (QStringList{"Top", "Left", "Width", "Height"}));
+    EXPECT_EQ(std::tie(window.top, window.left, window.width, window.height), std::make_tuple(180, 353, 669, 654));
+}
+
+TEST_F(SettingsTest, SecondStartReadsTheValues)
+{
+    writeSettings("[aufrufdatum]\ndatum=14.12.2026 und mehr\n[TOP]\ntop = 12\n[Left]\nLeft=$10\n[Width]\nWidth=0x2A8\n"
+                  "[Height]\nHeight=abc\n[Sprachausgabe-Pfad]\nPath=/home/anna/Stimmen/\n[Aufruf]\nAufruf=257\n");
+    const QByteArray before = readAll(place.iniPath);
+    LoadSettings(state, window, clock, place);
+    EXPECT_EQ(state.LastCallText, "14.12.2026");
+    EXPECT_EQ(window.top, 12);
+    EXPECT_EQ(window.left, 16);
+    EXPECT_EQ(window.width, 680);
+    EXPECT_EQ(window.height, 654); // malformed: the window keeps its value
+    EXPECT_EQ(state.SpeechFolder, "/home/anna/Stimmen/");
+    EXPECT_EQ(state.CallMode, 1); // the low 8 bits of 257
+    EXPECT_EQ(readAll(place.iniPath), before);
+}
+
+TEST_F(SettingsTest, FirstStartMark)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"[Sprachausgabe-Pfad]\nPath=Path\n", true},
+        {"[Sprachausgabe-Pfad]\nPath=path\n", false},
+        {"[Sprachausgabe-Pfad]\nPfad=/x/\n[Aufruf]\nAufruf=2\n", true},
+        {"[Sprachausgabe-Pfad]\nPath=\n", false},
+    };
+    for (const auto &[content, firstStart] : cases) {
+        writeSettings(content);
+        ProgramState fresh;
+        LoadSettings(fresh, window, clock, place);
+        EXPECT_EQ(readAll(place.iniPath).contains("Datum=15.12.2026"), firstStart) << content;
+    }
+}
+
+TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
+{
+    writeSettings("; Kommentar\n[Aufrufdatum]\nDatum=01.01.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
+                  "[Fremd]\nSchluessel=Wert\n[Top]\nTop=5\n");
+    window.left = -7;
+    RecordCall(state, window, clock, place);
+    EXPECT_EQ(readAll(place.iniPath),
+              "; Kommentar\n[Aufrufdatum]\nDatum=15.12.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
+              "[Fremd]\nSchluessel=Wert\n[Top]\nTop=180\n[Left]\nLeft=-7\n[Width]\nWidth=669\n[Height]\nHeight=654\n");
+    EXPECT_EQ(state.TodayText, "15.12.2026");
+}
+
+TEST_F(SettingsTest, SaveSettingsWritesTheFolderAsTyped)
+{
+    SaveSettings(state, window, clock, place, "  Stimmen ohne Schrägstrich", 1);
+    const IniFile ini(place.iniPath);
+    EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "Stimmen ohne Schrägstrich");
+    EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 1);
+    EXPECT_EQ(ini.readText("Aufrufdatum", "Datum", "-"), "15.12.2026");
+}
+
+TEST_F(SettingsTest, ValuesCannotAddLines)
+{
+    SaveSettings(state, window, clock, place, "/x/\n[Aufruf]\r\nAufruf=1", 0);
+    const IniFile ini(place.iniPath);
+    EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/x/[Aufruf]Aufruf=1");
+    EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 0);
+    EXPECT_EQ(readAll(place.iniPath).count('\n'), 14);
+}
+
+TEST_F(SettingsTest, LongTextsAreReadCut)
+{
+    writeSettings("[Sprachausgabe-Pfad]\nPath=" + QByteArray(3000, 'a') + "\n");
+    EXPECT_EQ(IniFile(place.iniPath).readText("Sprachausgabe-Pfad", "Path", "-").size(), 2047);
+}
+
+TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
+{
+    writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n");
+    const QByteArray before = readAll(place.iniPath);
+    // Readable for all, but nobody may put a new file into the folder.
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(dir.path(), readOnly);
+    QFile::setPermissions(dir.filePath("config"), readOnly);
+    QFile::setPermissions(place.iniPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const auto record = [&] { RecordCall(state, window, clock, place); };
+    EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, record),
+              "In Kerbelin.ini kann nicht geschrieben werden");
+    EXPECT_EQ(readAll(place.iniPath), before);
+    QFile::setPermissions(dir.filePath("config"), readOnly | QFile::WriteOwner);
+    QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner);
+
+    // A folder under the settings file's name.
+    place.iniPath = dir.filePath("config/folder.ini");
+    QDir().mkpath(place.iniPath);
+    EXPECT_EQ(thrownMessage(record), "In folder.ini kann nicht geschrieben werden");
+}
+
+TEST_F(SettingsTest, UnreadableOrOddFilesReadAsDefaults)
+{
+    QDir().mkpath(place.iniPath); // a folder where the file should be
+    EXPECT_EQ(IniFile(place.iniPath).readInteger("Top", "Top", 42), 42);
+    writeFile(dir.filePath("garbage.ini"), QByteArray("\x00\xff[Top\nTop=\x01\n=\n[", 17));
+    EXPECT_EQ(IniFile(dir.filePath("garbage.ini")).readInteger("Top", "Top", 42), 42);
+}
+
+TEST_F(SettingsTest, DefaultPathFollowsTheConfigurationFolder)
+{
+    qputenv("XDG_CONFIG_HOME", dir.filePath("xdg").toUtf8());
+    EXPECT_EQ(DefaultSettingsPath(), dir.filePath("xdg/Kerbelin.ini"));
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "app/startup.h"
+
+#include "../core/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kerbelin;
+using kerbelin::test::writeFile;
+
+namespace {
+
+class FakeStartupWindow final : public StartupWindow {
+public:
+    test::RecordingWindow results;
+    QString label1 = "Label1", label3;
+    bool memo2Hidden = false, saveEndeAndEndeDisabled = false;
+    int top = 180, left = 353, width = 669, height = 654;
+
+    void insertLine(ResultArea area, const QString &line) override { results.insertLine(area, line); }
+    void setLabel5Caption(const QString &caption) override { results.setLabel5Caption(caption); }
+    void armTimer1() override { results.armTimer1(); }
+    void hideMemo2() override { memo2Hidden = true; }
+    void disableSaveEndeAndEnde() override { saveEndeAndEndeDisabled = true; }
+    void setLabel1Caption(const QString &caption) override { label1 = caption; }
+    void setLabel3Caption(const QString &caption) override { label3 = caption; }
+    int windowTop() const override { return top; }
+    int windowLeft() const override { return left; }
+    int windowWidth() const override { return width; }
+    int windowHeight() const override { return height; }
+    void setWindowTop(int value) override { top = value; }
+    void setWindowLeft(int value) override { left = value; }
+    void setWindowWidth(int value) override { width = value; }
+    void setWindowHeight(int value) override { height = value; }
+};
+
+class StartupTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    StartupPlaces places{{dir.filePath("Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
+    FixedClock clock{QDate(2026, 12, 15)};
+    ProgramState state;
+    FakeStartupWindow window;
+
+    void writeSettings(const QString &lastCall, int callMode)
+    {
+        writeFile(places.settings.iniPath, QStringLiteral("[Aufrufdatum]\nDatum=%1\n[Sprachausgabe-Pfad]\nPath=/x/\n"
+                                                          "[Aufruf]\nAufruf=%2\n").arg(lastCall).arg(callMode).toUtf8());
+    }
+    QByteArray settingsFile() const
+    {
+        QFile file(places.settings.iniPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    StartupResult start() { return FormCreate(state, window, clock, places); }
+};
+
+TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
+{
+    writeFile(dir.filePath("kerbelin.txt"), "Anna Berg,15.12.1990\nOtto,16.12.1980\n");
+    const StartupResult result = start();
+    EXPECT_FALSE(result.exitQuietly);
+    EXPECT_TRUE(result.messages.isEmpty());
+    EXPECT_EQ(window.label1, "Heute ist der 15.12.2026");
+    EXPECT_EQ(window.label3, "bei jedem Start");
+    EXPECT_EQ(window.results.memo1, QStringList{"Anna Berg  36 Jahre"});
+    EXPECT_EQ(window.results.memo3, QStringList{"Otto  46 Jahre am 16.12."});
+    EXPECT_EQ(window.results.label5, Label5DesignCaption);
+    EXPECT_TRUE(window.memo2Hidden && window.saveEndeAndEndeDisabled);
+    EXPECT_TRUE(settingsFile().startsWith("[Aufrufdatum]\nDatum=15.12.2026\n"));
+    // The first-start values take effect at the next start only.
+    EXPECT_EQ(std::tie(window.top, window.left, window.width, window.height), std::make_tuple(180, 353, 669, 654));
+}
+
+struct CallModeCase {
+    const char *name;
+    QString lastCall;
+    int callMode;
+    bool exits;
+    QString label3;
+};
+
+class CallModeTest : public StartupTest, public testing::WithParamInterface<CallModeCase> {};
+
+TEST_P(CallModeTest, OnceADayExitOnlyInModeOne)
+{
+    const CallModeCase &c = GetParam();
+    writeFile(dir.filePath("KERBELIN.TXT"), "Anna,15.12.1990\n");
+    writeSettings(c.lastCall, c.callMode);
+    const QByteArray before = settingsFile();
+    const StartupResult result = start();
+    EXPECT_EQ(result.exitQuietly, c.exits);
+    EXPECT_TRUE(result.messages.isEmpty());
+    EXPECT_EQ(window.label3, c.label3);
+    EXPECT_EQ(window.label1, c.exits ? "Label1" : "Heute ist der 15.12.2026");
+    EXPECT_EQ(window.results.memo1.size(), c.exits ? 0 : 1);
+    EXPECT_EQ(settingsFile(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CallModeTest, testing::Values(
+    CallModeCase{"EveryStart", "15.12.2026", 0, false, "bei jedem Start"},
+    CallModeCase{"OnceADayRecorded", "15.12.2026", 1, true, "Nur beim ersten Start"},
+    CallModeCase{"OnceADayNotYetRecorded", "14.12.2026", 1, false, "Nur beim ersten Start"},
+    CallModeCase{"ModeTwoNeverExits", "15.12.2026", 2, false, "Nur beim ersten Start"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
+{
+    writeSettings("14.12.2026", 0);
+    EXPECT_EQ(start().messages, QStringList{"Datei nicht gefunden"});
+    EXPECT_EQ(window.label1, "Heute ist der 15.12.2026");
+    EXPECT_EQ(window.label3, "bei jedem Start");
+
+    writeFile(dir.filePath("KERBELIN.TXT"), "Hans Meier,\nAnna,15.12.1990\nOtto,14.12.1980\n");
+    writeSettings("kaputt", 0);
+    window = FakeStartupWindow();
+    EXPECT_EQ(start().messages, (QStringList{"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert",
+                                             "'kaputt' ist kein gültiges Datum"}));
+    EXPECT_EQ(window.results.memo1, QStringList{"Anna  36 Jahre"});
+    EXPECT_EQ(window.results.memo3.size(), 1);
+    EXPECT_TRUE(window.results.memo4.isEmpty());
+}
+
+TEST_F(StartupTest, FirstStartThatCannotWriteStopsAtOnce)
+{
+    writeFile(dir.filePath("KERBELIN.TXT"), "Anna,15.12.1990\n");
+    places.settings.iniPath = dir.filePath("folder");
+    QDir().mkpath(places.settings.iniPath);
+    EXPECT_EQ(start().messages, QStringList{"In folder kann nicht geschrieben werden"});
+    EXPECT_FALSE(window.memo2Hidden);
+    EXPECT_EQ(window.label1, "Label1");
+    EXPECT_TRUE(window.results.memo1.isEmpty());
+}
+
+} // namespace

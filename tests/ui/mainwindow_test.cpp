@@ -1,0 +1,238 @@
+#include "ui/mainwindow.h"
+
+#include "../core/test_support.h"
+#include "ui_test_support.h"
+
+#include <QAccessible>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kerbelin;
+using kerbelin::test::MessageBoxAnswerer;
+using kerbelin::test::writeFile;
+
+namespace {
+
+class MainWindowTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    StartupPlaces places{{dir.filePath("config/Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
+    ProgramState state;
+    MessageBoxAnswerer boxes;
+
+    void writeList(const QByteArray &content) { writeFile(dir.filePath("KERBELIN.TXT"), content); }
+    void writeSettings(const QString &lastCall, int callMode = 0)
+    {
+        QDir().mkpath(dir.filePath("config"));
+        writeFile(places.settings.iniPath,
+                  QStringLiteral("[Aufrufdatum]\nDatum=%1\n[Top]\nTop=10\n[Left]\nLeft=20\n[Width]\nWidth=700\n"
+                                 "[Height]\nHeight=500\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=%2\n")
+                      .arg(lastCall)
+                      .arg(callMode)
+                      .toUtf8());
+    }
+    QByteArray settingsFile() const
+    {
+        QFile file(places.settings.iniPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    std::unique_ptr<TForm1> start(QDate today)
+    {
+        m_clock = std::make_unique<FixedClock>(today);
+        return std::make_unique<TForm1>(state, *m_clock, places);
+    }
+
+private:
+    std::unique_ptr<FixedClock> m_clock;
+};
+
+struct CaptionCase {
+    const char *name;
+    QByteArray list;
+    QDate today;
+    QString lastCall;
+    QString memo1, memo3, memo4, label5;
+};
+
+class CaptionsTest : public MainWindowTest, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionsTest, AfterStartUp)
+{
+    const CaptionCase &c = GetParam();
+    writeList(c.list);
+    writeSettings(c.lastCall);
+    const auto form = start(c.today);
+    EXPECT_EQ(form->Label1->text(), "Heute ist der " + DateToStr(c.today));
+    EXPECT_EQ(form->Label3->text(), "bei jedem Start");
+    EXPECT_EQ(form->Memo1->toPlainText(), c.memo1);
+    EXPECT_EQ(form->Memo3->toPlainText(), c.memo3);
+    EXPECT_EQ(form->Memo4->toPlainText(), c.memo4);
+    EXPECT_EQ(form->Label5->text(), c.label5);
+    EXPECT_TRUE(boxes.seen.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptionsTest, testing::Values(
+    CaptionCase{"TypicalStart", "Hans Otto Meier,12.3.1950\nAnna,20.3.1980\n", QDate(2024, 3, 12), "10.03.2024",
+                "Hans Otto Meier  74 Jahre\n", "Anna  44 Jahre am 20.03.\n", "",
+                "verschlafene Termine seit 10.03.2024"},
+    CaptionCase{"MissedOverNewYear", "Silvester,31.12.1960\nNeujahr,1.1.70\n", QDate(2025, 1, 2), "30.12.2024", "",
+                "Silvester  65 Jahre am 31.12.\nNeujahr  56 Jahre am 01.01.\n",
+                "Silvester  64 Jahre am 31.12.\nNeujahr  55 Jahre am 01.01.\n", "verschlafene Termine seit 30.12.2024"},
+    CaptionCase{"CalledToday", "Anna,1.1.1980\n", QDate(2025, 6, 1), "01.06.2025", "", "Anna  46 Jahre am 01.01.\n", "",
+                Label5DesignCaption},
+    CaptionCase{"EmptyList", "", QDate(2025, 6, 1), "30.05.2025", "", "", "", "verschlafene Termine seit 30.05.2025"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, ControlStatesByPhase)
+{
+    writeList("Anna,15.12.1990\n");
+    writeSettings("14.12.2026");
+    const auto form = start(QDate(2026, 12, 15));
+    form->show();
+    // Start-up done: the announcement is due, the editor group not yet usable.
+    EXPECT_TRUE(form->Memo2->isHidden());
+    EXPECT_FALSE(form->Save_Ende->isEnabled());
+    EXPECT_FALSE(form->Ende->isEnabled());
+    EXPECT_FALSE(form->GroupBox1->isEnabled());
+    EXPECT_FALSE(form->Editor->isEnabled());
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(form->Quit->isEnabled());
+    EXPECT_TRUE(form->Memo1->isReadOnly() && form->Memo3->isReadOnly() && !form->Memo4->isReadOnly());
+    // Ready: the first tick stopped the timer and opened the editor group.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_TRUE(form->Editor->isEnabled());
+    EXPECT_FALSE(form->Save_Ende->isEnabled());
+}
+
+TEST_F(MainWindowTest, NoBirthdayTodayKeepsTheEditorGroupClosed)
+{
+    writeList("Anna,16.12.1990\n");
+    writeSettings("14.12.2026");
+    const auto form = start(QDate(2026, 12, 15));
+    form->show();
+    QTest::qWait(50);
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_FALSE(form->GroupBox1->isEnabled());
+}
+
+TEST_F(MainWindowTest, QuitRecordsTheCallWithFiveKeys)
+{
+    writeList("Anna,16.12.1990\n");
+    writeSettings("14.12.2026", 1);
+    const auto form = start(QDate(2026, 12, 15));
+    EXPECT_EQ(form->pos(), QPoint(20, 10)); // the stored place
+    form->show();
+    form->move(33, 44);
+    QTest::qWait(20);
+    const QSize size = form->frameGeometry().size();
+    form->Quit->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(settingsFile(), QStringLiteral("[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=44\n[Left]\nLeft=33\n[Width]\n"
+                                             "Width=%1\n[Height]\nHeight=%2\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\n"
+                                             "Aufruf=1\n").arg(size.width()).arg(size.height()).toUtf8());
+}
+
+TEST_F(MainWindowTest, ClosingByTheFrameWritesNothing)
+{
+    writeList("Anna,15.12.1990\n");
+    writeSettings("14.12.2026");
+    const QByteArray before = settingsFile();
+    const auto form = start(QDate(2026, 12, 15));
+    form->show();
+    QTest::qWait(20);
+    QCloseEvent close;
+    QApplication::sendEvent(form.get(), &close);
+    EXPECT_TRUE(close.isAccepted());
+    EXPECT_EQ(settingsFile(), before);
+}
+
+TEST_F(MainWindowTest, ErrorBoxes)
+{
+    const auto expectBoxes = [&](const QStringList &texts) {
+        ASSERT_EQ(boxes.texts(), texts);
+        for (const auto &box : boxes.seen) {
+            EXPECT_EQ(box.title, "Kerbelin");
+            EXPECT_EQ(box.icon, QMessageBox::Critical);
+        }
+        boxes.seen.clear();
+    };
+    writeSettings("14.12.2026");
+    auto form = start(QDate(2026, 12, 15));
+    expectBoxes({"Datei nicht gefunden."});
+    EXPECT_EQ(form->Label1->text(), "Heute ist der 15.12.2026");
+
+    writeList("Hans Meier,\nAnna,15.12.1990\n");
+    writeSettings("gestern");
+    form = start(QDate(2026, 12, 15));
+    expectBoxes({"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert.", "'gestern' ist kein gültiges Datum."});
+    EXPECT_EQ(form->Memo1->toPlainText(), "Anna  36 Jahre\n");
+    EXPECT_EQ(form->Label5->text(), Label5DesignCaption);
+
+    // Quit that cannot write leaves the window open.
+    writeList("Anna,15.12.1990\n");
+    writeSettings("14.12.2026");
+    form = start(QDate(2026, 12, 15));
+    form->show();
+    QFile::remove(places.settings.iniPath);
+    QDir().mkpath(places.settings.iniPath);
+    form->Quit->click();
+    expectBoxes({"In Kerbelin.ini kann nicht geschrieben werden."});
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, FailedFirstStartWriteLeavesTheDesignState)
+{
+    writeList("Anna,15.12.1990\n");
+    QDir().mkpath(places.settings.iniPath);
+    const auto form = start(QDate(2026, 12, 15));
+    EXPECT_EQ(boxes.texts(), QStringList{"In Kerbelin.ini kann nicht geschrieben werden."});
+    EXPECT_FALSE(form->Memo2->isHidden());
+    EXPECT_EQ(form->Label1->text(), "Label1");
+    EXPECT_TRUE(form->Save_Ende->isEnabledTo(form->GroupBox1)); // its own state; the group is disabled
+}
+
+TEST_F(MainWindowTest, NamesFocusAndLayout)
+{
+    writeList("");
+    writeSettings("15.12.2026");
+    const auto form = start(QDate(2026, 12, 15));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Quit->hasFocus(); }, 1000));
+    // Tab skips the hidden editor memo and the disabled editor group.
+    const QList<QWidget *> tabOrder = {form->Memo1, form->Memo3, form->Ini_Info, form->Einstellungen, form->Memo4, form->Quit};
+    for (QWidget *next : tabOrder) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Memo1", "Memo2", "Memo3", "Memo4", "Quit",
+                             "Ini_Info", "Einstellungen", "GroupBox1", "GroupBox2", "Editor", "Ende", "Save_Ende"})
+        EXPECT_NE(form->findChild<QWidget *>(name), nullptr) << name;
+    EXPECT_NE(form->findChild<QTimer *>("Timer1"), nullptr);
+    EXPECT_EQ(form->Memo1->accessibleName(), "Geburtstage heute");
+    EXPECT_EQ(form->Quit->accessibleName(), "Programm beenden");
+    EXPECT_EQ(form->Quit->toolTip(), "Programm beenden");
+    EXPECT_EQ(form->Einstellungen->toolTip(), "");
+    EXPECT_EQ(form->windowTitle(), "Kerbelin   V3.2");
+    // The editor memo covers the three result areas exactly.
+    EXPECT_EQ(form->Memo2->geometry().top(), form->Memo1->geometry().top());
+    EXPECT_EQ(form->Memo2->geometry().bottom(), form->Memo4->geometry().bottom());
+    EXPECT_EQ(form->Memo2->geometry().left(), form->Memo3->geometry().left());
+    // A window smaller than its controls scrolls.
+    form->resize(200, 150);
+    QTest::qWait(20);
+    EXPECT_FALSE(form->findChild<QScrollArea *>()->verticalScrollBar()->isHidden());
+}
+
+} // namespace

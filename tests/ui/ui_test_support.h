@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+
+namespace kerbelin::test {
+
+// Answers every modal message box that opens with OK, noting its title, icon and text.
+class MessageBoxAnswerer {
+public:
+    struct Seen {
+        QString title;
+        QMessageBox::Icon icon;
+        QString text;
+    };
+    QList<Seen> seen;
+
+    MessageBoxAnswerer()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen.append({box->windowTitle(), box->icon(), box->text()});
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_poll.start(5);
+    }
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Seen &box : seen)
+            result << box.text;
+        return result;
+    }
+
+private:
+    QTimer m_poll;
+};
+
+} // namespace kerbelin::test
