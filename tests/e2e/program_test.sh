@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The built program as a user meets it: a real X server (run under xvfb-run), a faked date, a
+# home and working directory of its own. Usage: program_test.sh KERBELIN ARTIFACT_DIR
+set -euo pipefail
+program=$1
+artifacts=$2
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
+chmod 700 "$XDG_RUNTIME_DIR"
+ini="$HOME/.config/Kerbelin.ini"
+cd "$work/list"
+printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > kerbelin.txt
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+check() { if eval "$2"; then echo "ok: $1"; else fail "$1"; fi; }
+
+start() { faketime '2026-12-15 09:00:00' "$program" & pid=$!; }
+window_id() { xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' 2>/dev/null | head -n 1; }
+wait_for_window() { timeout 20 bash -c "$(declare -f window_id); window_id"; }
+# Waits for the program to end; its exit status goes to $status.
+wait_for_end() {
+  status=timeout
+  for _ in $(seq 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" || status=$?
+      return
+    fi
+    sleep 0.05
+  done
+}
+set_value() { sed -i "s|^$1=.*|$1=$2|" "$ini"; }
+
+# A first start writes the seven keys in their order and shows the window.
+start
+wid=$(wait_for_window || true)
+check "first start shows the window" '[ -n "$wid" ]'
+sleep 0.5
+import -window root "$artifacts/kerbelin-window.png"
+check "first start writes the seven sections in order" \
+  '[ "$(grep -o "^\[.*\]" "$ini" | tr -d "\n")" = "[Aufrufdatum][Top][Left][Width][Height][Sprachausgabe-Pfad][Aufruf]" ]'
+check "first start records today" 'grep -qx "Datum=15.12.2026" "$ini"'
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+# Alt+Q records the call and ends the program with status 0.
+set_value Datum 14.12.2026
+set_value Aufruf 1
+start
+wid=$(wait_for_window || true)
+check "a day not yet recorded shows the window" '[ -n "$wid" ]'
+sleep 0.3
+xdotool windowfocus --sync "$wid" key --clearmodifiers alt+q
+wait_for_end
+check "Alt+Q ends the program with status 0 (got $status)" '[ "$status" = 0 ]'
+check "Alt+Q records today" 'grep -qx "Datum=15.12.2026" "$ini"'
+
+# Once a day: a second start that day ends at once, shows nothing and writes nothing.
+before=$(md5sum < "$ini")
+start
+wait_for_end
+check "a second start in once-a-day mode ends with status 0 (got $status)" '[ "$status" = 0 ]'
+check "a second start in once-a-day mode writes nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
+
+# Call mode 2 shows the window at every start.
+set_value Aufruf 2
+start
+wid=$(wait_for_window || true)
+check "call mode 2 shows the window again" '[ -n "$wid" ]'
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+echo "screenshot: $artifacts/kerbelin-window.png"
+[ "$failures" -eq 0 ]
