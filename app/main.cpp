@@ -12,12 +12,17 @@
 
 int main(int argc, char *argv[])
 {
+    // A start on a day already recorded, in once-a-day mode, shows nothing: end before the
+    // display is even opened.
+    const kerbelin::SystemClock clock;
+    if (kerbelin::DayAlreadyRecorded(kerbelin::DefaultSettingsPath(), clock.today()))
+        return 0;
+
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
     application.setWindowIcon(QIcon(QStringLiteral(":/kerbelin/kerbelin.png")));
 
     kerbelin::ProgramState state;
-    const kerbelin::SystemClock clock;
     const kerbelin::StartupPlaces places{{kerbelin::DefaultSettingsPath(), kerbelin::InstalledSpeechFolder()},
                                          QDir::currentPath()};
     kerbelin::TForm1 form(state, clock, places);

@@ -42,6 +42,14 @@ QString DefaultSettingsPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kerbelin.ini");
 }
 
+CallSettings ReadCallSettings(const QString &iniPath)
+{
+    const IniFile ini(iniPath);
+    return {ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity),
+            quint8(ini.readInteger(CallModeKey, CallModeKey, 0)),
+            ini.readText(SpeechSection, SpeechKey, FirstStartMark) == FirstStartMark};
+}
+
 void LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
 {
     {

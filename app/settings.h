@@ -30,6 +30,14 @@ struct SettingsPlace {
 // "Kerbelin.ini" in the user's configuration folder, the same for every working directory.
 QString DefaultSettingsPath();
 
+// The settings a start reads before any window exists.
+struct CallSettings {
+    QString lastCallText;
+    quint8 callMode = 0;
+    bool firstStart = true; // no speech folder stored yet
+};
+CallSettings ReadCallSettings(const QString &iniPath);
+
 // Reads the seven settings, applies the geometry to the window at once, fills LastCallText,
 // SpeechFolder and CallMode; on a first start writes the first-start values.
 void LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);

@@ -5,6 +5,13 @@
 
 namespace kerbelin {
 
+bool DayAlreadyRecorded(const QString &iniPath, QDate today)
+{
+    const CallSettings settings = ReadCallSettings(iniPath);
+    return !settings.firstStart && settings.callMode == 1
+        && TextsEqual(settings.lastCallText, NormalizeDateText(DateToStr(today)).left(DateTextCapacity));
+}
+
 StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock &clock, const StartupPlaces &places)
 {
     StartupResult result;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgtest-dev googletest
+  qt6-base-dev libx11-dev libgtest-dev googletest
   xvfb xauth x11-utils xdotool imagemagick libfaketime faketime time
   fonts-liberation
 )

@@ -177,6 +177,7 @@ void TForm1::FormCreate()
 {
     const StartupResult result = kerbelin::FormCreate(m_state, *this, m_clock, m_places);
     m_exitRequested = result.exitQuietly;
+    flushPendingLines();
     for (const QString &message : result.messages)
         ShowError(this, message);
 }
@@ -210,8 +211,14 @@ void TForm1::applyOuterSize()
 
 void TForm1::insertLine(ResultArea area, const QString &line)
 {
-    QPlainTextEdit *memo = area == ResultArea::Memo1 ? Memo1 : area == ResultArea::Memo3 ? Memo3 : Memo4;
-    memo->insertPlainText(line + u'\n'); // at the caret, which then stands behind the line
+    m_pendingLines[area == ResultArea::Memo1 ? Memo1 : area == ResultArea::Memo3 ? Memo3 : Memo4] << line;
+}
+
+void TForm1::flushPendingLines()
+{
+    for (auto pending = m_pendingLines.cbegin(); pending != m_pendingLines.cend(); ++pending)
+        pending.key()->insertPlainText(pending.value().join(u'\n') + u'\n'); // at the caret
+    m_pendingLines.clear();
 }
 
 void TForm1::setLabel5Caption(const QString &caption)

@@ -2,7 +2,9 @@
 
 #include "app/startup.h"
 
+#include <QHash>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 class QGroupBox;
@@ -53,6 +55,7 @@ private:
     void setupTabOrder();
     void FormCreate();
     void applyOuterSize();
+    void flushPendingLines();
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
 
     // StartupWindow
@@ -80,6 +83,9 @@ private:
     double m_scale = 1.0;
     QSize m_outerSize; // the outer size asked for; the frame is known only once shown
     bool m_exitRequested = false;
+    // Result lines wait here during the start-up and go into their memo at once: a memo lays
+    // itself out anew after every insertion.
+    QHash<QPlainTextEdit *, QStringList> m_pendingLines;
 };
 
 } // namespace kerbelin

@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(Table, CallModeTest, testing::Values(
     CallModeCase{"ModeTwoNeverExits", "15.12.2026", 2, false, "Nur beim ersten Start"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(StartupTest, DayAlreadyRecordedOnlyWhenTheSequenceWouldExitQuietly)
+{
+    const QDate today(2026, 12, 15);
+    EXPECT_FALSE(DayAlreadyRecorded(places.settings.iniPath, today)); // no settings: a first start writes
+    const std::tuple<QString, int, bool> cases[] = {
+        {"15.12.2026", 1, true}, {"14.12.2026", 1, false}, {"15.12.2026", 0, false}, {"15.12.2026", 2, false},
+        {"15.12.2026", 257, true}};
+    for (const auto &[lastCall, callMode, recorded] : cases) {
+        writeSettings(lastCall, callMode);
+        EXPECT_EQ(DayAlreadyRecorded(places.settings.iniPath, today), recorded) << callMode;
+    }
+    writeFile(places.settings.iniPath, "[Aufrufdatum]\nDatum=15.12.2026\n[Aufruf]\nAufruf=1\n");
+    EXPECT_FALSE(DayAlreadyRecorded(places.settings.iniPath, today)); // no folder yet: a first start
+}
+
 TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
 {
     writeSettings("14.12.2026", 0);
