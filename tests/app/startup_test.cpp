@@ -75,6 +75,7 @@ TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
 
 struct CallModeCase {
     const char *name;
+    friend void PrintTo(const CallModeCase &c, std::ostream *out) { *out << c.name; }
     QString lastCall;
     int callMode;
     bool exits;

@@ -10,6 +10,7 @@ namespace {
 
 struct ParseCase {
     const char *name;
+    friend void PrintTo(const ParseCase &c, std::ostream *out) { *out << c.name; }
     QString line;
     QString rawDateText;
     QString entryDateText;
@@ -60,6 +61,7 @@ TEST(ParseListLineTest, DisplayNameAndAge)
 
 struct SpokenKeyCase {
     const char *name;
+    friend void PrintTo(const SpokenKeyCase &c, std::ostream *out) { *out << c.name; }
     QString line;
     QString key;
 };

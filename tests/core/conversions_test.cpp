@@ -19,6 +19,7 @@ TEST(ConversionsTest, DateToStrIsGermanWhateverTheLocale)
 
 struct DateCase {
     const char *name;
+    friend void PrintTo(const DateCase &c, std::ostream *out) { *out << c.name; }
     QString text;
     QDate expected; // invalid: the text is rejected
 };
@@ -54,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StrToDateTest, testing::Values(
 
 struct IntegerCase {
     const char *name;
+    friend void PrintTo(const IntegerCase &c, std::ostream *out) { *out << c.name; }
     QString text;
     std::optional<qint32> expected;
 };

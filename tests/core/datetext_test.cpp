@@ -8,6 +8,7 @@ namespace {
 
 struct TextCase {
     const char *name;
+    friend void PrintTo(const TextCase &c, std::ostream *out) { *out << c.name; }
     QString input;
     QString expected;
 };
@@ -43,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NormalizeDateTextTest, testing::Values(
 
 struct EntryYearCase {
     const char *name;
+    friend void PrintTo(const EntryYearCase &c, std::ostream *out) { *out << c.name; }
     QString input;
     int todayYear;
     QString expected;

@@ -154,6 +154,7 @@ TEST(SearchUpcomingTest, LeapDayAndTheNextYearsAges)
 
 struct MissedCase {
     const char *name;
+    friend void PrintTo(const MissedCase &c, std::ostream *out) { *out << c.name; }
     QDate today;
     QString lastCall;
     QStringList memo4;

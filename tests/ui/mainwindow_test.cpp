@@ -58,6 +58,7 @@ private:
 
 struct CaptionCase {
     const char *name;
+    friend void PrintTo(const CaptionCase &c, std::ostream *out) { *out << c.name; }
     QByteArray list;
     QDate today;
     QString lastCall;
