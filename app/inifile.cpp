@@ -120,7 +120,7 @@ void IniFile::commit()
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         throw refused();
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw refused();
     const QByteArray content = m_lines.isEmpty() ? QByteArray() : (m_lines.join(u'\n') + u'\n').toUtf8();
     if (file.write(content) != content.size() || !file.commit())

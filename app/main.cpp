@@ -4,6 +4,8 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "ui/InfoFormular.h"
+#include "ui/Unit3.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -28,6 +30,9 @@ int main(int argc, char *argv[])
     kerbelin::TForm1 form(state, clock, places);
     if (form.exitRequested())
         return 0; // once a day, and this day is already recorded: nothing to show
+    kerbelin::TForm2 info(&form);
+    kerbelin::TForm3 settings(state, &form);
+    form.attachDialogs(&info, &settings);
     form.show();
     return application.exec();
 }

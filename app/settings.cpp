@@ -50,7 +50,7 @@ CallSettings ReadCallSettings(const QString &iniPath)
             ini.readText(SpeechSection, SpeechKey, FirstStartMark) == FirstStartMark};
 }
 
-void LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
+StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
 {
     {
         const IniFile ini(place.iniPath);
@@ -64,7 +64,7 @@ void LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock
         state.CallMode = quint8(ini.readInteger(CallModeKey, CallModeKey, state.CallMode));
     }
     if (state.SpeechFolder != FirstStartMark)
-        return;
+        return {state.SpeechFolder, state.CallMode};
 
     // A first start writes the defaults; they take effect at the next start.
     state.TodayText = todaysDateText(clock);
@@ -77,6 +77,7 @@ void LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock
     ini.writeText(SpeechSection, SpeechKey, place.firstStartSpeechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();
+    return {place.firstStartSpeechFolder, 0};
 }
 
 void RecordCall(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)

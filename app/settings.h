@@ -38,9 +38,16 @@ struct CallSettings {
 };
 CallSettings ReadCallSettings(const QString &iniPath);
 
+// The folder and call mode the settings file holds.
+struct StoredChoices {
+    QString speechFolder;
+    int callMode = 0;
+};
+
 // Reads the seven settings, applies the geometry to the window at once, fills LastCallText,
-// SpeechFolder and CallMode; on a first start writes the first-start values.
-void LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);
+// SpeechFolder and CallMode; on a first start writes the first-start values. Returns the folder
+// and call mode the file then holds.
+StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);
 
 // Records today as the last call, with the window's position and size.
 void RecordCall(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);

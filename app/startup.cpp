@@ -15,10 +15,11 @@ bool DayAlreadyRecorded(const QString &iniPath, QDate today)
 StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock &clock, const StartupPlaces &places)
 {
     StartupResult result;
+    result.stored = {places.settings.firstStartSpeechFolder, 0};
     QList<ListLineError> skippedLines;
     const QDate today = clock.today(); // one reading, so a start at midnight sees one day
     try {
-        LoadSettings(state, window, clock, places.settings);
+        result.stored = LoadSettings(state, window, clock, places.settings);
         window.hideMemo2();
         window.disableSaveEndeAndEnde();
         window.setLabel3Caption(state.CallMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start"));

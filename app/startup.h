@@ -26,6 +26,7 @@ struct StartupPlaces {
 struct StartupResult {
     bool exitQuietly = false; // once a day, and the day is already recorded
     QStringList messages;     // for the error display, in the order they arose
+    StoredChoices stored;     // what the settings file holds after the start
 };
 
 // True when the start-up would end the program once a day without writing anything: call mode

@@ -1,12 +1,17 @@
 #include "mainwindow.h"
 
+#include "designscale.h"
 #include "errordisplay.h"
+#include "InfoFormular.h"
+#include "Unit3.h"
+
+#include "core/listfile.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,21 +20,8 @@
 namespace kerbelin {
 
 namespace {
-// The layout is designed for 120 pixels per inch; other screens scale it once at creation.
-constexpr double DesignDpi = 120.0;
 const QColor Green(0, 128, 0);
 const QColor Red(255, 0, 0);
-const QString CourierNew = QStringLiteral("Courier New");
-
-QFont designFont(const QString &family, int pixels, double scale, bool bold = false, bool italic = false)
-{
-    QFont font(family);
-    font.setPixelSize(qMax(1, qRound(pixels * scale)));
-    font.setBold(bold);
-    font.setItalic(italic);
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
-}
 
 void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
@@ -44,7 +36,6 @@ TForm1::TForm1(ProgramState &state, const Clock &clock, StartupPlaces places, QW
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
-    setFont(designFont(CourierNew, 17, 1.0, true)); // scaled in setupControls
     setupControls();
     setupTabOrder();
     FormCreate();
@@ -52,15 +43,14 @@ TForm1::TForm1(ProgramState &state, const Clock &clock, StartupPlaces places, QW
 
 void TForm1::setupControls()
 {
-    m_scale = (screen() ? screen()->logicalDotsPerInch() : DesignDpi) / DesignDpi;
-    const double s = m_scale;
-    // Edges are scaled, not sizes, so that controls that meet in the design still meet.
-    const auto at = [s](QWidget *control, int left, int top, int width, int height) {
-        const QPoint topLeft(qRound(left * s), qRound(top * s));
-        const QPoint end(qRound((left + width) * s), qRound((top + height) * s));
-        control->setGeometry(QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())));
+    const DesignScale scale(this);
+    const auto at = [&scale](QWidget *control, int left, int top, int width, int height) {
+        scale.place(control, left, top, width, height);
     };
-    setFont(designFont(CourierNew, 17, s, true));
+    const auto designFont = [&scale](const QString &family, int pixels, bool bold = false, bool italic = false) {
+        return scale.font(family, pixels, bold, italic);
+    };
+    setFont(designFont(CourierNew, 17, true));
 
     // The controls scroll when the window is smaller than the area they take.
     m_scrollArea = new QScrollArea(this);
@@ -98,7 +88,7 @@ void TForm1::setupControls()
         control->setObjectName(QLatin1String(name));
         control->setToolTip(hint);
         control->setAccessibleName(hint.isEmpty() ? text : hint);
-        control->setFont(designFont(CourierNew, 15, s));
+        control->setFont(designFont(CourierNew, 15));
         control->setAutoDefault(true); // Enter presses the focused button
         at(control, left, top, width, height);
         return control;
@@ -106,24 +96,24 @@ void TForm1::setupControls()
 
     // In the order of creation: a later control lies above an earlier one.
     Label1 = label("Label1", QStringLiteral("Label1"), 32, 8, 84, 27, m_client);
-    Label1->setFont(designFont(CourierNew, 23, s, true));
+    Label1->setFont(designFont(CourierNew, 23, true));
     Label2 = label("Label2", QStringLiteral("Geburtstag heute:"), 48, 40, 238, 27, m_client);
-    Label2->setFont(designFont(CourierNew, 23, s, true));
+    Label2->setFont(designFont(CourierNew, 23, true));
     Label4 = label("Label4", QStringLiteral("...kommende Geburtstage"), 128, 176, 322, 27, m_client);
-    Label4->setFont(designFont(CourierNew, 23, s, true));
+    Label4->setFont(designFont(CourierNew, 23, true));
     setTextColor(Label4, QPalette::WindowText, Green);
     Label5 = label("Label5", Label5DesignCaption, 60, 344, 504, 27, m_client);
-    Label5->setFont(designFont(CourierNew, 23, s, true));
+    Label5->setFont(designFont(CourierNew, 23, true));
     setTextColor(Label5, QPalette::WindowText, Red);
 
     Memo4 = memo("Memo4", QStringLiteral("Verschlafene Geburtstage"), 24, 376, 609, 113);
-    Memo4->setFont(designFont(CourierNew, 17, s, true));
+    Memo4->setFont(designFont(CourierNew, 17, true));
     Memo3 = memo("Memo3", QStringLiteral("Kommende Geburtstage"), 24, 208, 609, 113);
-    Memo3->setFont(designFont(CourierNew, 17, s, true, true));
+    Memo3->setFont(designFont(CourierNew, 17, true, true));
     Memo3->setReadOnly(true);
     setTextColor(Memo3, QPalette::Text, Green);
     Memo1 = memo("Memo1", QStringLiteral("Geburtstage heute"), 24, 72, 609, 97);
-    Memo1->setFont(designFont(CourierNew, 17, s, true, true));
+    Memo1->setFont(designFont(CourierNew, 17, true, true));
     Memo1->setReadOnly(true);
     Memo2 = memo("Memo2", QStringLiteral("Geburtstagsliste bearbeiten"), 24, 72, 609, 417);
     QPalette editorPalette = Memo2->palette(); // the selection stays marked without the focus
@@ -133,7 +123,7 @@ void TForm1::setupControls()
     Memo2->setPalette(editorPalette);
 
     Quit = button("Quit", QStringLiteral("&Quit"), QStringLiteral("Programm beenden"), 552, 568, 73, 25, m_client);
-    Quit->setFont(designFont(CourierNew, 17, s, true, true));
+    Quit->setFont(designFont(CourierNew, 17, true, true));
     Ini_Info = button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), 560, 520, 57, 25, m_client);
     Einstellungen = button("Einstellungen", QStringLiteral("Einstellungen"), QString(), 520, 8, 129, 25, m_client);
 
@@ -155,6 +145,11 @@ void TForm1::setupControls()
     Timer1->setInterval(1);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Button1Click);
     connect(Quit, &QPushButton::clicked, this, &TForm1::QuitClick);
+    connect(Editor, &QPushButton::clicked, this, &TForm1::EditorClick);
+    connect(Save_Ende, &QPushButton::clicked, this, &TForm1::Save_EndeClick);
+    connect(Ende, &QPushButton::clicked, this, &TForm1::EndeClick);
+    connect(Ini_Info, &QPushButton::clicked, this, &TForm1::Info);
+    connect(Einstellungen, &QPushButton::clicked, this, &TForm1::EinstellungenClick);
 
     const QRect occupied = m_client->childrenRect();
     m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
@@ -177,6 +172,7 @@ void TForm1::FormCreate()
 {
     const StartupResult result = kerbelin::FormCreate(m_state, *this, m_clock, m_places);
     m_exitRequested = result.exitQuietly;
+    m_stored = result.stored;
     flushPendingLines();
     for (const QString &message : result.messages)
         ShowError(this, message);
@@ -187,6 +183,73 @@ void TForm1::QuitClick()
     RunHandler(this, [this] {
         RecordCall(m_state, *this, m_clock, settingsPlace());
         close();
+    });
+}
+
+void TForm1::attachDialogs(TForm2 *info, TForm3 *settings)
+{
+    m_info = info;
+    m_settings = settings;
+}
+
+void TForm1::EditorClick()
+{
+    RunHandler(this, [this] {
+        const QString path = FindListFile(m_places.listFolder);
+        if (!ListFileExists(path))
+            return; // the editor never creates the list
+        Memo2->show();
+        Quit->setEnabled(false);
+        m_listDocument = LoadListDocument(path);
+        Memo2->setPlainText(m_listDocument.text);
+        Memo2->setFocus();
+        Save_Ende->setEnabled(true);
+        Ende->setEnabled(true);
+    });
+}
+
+void TForm1::Save_EndeClick()
+{
+    RunHandler(this, [this] {
+        Memo2->hide();
+        SaveListDocument(m_listDocument, Memo2->toPlainText());
+        Save_Ende->setEnabled(false);
+        Ende->setEnabled(false);
+        Quit->setEnabled(true);
+    });
+}
+
+void TForm1::EndeClick()
+{
+    Memo2->hide();
+    Quit->setEnabled(true);
+    Save_Ende->setEnabled(false);
+    Ende->setEnabled(false);
+}
+
+void TForm1::Info()
+{
+    if (!m_info)
+        return;
+    m_info->move(pos());
+    m_info->exec();
+}
+
+void TForm1::EinstellungenClick()
+{
+    if (!m_settings)
+        return;
+    m_settings->move(pos());
+    // The dialog shows what the settings file holds, so that saving unchanged changes nothing.
+    m_settings->Edit1->setText(m_stored.speechFolder);
+    m_settings->setItemIndex(m_stored.callMode);
+    m_settings->exec();
+    if (m_state.SettingsCancelled == 1)
+        return;
+    RunHandler(this, [this] {
+        const StoredChoices chosen{m_settings->Edit1->text(), m_settings->itemIndex()};
+        SaveSettings(m_state, *this, m_clock, settingsPlace(), chosen.speechFolder, chosen.callMode);
+        m_stored = chosen;
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup.h"
+#include "core/listdocument.h"
 
 #include <QHash>
 #include <QSize>
@@ -16,6 +17,9 @@ class QTimer;
 
 namespace kerbelin {
 
+class TForm2;
+class TForm3;
+
 // The main window. Its construction builds the design and runs the start-up sequence.
 class TForm1 : public QWidget, private StartupWindow {
 public:
@@ -23,6 +27,8 @@ public:
 
     // True when the start-up ended the program once a day: the window is never shown.
     bool exitRequested() const { return m_exitRequested; }
+    // The dialogs, created after the main window.
+    void attachDialogs(TForm2 *info, TForm3 *settings);
 
     // The controls, under their design names.
     QLabel *Label1 = nullptr;
@@ -45,6 +51,11 @@ public:
     QTimer *Timer1 = nullptr;
 
     void QuitClick();
+    void EditorClick();
+    void Save_EndeClick();
+    void EndeClick();
+    void Info();
+    void EinstellungenClick();
     void Button1Click();
 
 protected:
@@ -80,9 +91,12 @@ private:
     StartupPlaces m_places;
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_client = nullptr;
-    double m_scale = 1.0;
     QSize m_outerSize; // the outer size asked for; the frame is known only once shown
     bool m_exitRequested = false;
+    TForm2 *m_info = nullptr;
+    TForm3 *m_settings = nullptr;
+    StoredChoices m_stored;      // what the settings dialog opens with
+    ListDocument m_listDocument; // the list as the editor loaded it
     // Result lines wait here during the start-up and go into their memo at once: a memo lays
     // itself out anew after every insertion.
     QHash<QPlainTextEdit *, QStringList> m_pendingLines;

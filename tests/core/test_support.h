@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,7 +75,10 @@ inline QString messageInChild(const std::function<void()> &prepare, const std::f
 // For messageInChild: root gives up its rights, so that permissions count.
 inline void becomeNobody()
 {
-    if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
+    if (geteuid() != 0)
+        return;
+    const gid_t nogroup = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(nogroup, nogroup, nogroup) != 0 || setresuid(65534, 65534, 65534) != 0)
         _exit(1);
 }
 

@@ -1,0 +1,111 @@
+#include "core/listdocument.h"
+
+#include "test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+using namespace kerbelin;
+using kerbelin::test::messageInChild;
+using kerbelin::test::thrownMessage;
+using kerbelin::test::writeFile;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct RoundTripCase {
+    const char *name;
+    QByteArray bytes;
+    QString text;         // as the editor shows it
+    QString edited;       // a changed text
+    QByteArray afterEdit; // what saving the changed text writes
+    friend void PrintTo(const RoundTripCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ListDocumentRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ListDocumentRoundTripTest, KeepsTheFilesBytesAndStyle)
+{
+    const RoundTripCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, c.bytes);
+    const ListDocument document = LoadListDocument(path);
+    EXPECT_EQ(document.text, c.text);
+    SaveListDocument(document, document.text);
+    EXPECT_EQ(readAll(path), c.bytes) << "saving unchanged";
+    SaveListDocument(document, c.edited);
+    EXPECT_EQ(readAll(path), c.afterEdit) << "saving changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListDocumentRoundTripTest, testing::Values(
+    RoundTripCase{"Lf", "Hans,1.2.1950\nGrete,2.3.1960\n", "Hans,1.2.1950\nGrete,2.3.1960\n", "Otto,1.1.1970\nAnna,2.2.1980",
+                  "Otto,1.1.1970\nAnna,2.2.1980"},
+    RoundTripCase{"CrLf", "Hans,1.2.1950\r\nGrete,2.3.1960", "Hans,1.2.1950\nGrete,2.3.1960", "Otto\nAnna\n",
+                  "Otto\r\nAnna\r\n"},
+    RoundTripCase{"MixedTakesTheFirstLineEnd", "A\r\nB\nC\rD", "A\nB\nC\nD", "A\nB\nC\nD\nE", "A\r\nB\r\nC\r\nD\r\nE"},
+    RoundTripCase{"ByteOrderMark", "\xEF\xBB\xBFJ\xC3\xBCrgen\n", "Jürgen\n", "Jürgen\nÖmer\n",
+                  "\xEF\xBB\xBFJ\xC3\xBCrgen\n\xC3\x96mer\n"},
+    RoundTripCase{"Windows1252", "J\xFCrgen\r\n\x80uro\r\n", "Jürgen\n€uro\n", "Jürgen\nStraße\n", "J\xFCrgen\r\nStra\xDF" "e\r\n"},
+    RoundTripCase{"Windows1252BecomesUtf8ForOtherCharacters", "J\xFCrgen\n", "Jürgen\n", "Jürgen\nŁukasz\n",
+                  "J\xC3\xBCrgen\n\xC5\x81ukasz\n"},
+    RoundTripCase{"Utf8", "Zo\xC3\xAB,1.2.1950", "Zoë,1.2.1950", "Zoë,1.2.1951", "Zo\xC3\xAB,1.2.1951"},
+    RoundTripCase{"EmptiedMemoGivesAnEmptyFile", "Hans,1.2.1950\n", "Hans,1.2.1950\n", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ListDocumentTest, SavingKeepsPermissionsAndLinks)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("liste.txt");
+    const QString link = dir.filePath("KERBELIN.TXT");
+    writeFile(target, "Hans,1.2.1950\n");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link(target, link));
+    SaveListDocument(LoadListDocument(link), "Otto,1.1.1970\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), "Otto,1.1.1970\n");
+    EXPECT_EQ(QFile::permissions(target) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+TEST(ListDocumentTest, Errors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    EXPECT_FALSE(ListFileExists(path));
+    QDir(dir.path()).mkdir("KERBELIN.TXT");
+    EXPECT_FALSE(ListFileExists(path)); // a folder is no list
+    QDir(dir.path()).rmdir("KERBELIN.TXT");
+    EXPECT_EQ(thrownMessage([&] { LoadListDocument(path); }), "Datei KERBELIN.TXT kann nicht geöffnet werden");
+
+    writeFile(path, QByteArray(EditorCapacity + 1, 'x'));
+    EXPECT_EQ(thrownMessage([&] { LoadListDocument(path); }), "Text überschreitet Memo-Kapazität");
+
+    writeFile(path, "Hans,1.2.1950\n");
+    const ListDocument document = LoadListDocument(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, [&] { LoadListDocument(path); }), "");
+    EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, [&] { SaveListDocument(document, "Otto\n"); }),
+              "Datei KERBELIN.TXT kann nicht erstellt werden");
+    EXPECT_EQ(readAll(path), "Hans,1.2.1950\n");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A disk that fills up part way: the previous list stays whole.
+    const auto smallFiles = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(messageInChild(smallFiles, [&] { SaveListDocument(document, "Otto,1.1.1970\n"); }), "Stream-Schreibfehler");
+    EXPECT_EQ(readAll(path), "Hans,1.2.1950\n");
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace kerbelin {
+
+// The info dialog: the program's name, version, author and copyright.
+class TForm2 : public QDialog {
+public:
+    explicit TForm2(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+    void Button1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setupControls();
+};
+
+} // namespace kerbelin

@@ -1,0 +1,120 @@
+#include "Unit3.h"
+
+#include "designscale.h"
+
+#include "core/scans.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kerbelin {
+
+TForm3::TForm3(ProgramState &state, QWidget *parent) : QDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setupControls();
+}
+
+void TForm3::setupControls()
+{
+    const DesignScale scale(this);
+    setFont(scale.font(MsSansSerif, 13));
+
+    Label1 = new QLabel(QStringLiteral("Sprachausgabe-Pfad (Wav-Dateien)"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    scale.place(Label1, 48, 200, 219, 16);
+    Label1->adjustSize();
+
+    Edit1 = new QLineEdit(QStringLiteral("C:\\Alphabet\\"), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("Sprachausgabe-Pfad"));
+    scale.place(Edit1, 56, 224, 193, 24);
+
+    RadioGroup1 = new QGroupBox(QStringLiteral("Programm-Aufruf"), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setFont(scale.font(CourierNew, 18));
+    RadioGroup1->setToolTip(QStringLiteral("Aufruf des Programms beim Starten des Rechners"));
+    scale.place(RadioGroup1, 40, 32, 241, 129);
+    auto *items = new QVBoxLayout(RadioGroup1);
+    auto *group = new QButtonGroup(this);
+    const QString texts[] = {QStringLiteral("immer beim Start"), QStringLiteral("einmal am Tag  ")};
+    for (int index = 0; index < 2; ++index) {
+        m_items[index] = new QRadioButton(texts[index], RadioGroup1);
+        m_items[index]->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(index));
+        group->addButton(m_items[index], index);
+        items->addWidget(m_items[index]);
+    }
+    m_items[0]->setChecked(true);
+
+    const auto button = [&](const char *name, const QString &text, int left, int width) {
+        auto *control = new QPushButton(text, this);
+        control->setObjectName(QLatin1String(name));
+        control->setAutoDefault(false); // Enter closes nothing here
+        scale.place(control, left, 272, width, 25);
+        return control;
+    };
+    Button1 = button("Button1", QStringLiteral("Speichern und  beenden"), 144, 161);
+    Button2 = button("Button2", QStringLiteral("Abbrechen"), 48, 75);
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+
+    setTabOrder(Edit1, m_items[0]);
+    setTabOrder(m_items[0], m_items[1]);
+    setTabOrder(m_items[1], Button1);
+    setTabOrder(Button1, Button2);
+
+    resize(326, 339); // the outer size is not scaled
+    setMinimumSize(1, 1);
+}
+
+int TForm3::itemIndex() const
+{
+    return m_items[1]->isChecked() ? 1 : 0;
+}
+
+void TForm3::setItemIndex(int index)
+{
+    m_items[index == 1 ? 1 : 0]->setChecked(true);
+}
+
+void TForm3::Button1Click()
+{
+    m_state.SettingsCancelled = 0;
+    m_closingByButton = true;
+    close();
+}
+
+void TForm3::Button2Click()
+{
+    m_state.SettingsCancelled = 1;
+    m_closingByButton = true;
+    close();
+}
+
+void TForm3::closeEvent(QCloseEvent *event)
+{
+    // Closing by the title bar never saves: it counts as "Abbrechen".
+    if (!m_closingByButton)
+        m_state.SettingsCancelled = 1;
+    m_closingByButton = false;
+    QDialog::closeEvent(event);
+}
+
+void TForm3::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept(); // Escape does not close the dialog
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace kerbelin
