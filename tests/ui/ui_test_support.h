@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 namespace kerbelin::test {
 
@@ -40,5 +43,19 @@ public:
 private:
     QTimer m_poll;
 };
+
+// Calls `act` with the next modal window as soon as it is open (the caller then opens it).
+inline void onNextModal(const std::function<void(QWidget *)> &act)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+        }
+    });
+    poll->start(5);
+}
 
 } // namespace kerbelin::test

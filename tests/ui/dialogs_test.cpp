@@ -1,0 +1,155 @@
+#include "ui/InfoFormular.h"
+#include "ui/Unit3.h"
+#include "ui/mainwindow.h"
+
+#include "../core/test_support.h"
+#include "ui_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kerbelin;
+using kerbelin::test::onNextModal;
+using kerbelin::test::writeFile;
+
+namespace {
+
+const QByteArray StoredSettings = "[Aufrufdatum]\nDatum=14.12.2026\n[Top]\nTop=30\n[Left]\nLeft=40\n[Width]\nWidth=700\n"
+                                  "[Height]\nHeight=500\n[Sprachausgabe-Pfad]\nPath=/home/anna/Stimmen/\n[Aufruf]\nAufruf=1\n";
+
+class DialogsTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString iniPath = dir.filePath("Kerbelin.ini");
+    ProgramState state;
+    FixedClock clock{QDate(2026, 12, 15)};
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm2> info;
+    std::unique_ptr<TForm3> settings;
+
+    void SetUp() override
+    {
+        writeFile(iniPath, StoredSettings);
+        writeFile(dir.filePath("KERBELIN.TXT"), "Anna,16.12.1990\n");
+        form = std::make_unique<TForm1>(state, clock, StartupPlaces{{iniPath, "/x/"}, dir.path()});
+        info = std::make_unique<TForm2>(form.get());
+        settings = std::make_unique<TForm3>(state, form.get());
+        form->attachDialogs(info.get(), settings.get());
+        form->show();
+    }
+    QByteArray settingsFile() const
+    {
+        QFile file(iniPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Opens the settings dialog and lets `act` close it.
+    void openSettings(const std::function<void(TForm3 *)> &act)
+    {
+        onNextModal([&](QWidget *modal) { act(dynamic_cast<TForm3 *>(modal)); });
+        form->Einstellungen->click();
+    }
+};
+
+TEST_F(DialogsTest, SavingUnchangedKeepsTheStoredChoices)
+{
+    QPoint openedAt;
+    openSettings([&](TForm3 *dialog) {
+        openedAt = dialog->pos();
+        EXPECT_EQ(dialog->Edit1->text(), "/home/anna/Stimmen/");
+        EXPECT_EQ(dialog->itemIndex(), 1);
+        dialog->Button1->click();
+    });
+    EXPECT_EQ(openedAt, form->pos());
+    QByteArray expected = StoredSettings;
+    expected.replace("Datum=14.12.2026", "Datum=15.12.2026");
+    expected.replace("Top=30\n", "Top=" + QByteArray::number(form->frameGeometry().top()) + "\n");
+    expected.replace("Left=40\n", "Left=" + QByteArray::number(form->frameGeometry().left()) + "\n");
+    expected.replace("Width=700\n", "Width=" + QByteArray::number(form->frameGeometry().width()) + "\n");
+    expected.replace("Height=500\n", "Height=" + QByteArray::number(form->frameGeometry().height()) + "\n");
+    EXPECT_EQ(settingsFile(), expected);
+}
+
+TEST_F(DialogsTest, NewChoicesAreWrittenAndTakeEffectAtTheNextStart)
+{
+    openSettings([](TForm3 *dialog) {
+        dialog->Edit1->setText("");
+        dialog->setItemIndex(0);
+        dialog->Button1->click();
+    });
+    EXPECT_TRUE(settingsFile().contains("[Sprachausgabe-Pfad]\nPath=\n[Aufruf]\nAufruf=0\n"));
+    EXPECT_EQ(state.SpeechFolder, "/home/anna/Stimmen/");
+    EXPECT_EQ(state.CallMode, 1);
+    EXPECT_EQ(form->Label3->text(), "Nur beim ersten Start");
+    // The next opening shows what was saved.
+    openSettings([](TForm3 *dialog) {
+        EXPECT_EQ(dialog->Edit1->text(), "");
+        EXPECT_EQ(dialog->itemIndex(), 0);
+        dialog->Button2->click();
+    });
+}
+
+TEST_F(DialogsTest, CancelAndTitleBarCloseWriteNothing)
+{
+    openSettings([](TForm3 *dialog) {
+        dialog->Edit1->setText("/tmp/anders/");
+        dialog->Button2->click();
+    });
+    EXPECT_EQ(settingsFile(), StoredSettings);
+    openSettings([](TForm3 *dialog) {
+        EXPECT_EQ(dialog->Edit1->text(), "/home/anna/Stimmen/"); // the stored folder, not the discarded one
+        dialog->Button1->click();
+    });
+    writeFile(iniPath, StoredSettings);
+    for (int opening = 0; opening < 2; ++opening) {
+        openSettings([](TForm3 *dialog) { dialog->close(); }); // the title bar's close button
+        EXPECT_EQ(settingsFile(), StoredSettings) << opening;
+    }
+}
+
+TEST_F(DialogsTest, SettingsDialogIgnoresEnterAndEscape)
+{
+    openSettings([](TForm3 *dialog) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), "Einstellungen");
+        EXPECT_EQ(dialog->Button1->text(), "Speichern und  beenden");
+        EXPECT_EQ(dialog->RadioGroup1->toolTip(), "Aufruf des Programms beim Starten des Rechners");
+        dialog->Button2->click();
+    });
+    EXPECT_EQ(settingsFile(), StoredSettings);
+}
+
+TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
+{
+    bool stillOpenAfterEscape = false;
+    QPoint openedAt;
+    onNextModal([&](QWidget *modal) {
+        openedAt = modal->pos();
+        QTest::keyClick(modal, Qt::Key_Escape);
+        stillOpenAfterEscape = modal->isVisible();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    form->Ini_Info->click();
+    EXPECT_TRUE(stillOpenAfterEscape);
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_EQ(openedAt, form->pos());
+    EXPECT_EQ(info->windowTitle(), "Programm - Info");
+    EXPECT_EQ(info->Label3->text(), "Geburtstags-Erinnerung für den Desktop");
+    EXPECT_EQ(info->Label4->text(), "© 2026 Kerbelin-Team");
+    EXPECT_EQ(info->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_GE(info->width(), info->Label3->geometry().right()); // the author line fits
+
+    onNextModal([](QWidget *modal) { modal->close(); });
+    form->Ini_Info->click();
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_EQ(settingsFile(), StoredSettings);
+}
+
+} // namespace
