@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libx11-dev libgtest-dev googletest
+  qt6-base-dev qt6-multimedia-dev libsndfile1-dev libx11-dev libgtest-dev googletest
+  espeak-ng sox pulseaudio pulseaudio-utils
   xvfb xauth x11-utils xdotool imagemagick libfaketime faketime time
   fonts-liberation
 )

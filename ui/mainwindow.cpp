@@ -6,6 +6,7 @@
 #include "Unit3.h"
 
 #include "core/listfile.h"
+#include "sound/player.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -255,7 +256,10 @@ void TForm1::EinstellungenClick()
 
 void TForm1::Button1Click()
 {
+    // Stopped before the first sound: the announcement's own wait must not deliver a second tick.
     Timer1->stop();
+    if (HasWaveOutput())
+        PlayAnnouncement(AnnouncementSequence(m_state.SpeechFolder, m_state.AnnounceQueue, m_state.AnnounceCount));
     GroupBox1->setEnabled(true);
 }
 

@@ -1,0 +1,170 @@
+#include "player.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace kerbelin {
+
+namespace {
+// Frames of float samples, interleaved, in the channel count of the output.
+struct Samples {
+    std::vector<float> data;
+    int channels = 1;
+};
+
+// Decodes a WAV file (every variant libsndfile reads) into the output's rate and channels.
+std::optional<Samples> decode(const QString &path, int rate, int channels)
+{
+    SF_INFO info{};
+    const std::unique_ptr<SNDFILE, int (*)(SNDFILE *)> file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info),
+                                                           sf_close);
+    if (!file || info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0)
+        return std::nullopt;
+    std::vector<float> source(size_t(info.frames) * size_t(info.channels));
+    const sf_count_t frames = sf_readf_float(file.get(), source.data(), info.frames);
+    if (frames <= 0)
+        return std::nullopt;
+
+    // Linear resampling and channel mapping: mono goes to every channel, more channels are mixed down.
+    const double step = double(info.samplerate) / rate;
+    const auto outFrames = size_t(std::floor((frames - 1) / step)) + 1;
+    Samples out{std::vector<float>(outFrames * size_t(channels)), channels};
+    const auto sourceAt = [&](sf_count_t frame, int channel) {
+        const int from = info.channels == channels ? channel : (info.channels == 1 ? 0 : -1);
+        if (from >= 0)
+            return source[size_t(frame) * info.channels + from];
+        float sum = 0;
+        for (int c = 0; c < info.channels; ++c)
+            sum += source[size_t(frame) * info.channels + c];
+        return sum / info.channels;
+    };
+    for (size_t i = 0; i < outFrames; ++i) {
+        const double position = i * step;
+        const auto frame = sf_count_t(position);
+        const double fraction = position - frame;
+        const sf_count_t next = std::min<sf_count_t>(frame + 1, frames - 1);
+        for (int c = 0; c < channels; ++c)
+            out.data[i * channels + c] = float(sourceAt(frame, c) * (1 - fraction) + sourceAt(next, c) * fraction);
+    }
+    return out;
+}
+
+// The stand-in for the system's default sound: a short, soft two-tone chime.
+Samples standInTone(int rate, int channels)
+{
+    const int frames = rate / 4;
+    Samples tone{std::vector<float>(size_t(frames) * channels), channels};
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        const double envelope = std::min(1.0, std::min(i, frames - i) / (0.01 * rate));
+        const double frequency = i < frames / 2 ? 880.0 : 660.0;
+        const auto value = float(0.3 * envelope * std::sin(2 * M_PI * frequency * t));
+        for (int c = 0; c < channels; ++c)
+            tone.data[size_t(i) * channels + c] = value;
+    }
+    return tone;
+}
+
+void appendInFormat(QByteArray &stream, const std::vector<float> &samples, const QAudioFormat &format)
+{
+    const qsizetype start = stream.size();
+    stream.resize(start + qsizetype(samples.size()) * format.bytesPerSample());
+    char *out = stream.data() + start;
+    for (const float sample : samples) {
+        const float clipped = std::clamp(sample, -1.0f, 1.0f);
+        switch (format.sampleFormat()) {
+        case QAudioFormat::Float:
+            memcpy(out, &clipped, sizeof clipped);
+            break;
+        case QAudioFormat::Int32: {
+            const auto value = qint32(clipped * 2147483647.0);
+            memcpy(out, &value, sizeof value);
+            break;
+        }
+        case QAudioFormat::UInt8:
+            *reinterpret_cast<quint8 *>(out) = quint8(std::lround(clipped * 127.0f) + 128);
+            break;
+        default: {
+            const auto value = qint16(std::lround(clipped * 32767.0f));
+            memcpy(out, &value, sizeof value);
+            break;
+        }
+        }
+        out += format.bytesPerSample();
+    }
+}
+
+QAudioFormat outputFormat(const QAudioDevice &device)
+{
+    QAudioFormat format = device.preferredFormat();
+    if (format.sampleRate() <= 0 || format.channelCount() <= 0) {
+        format.setSampleRate(44100);
+        format.setChannelCount(2);
+    }
+    QAudioFormat int16 = format;
+    int16.setSampleFormat(QAudioFormat::Int16);
+    return device.isFormatSupported(int16) ? int16 : format;
+}
+} // namespace
+
+bool HasWaveOutput()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAudioFormat &format)
+{
+    QByteArray stream;
+    for (const AnnouncementSound &sound : sounds) {
+        if (sound.path.isEmpty()) {
+            appendInFormat(stream, standInTone(format.sampleRate(), format.channelCount()).data, format);
+        } else if (const auto samples = decode(sound.path, format.sampleRate(), format.channelCount())) {
+            appendInFormat(stream, samples->data, format);
+        }
+    }
+    return stream;
+}
+
+void PlayAnnouncement(const QList<AnnouncementSound> &sounds)
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || sounds.isEmpty())
+        return;
+    const QAudioFormat format = outputFormat(device);
+    QByteArray stream = RenderAnnouncement(sounds, format);
+    if (stream.isEmpty())
+        return;
+    const qint64 duration = format.durationForBytes(stream.size());
+
+    QBuffer source(&stream);
+    source.open(QIODevice::ReadOnly);
+    QAudioSink sink(device, format);
+    QEventLoop loop;
+    // Done when the sink has taken the whole sound: waiting for its idle state would cut the
+    // end. The guard ends a wait on a server that stopped answering.
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
+        if (sink.processedUSecs() >= duration || sink.error() != QAudio::NoError)
+            loop.quit();
+    });
+    QTimer::singleShot(duration / 1000 + 3000, &loop, &QEventLoop::quit);
+    sink.start(&source);
+    if (sink.error() != QAudio::NoError)
+        return;
+    progress.start(5);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    sink.stop();
+}
+
+} // namespace kerbelin
