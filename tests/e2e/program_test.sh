@@ -6,7 +6,13 @@ program=$1
 artifacts=$2
 mkdir -p "$artifacts"
 work=$(mktemp -d)
-trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+  local status=$?
+  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 unset XDG_CONFIG_HOME
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
@@ -45,7 +51,7 @@ import -window root "$artifacts/kerbelin-window.png"
 check "first start writes the seven sections in order" \
   '[ "$(grep -o "^\[.*\]" "$ini" | tr -d "\n")" = "[Aufrufdatum][Top][Left][Width][Height][Sprachausgabe-Pfad][Aufruf]" ]'
 check "first start records today" 'grep -qx "Datum=15.12.2026" "$ini"'
-kill "$pid"; wait "$pid" 2>/dev/null || true
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 
 # Alt+Q records the call and ends the program with status 0.
 set_value Datum 14.12.2026
@@ -71,7 +77,7 @@ set_value Aufruf 2
 start
 wid=$(wait_for_window || true)
 check "call mode 2 shows the window again" '[ -n "$wid" ]'
-kill "$pid"; wait "$pid" 2>/dev/null || true
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 
 echo "screenshot: $artifacts/kerbelin-window.png"
 [ "$failures" -eq 0 ]
