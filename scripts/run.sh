@@ -9,6 +9,14 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 program="$root/build/bin/kerbelin"
 
+# Kerbelin starts with the desktop session: an XDG autostart entry for this user. Autostart runs
+# it in the home folder, which is where it then looks for KERBELIN.TXT.
+autostart="${XDG_CONFIG_HOME:-$HOME/.config}/autostart"
+mkdir -p "$autostart"
+sed -e "s|^Exec=.*|Exec=$program|" "$root/build/share/applications/kerbelin.desktop" > "$autostart/kerbelin.desktop"
+printf 'Path=%s\nX-GNOME-Autostart-enabled=true\n' "$HOME" >> "$autostart/kerbelin.desktop"
+echo "Kerbelin startet ab jetzt mit der Sitzung ($autostart/kerbelin.desktop)."
+
 if [ -z "$(find "$here" -maxdepth 1 -iname KERBELIN.TXT -print -quit)" ]; then
   here=$(mktemp -d)
   cp "$root/build/share/kerbelin/KERBELIN.TXT" "$here/"

@@ -1,0 +1,85 @@
+// A program killed at any moment while it saves leaves the old or the new file, never a mix.
+#include "app/inifile.h"
+#include "core/listdocument.h"
+
+#include "../core/test_support.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kerbelin;
+using kerbelin::test::writeFile;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Kills a child that saves `first` and `second` in turn, `rounds` times at random moments,
+// and checks after each kill that the file holds one of the two, byte for byte.
+void killWhileSaving(const QString &path, const std::function<void(bool)> &save, const QByteArray &first,
+                     const QByteArray &second, int rounds)
+{
+    QRandomGenerator random(20261215);
+    int mixed = 0, firstSeen = 0, secondSeen = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (bool toggle = false;; toggle = !toggle)
+                save(toggle);
+        }
+        usleep(random.bounded(200, 4000));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const QByteArray content = readAll(path);
+        firstSeen += content == first;
+        secondSeen += content == second;
+        mixed += content != first && content != second;
+    }
+    EXPECT_EQ(mixed, 0);
+    // The kills landed in both saves, not only before the first.
+    EXPECT_GT(firstSeen, 0);
+    EXPECT_GT(secondSeen, 0);
+}
+
+TEST(CrashSafetyTest, KilledWhileSavingTheList)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    QByteArray first, second;
+    for (int i = 0; i < 20000; ++i) {
+        first += "Hans Meier " + QByteArray::number(i) + ",1.2.1950\r\n";
+        second += "Grete Müller " + QByteArray::number(i) + ",2.3.1960\r\n";
+    }
+    writeFile(path, first);
+    const ListDocument document = LoadListDocument(path);
+    const QString texts[] = {document.text, QString::fromUtf8(second).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))};
+    killWhileSaving(path, [&](bool toggle) { SaveListDocument(document, texts[toggle ? 1 : 0]); }, first,
+                    EncodeListDocument(document, texts[1]), 200);
+}
+
+TEST(CrashSafetyTest, KilledWhileWritingTheSettings)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Kerbelin.ini");
+    QByteArray padding(50000, 'x');
+    writeFile(path, "[Fremd]\nLang=" + padding + "\n[Top]\nTop=1\n");
+    const QByteArray first = readAll(path);
+    const QByteArray second = "[Fremd]\nLang=" + padding + "\n[Top]\nTop=2\n";
+    const auto save = [&](bool toggle) {
+        IniFile ini(path);
+        ini.writeInteger("Top", "Top", toggle ? 2 : 1);
+        ini.commit();
+    };
+    killWhileSaving(path, save, first, second, 200);
+}
+
+} // namespace

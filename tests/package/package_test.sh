@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt-get and starts the installed program under
+# Xvfb. It changes the machine, so it runs only in CI or when KERBELIN_PACKAGE_TEST=1 (77: skipped).
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+if [ "${CI:-}" != true ] && [ "${KERBELIN_PACKAGE_TEST:-}" != 1 ]; then
+  echo "skipped: set KERBELIN_PACKAGE_TEST=1 to install the package on this machine"
+  exit 77
+fi
+work=$(mktemp -d)
+cleanup() {
+  local status=$?
+  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+(cd "$build" && cpack -G DEB >/dev/null)
+package=$(ls "$build"/kerbelin_*.deb | head -n 1)
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >/dev/null
+
+failures=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+check "the program is installed" '[ -x /usr/bin/kerbelin ]'
+check "its voice is installed" '[ -f /usr/share/kerbelin/Alphabet/Kerbelin.wav ] && [ -f /usr/share/kerbelin/Alphabet/Ü.wav ]'
+check "the desktop entry and icons are installed" '[ -f /usr/share/applications/kerbelin.desktop ] &&
+  [ -f /usr/share/icons/hicolor/32x32/apps/kerbelin.png ] && [ -f /usr/share/icons/hicolor/scalable/apps/kerbelin.svg ]'
+
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER=unix:/nonexistent
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$HOME"
+cp /usr/share/kerbelin/KERBELIN.TXT .
+export work
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  /usr/bin/kerbelin & pid=$!
+  timeout 20 xdotool search --sync --onlyvisible --name "Kerbelin   V3.2" >/dev/null && echo shown > "$work/window"
+  kill $pid; wait $pid 2>/dev/null || true
+' || true
+check "the installed program shows its window" '[ -f "$work/window" ]'
+check "its first start points the speech folder at the installed voice" \
+  'grep -qx "Path=/usr/share/kerbelin/Alphabet/" "$HOME/.config/Kerbelin.ini"'
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -q kerbelin >/dev/null # leave the machine as it was
+[ "$failures" -eq 0 ]
