@@ -36,7 +36,7 @@ void killWhileSaving(const QString &path, const std::function<void(bool)> &save,
             for (bool toggle = false;; toggle = !toggle)
                 save(toggle);
         }
-        usleep(random.bounded(200, 4000));
+        usleep(random.bounded(500, 20000));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const QByteArray content = readAll(path);
@@ -55,7 +55,7 @@ TEST(CrashSafetyTest, KilledWhileSavingTheList)
     QTemporaryDir dir;
     const QString path = dir.filePath("KERBELIN.TXT");
     QByteArray first, second;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         first += "Hans Meier " + QByteArray::number(i) + ",1.2.1950\r\n";
         second += "Grete Müller " + QByteArray::number(i) + ",2.3.1960\r\n";
     }
