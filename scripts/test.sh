@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test.
+# Installs what is needed, builds, and runs every test. In CI (or with SANITIZE=1) the whole
+# suite then runs once more on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+
+if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
+  cmake --build build-asan --parallel "$(nproc)"
+  # faketime is preloaded before the sanitizer runtime in the end-to-end tests; libraries
+  # outside the project (fontconfig, Qt's plugins) keep caches until exit.
+  ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0" \
+  LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer-suppressions.txt:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600 -E package_install
+fi

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 using namespace kerbelin;
@@ -139,8 +140,12 @@ TEST(ListFileTest, AccessDeniedAndTooManyOpenFiles)
     EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, read), "Dateizugriff verweigert");
 
     const auto noFreeHandle = [] {
-        const rlimit limit{0, 0};
+        // The sanitizers' runtime checks an error's type through files of its own: once, now.
+        (void)thrownMessage([] { throw FileError(EMFILE); });
+        const rlimit limit{64, 64};
         setrlimit(RLIMIT_NOFILE, &limit);
+        while (open("/dev/null", O_RDONLY) >= 0) {
+        } // every handle taken
     };
     QFile::setPermissions(path, QFile::ReadOwner);
     EXPECT_EQ(messageInChild(noFreeHandle, read), "Zu viele geöffnete Dateien");
