@@ -45,8 +45,12 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
 {
     // Reads never fail: a missing, unreadable or odd file reads as empty.
     QFile file(m_path);
-    if (!QFileInfo(m_path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(m_path).isFile())
         return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_unreadable = true;
+        return;
+    }
     const QByteArray content = file.readAll();
     const QString text = DecodeListBytes(content, IsValidUtf8(content) ? TextEncoding::Utf8 : TextEncoding::Windows1252);
     m_lines = text.split(u'\n');
@@ -117,7 +121,7 @@ void IniFile::commit()
 {
     const QString name = QFileInfo(m_path).fileName();
     const auto refused = [&] { return KerbelinError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(name)); };
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    if (m_unreadable || !QDir().mkpath(QFileInfo(m_path).absolutePath()))
         throw refused();
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

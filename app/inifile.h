@@ -34,6 +34,7 @@ private:
 
     QString m_path;
     QStringList m_lines;
+    bool m_unreadable = false; // a file that exists but cannot be read is never replaced
 };
 
 } // namespace kerbelin

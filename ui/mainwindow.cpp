@@ -23,6 +23,13 @@ namespace kerbelin {
 namespace {
 const QColor Green(0, 128, 0);
 const QColor Red(255, 0, 0);
+// A memo lays out a line of megabytes for minutes; no name is that long but in a broken list.
+constexpr qsizetype LongestShownLine = 1000;
+
+QString shownLine(const QString &line)
+{
+    return line.size() > LongestShownLine ? line.first(LongestShownLine) + u'…' : line;
+}
 
 void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
@@ -278,7 +285,7 @@ void TForm1::applyOuterSize()
 
 void TForm1::insertLine(ResultArea area, const QString &line)
 {
-    m_pendingLines[area == ResultArea::Memo1 ? Memo1 : area == ResultArea::Memo3 ? Memo3 : Memo4] << line;
+    m_pendingLines[area == ResultArea::Memo1 ? Memo1 : area == ResultArea::Memo3 ? Memo3 : Memo4] << shownLine(line);
 }
 
 void TForm1::flushPendingLines()

@@ -154,6 +154,20 @@ TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
     EXPECT_EQ(thrownMessage(record), "In folder.ini kann nicht geschrieben werden");
 }
 
+TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
+{
+    writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n");
+    QFile::setPermissions(place.iniPath, {});
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+    QFile::setPermissions(dir.filePath("config"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::WriteOther | QFile::ExeOther);
+    const auto firstStart = [&] { LoadSettings(state, window, clock, place); };
+    EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, firstStart),
+              "In Kerbelin.ini kann nicht geschrieben werden");
+    QFile::setPermissions(place.iniPath, QFile::ReadOwner);
+    EXPECT_EQ(readAll(place.iniPath), "[Aufrufdatum]\nDatum=01.01.2026\n");
+}
+
 TEST_F(SettingsTest, UnreadableOrOddFilesReadAsDefaults)
 {
     QDir().mkpath(place.iniPath); // a folder where the file should be

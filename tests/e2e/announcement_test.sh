@@ -3,6 +3,7 @@
 # sink's monitor is recorded and measured. Run under xvfb-run.
 # Usage: announcement_test.sh KERBELIN VOICE_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/faketime.sh"
 program=$1
 voice=$2
 work=$(mktemp -d)
@@ -39,7 +40,7 @@ for file in Kerbelin O t t Und E v a; do
 done
 
 started=$(date +%s%N)
-faketime '2026-12-15 09:00:00' "$program" &
+"${at_test_time[@]}" "$program" &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' | head -n 1)
 # Pressed at once, Alt+Q is handled only after the announcement.

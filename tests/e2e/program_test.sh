@@ -2,6 +2,7 @@
 # The built program as a user meets it: a real X server (run under xvfb-run), a faked date, a
 # home and working directory of its own. Usage: program_test.sh KERBELIN ARTIFACT_DIR
 set -euo pipefail
+source "$(dirname "$0")/faketime.sh"
 program=$1
 artifacts=$2
 mkdir -p "$artifacts"
@@ -25,7 +26,7 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 check() { if eval "$2"; then echo "ok: $1"; else fail "$1"; fi; }
 
-start() { faketime '2026-12-15 09:00:00' "$program" & pid=$!; }
+start() { "${at_test_time[@]}" "$program" & pid=$!; }
 window_id() { xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' 2>/dev/null | head -n 1; }
 wait_for_window() { timeout 20 bash -c "$(declare -f window_id); window_id"; }
 # Waits for the program to end; its exit status goes to $status.

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Bad inputs through the real program as a process, run as an ordinary user so that file
+# permissions count: each start must reach its window (answering the error boxes on the way)
+# without a crash or a hang, and must leave the list untouched.
+# Run under xvfb-run with access control off (-ac). Usage: bad_input_test.sh KERBELIN MAKE_LIST
+set -euo pipefail
+source "$(dirname "$0")/faketime.sh"
+program=$1
+make_list=$2
+work=$(mktemp -d)
+chmod 755 "$work"
+cleanup() {
+  local status=$?
+  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+as_user=()
+if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); fi
+user=$([ "$(id -u)" = 0 ] && echo nobody || id -un)
+bash "$make_list" 3400000 "$work/big.txt" # about 100 MB
+
+failures=0
+check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+
+# run_case NAME SETUP: a fresh home and list folder, SETUP run there, then one start.
+run_case() {
+  local name=$1 setup=$2
+  local home="$work/$name"
+  rm -rf "$home"
+  mkdir -p "$home/.config" "$home/runtime"
+  printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n' > "$home/.config/Kerbelin.ini"
+  printf 'Otto,15.12.1980\n' > "$home/KERBELIN.TXT"
+  chown -R "$user" "$home"
+  chmod 700 "$home/runtime"
+  (cd "$home" && eval "$setup")
+  local before
+  before=$(find "$home" -maxdepth 1 -iname KERBELIN.TXT -type f -exec md5sum {} + 2>/dev/null || true)
+
+  (cd "$home" && HOME="$home" XDG_RUNTIME_DIR="$home/runtime" PULSE_SERVER=unix:/nonexistent \
+     exec "${as_user[@]}" "${at_test_time[@]}" "$program") &
+  pid=$!
+  local shown=no boxes=0
+  for _ in $(seq 600); do
+    if ! kill -0 "$pid" 2>/dev/null; then break; fi
+    if xdotool search --onlyvisible --name '^Kerbelin   V3.2$' >/dev/null 2>&1; then shown=yes; break; fi
+    local box
+    box=$(xdotool search --onlyvisible --name '^Kerbelin$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$box" ]; then
+      xdotool windowfocus "$box" 2>/dev/null || true
+      xdotool key --window "$box" Return 2>/dev/null || true
+      boxes=$((boxes + 1))
+    fi
+    sleep 0.1
+  done
+  local alive=no
+  kill -0 "$pid" 2>/dev/null && alive=yes
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+  local after
+  after=$(find "$home" -maxdepth 1 -iname KERBELIN.TXT -type f -exec md5sum {} + 2>/dev/null || true)
+  check "$name: window shown ($boxes error boxes answered), no crash" '[ "$shown" = yes ] && [ "$alive" = yes ]'
+  check "$name: the list is unchanged" '[ "$before" = "$after" ]'
+}
+
+run_case list-missing 'rm KERBELIN.TXT'
+run_case list-is-a-folder 'rm KERBELIN.TXT; mkdir KERBELIN.TXT'
+run_case list-unreadable 'chmod 000 KERBELIN.TXT'
+run_case list-empty ': > KERBELIN.TXT'
+run_case list-binary-garbage 'head -c 3000000 /dev/urandom > KERBELIN.TXT'
+run_case list-nul-bytes 'printf "Ha\0ns,15.12.1990\n\0\0,\0\n" > KERBELIN.TXT'
+run_case list-100-megabytes "cp '$work/big.txt' KERBELIN.TXT"
+run_case list-10-megabyte-line 'head -c 10485760 /dev/zero | tr "\0" a > KERBELIN.TXT; printf ",1.1.1990\nOtto,15.12.1980\n" >> KERBELIN.TXT'
+run_case list-invalid-utf8 'printf "M\374ller,15.12.1990\n\377\376,x\n" > KERBELIN.TXT'
+run_case list-bom 'printf "\357\273\277J\303\274rgen,15.12.1990\n" > KERBELIN.TXT'
+run_case settings-garbage 'head -c 5000 /dev/urandom > .config/Kerbelin.ini'
+run_case settings-huge 'head -c 30000000 /dev/zero | tr "\0" x >> .config/Kerbelin.ini'
+run_case settings-unreadable 'chmod 000 .config/Kerbelin.ini'
+run_case settings-a-folder 'rm .config/Kerbelin.ini; mkdir .config/Kerbelin.ini'
+run_case settings-folder-not-writable 'rm .config/Kerbelin.ini; chmod 555 .config'
+run_case speech-folder-odd-characters 'printf "[Sprachausgabe-Pfad]\nPath=/tmp/\303\244 \303\266*?[x]/../\n" > .config/Kerbelin.ini'
+[ "$failures" -eq 0 ]
