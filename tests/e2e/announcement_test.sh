@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program announces two birthdays through a real audio server with a null sink; the
-# sink's monitor is recorded and measured. Run under xvfb-run.
+# sink's monitor is recorded and measured. Run on an X server (with_xvfb.sh).
 # Usage: announcement_test.sh KERBELIN VOICE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/faketime.sh"

@@ -2,7 +2,7 @@
 # Bad inputs through the real program as a process, run as an ordinary user so that file
 # permissions count: each start must reach its window (answering the error boxes on the way)
 # without a crash or a hang, and must leave the list untouched.
-# Run under xvfb-run with access control off (-ac). Usage: bad_input_test.sh KERBELIN MAKE_LIST
+# Run on an X server that the user may reach (with_xvfb.sh). Usage: bad_input_test.sh KERBELIN MAKE_LIST
 set -euo pipefail
 source "$(dirname "$0")/faketime.sh"
 program=$1
@@ -40,7 +40,7 @@ run_case() {
   before=$(find "$home" -maxdepth 1 -iname KERBELIN.TXT -type f -exec md5sum {} + 2>/dev/null || true)
 
   (cd "$home" && HOME="$home" XDG_RUNTIME_DIR="$home/runtime" PULSE_SERVER=unix:/nonexistent \
-     exec "${as_user[@]}" "${at_test_time[@]}" "$program") &
+     exec "${as_user[@]}" "${at_test_time[@]}" "$program" 2>"$work/$name.log") &
   pid=$!
   local shown=no boxes=0
   for _ in $(seq 600); do
@@ -55,11 +55,12 @@ run_case() {
     fi
     sleep 0.1
   done
-  local alive=no
+  local alive=no status=
   kill -0 "$pid" 2>/dev/null && alive=yes
   kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || status=$?
   pid=
+  if [ "$alive" = no ]; then echo "$name: the program ended with status ${status:-0}:"; tail -n 5 "$work/$name.log"; fi
   local after
   after=$(find "$home" -maxdepth 1 -iname KERBELIN.TXT -type f -exec md5sum {} + 2>/dev/null || true)
   check "$name: window shown ($boxes error boxes answered), no crash" '[ "$shown" = yes ] && [ "$alive" = yes ]'
