@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test. In CI (or with SANITIZE=1) the whole
-# suite then runs once more on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, builds, and runs every test. In CI (or with SANITIZE=1) each fuzz
+# target then runs for 20 seconds, and the whole suite runs once more on a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -8,6 +9,7 @@ bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 
 if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
+  bash scripts/fuzz.sh 20
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
   cmake --build build-asan --parallel "$(nproc)"

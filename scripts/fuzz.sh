@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs each for SECONDS (default 300) from the inputs in tests/fuzz/corpus. A crash, leak or
+# undefined behaviour fails the run and leaves the input in build-fuzz/findings/.
+# Usage: fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang ] ; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends clang libclang-rt-14-dev >/dev/null
+fi
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBELIN_FUZZ=ON \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_list_line fuzz_list_file fuzz_settings
+mkdir -p build-fuzz/findings
+for target in list_line list_file settings; do
+  corpus=$(mktemp -d)
+  cp tests/fuzz/corpus/$target/* "$corpus/"
+  echo "fuzzing $target for $seconds s"
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 "$corpus" 2>&1 | tail -n 4
+  rm -rf "$corpus"
+done
+echo "fuzzing found nothing"

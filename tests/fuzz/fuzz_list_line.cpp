@@ -1,0 +1,29 @@
+// One list line with its date texts: never a crash, and the date text keeps its shape.
+#include "core/birthdaylist.h"
+#include "core/conversions.h"
+#include "core/datetext.h"
+#include "core/errors.h"
+
+#include <cstdint>
+
+using namespace kerbelin;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString line = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const ParsedLine parsed = ParseListLine(line, 2024, 2026);
+    const BirthdayEntry &entry = parsed.entry;
+    if (entry.entryDateText.size() > DateTextCapacity || entry.dayKey != entry.entryDateText.left(5)
+        || entry.yearText != YearText(entry.entryDateText) || entry.ageText.size() > 4
+        || (parsed.error.has_value() == ParseInteger(entry.yearText).has_value()))
+        __builtin_trap();
+    if (NormalizeDateText(line).size() > DateTextCapacity)
+        __builtin_trap();
+    try {
+        const QDate date = StrToDate(line);
+        if (!date.isValid() || NormalizeDateText(DateToStr(date)) != DateToStr(date))
+            __builtin_trap();
+    } catch (const ConversionError &) {
+    }
+    return 0;
+}
