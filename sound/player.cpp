@@ -151,11 +151,13 @@ void PlayAnnouncement(const QList<AnnouncementSound> &sounds)
     source.open(QIODevice::ReadOnly);
     QAudioSink sink(device, format);
     QEventLoop loop;
-    // Done when the sink has taken the whole sound: waiting for its idle state would cut the
-    // end. The guard ends a wait on a server that stopped answering.
+    // Done when the whole sound has been played and the sink has nothing left: its idle state
+    // alone comes before the end is heard, and stopping while the server still holds data would
+    // drop it. The guard ends a wait on a server that stopped answering.
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
-        if (sink.processedUSecs() >= duration || sink.error() != QAudio::NoError)
+        const bool played = sink.processedUSecs() >= duration && sink.state() != QAudio::ActiveState;
+        if (played || sink.error() != QAudio::NoError)
             loop.quit();
     });
     QTimer::singleShot(duration / 1000 + 3000, &loop, &QEventLoop::quit);

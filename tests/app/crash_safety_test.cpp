@@ -13,15 +13,10 @@
 #include <unistd.h>
 
 using namespace kerbelin;
+using kerbelin::test::readFile;
 using kerbelin::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Kills a child that saves `first` and `second` in turn, `rounds` times at random moments,
 // and checks after each kill that the file holds one of the two, byte for byte.
@@ -39,7 +34,7 @@ void killWhileSaving(const QString &path, const std::function<void(bool)> &save,
         usleep(random.bounded(500, 20000));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        const QByteArray content = readAll(path);
+        const QByteArray content = readFile(path);
         firstSeen += content == first;
         secondSeen += content == second;
         mixed += content != first && content != second;
@@ -72,7 +67,7 @@ TEST(CrashSafetyTest, KilledWhileWritingTheSettings)
     const QString path = dir.filePath("Kerbelin.ini");
     QByteArray padding(50000, 'x');
     writeFile(path, "[Fremd]\nLang=" + padding + "\n[Top]\nTop=1\n");
-    const QByteArray first = readAll(path);
+    const QByteArray first = readFile(path);
     const QByteArray second = "[Fremd]\nLang=" + padding + "\n[Top]\nTop=2\n";
     const auto save = [&](bool toggle) {
         IniFile ini(path);

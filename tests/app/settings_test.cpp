@@ -9,15 +9,10 @@
 
 using namespace kerbelin;
 using kerbelin::test::thrownMessage;
+using kerbelin::test::readFile;
 using kerbelin::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class FakeGeometry final : public WindowGeometryAccess {
 public:
@@ -56,7 +51,7 @@ const char FirstStartFile[] =
 TEST_F(SettingsTest, FirstStartWritesTheSevenKeysInOrderAndChangesNothingInMemory)
 {
     LoadSettings(state, window, clock, place);
-    EXPECT_EQ(readAll(place.iniPath), FirstStartFile);
+    EXPECT_EQ(readFile(place.iniPath), FirstStartFile);
     EXPECT_EQ(state.LastCallText, "");
     EXPECT_EQ(state.SpeechFolder, "Path");
     EXPECT_EQ(state.CallMode, 0);
@@ -68,7 +63,7 @@ TEST_F(SettingsTest, SecondStartReadsTheValues)
 {
     writeSettings("[aufrufdatum]\ndatum=14.12.2026 und mehr\n[TOP]\ntop = 12\n[Left]\nLeft=$10\n[Width]\nWidth=0x2A8\n"
                   "[Height]\nHeight=abc\n[Sprachausgabe-Pfad]\nPath=/home/anna/Stimmen/\n[Aufruf]\nAufruf=257\n");
-    const QByteArray before = readAll(place.iniPath);
+    const QByteArray before = readFile(place.iniPath);
     LoadSettings(state, window, clock, place);
     EXPECT_EQ(state.LastCallText, "14.12.2026");
     EXPECT_EQ(window.top, 12);
@@ -77,7 +72,7 @@ TEST_F(SettingsTest, SecondStartReadsTheValues)
     EXPECT_EQ(window.height, 654); // malformed: the window keeps its value
     EXPECT_EQ(state.SpeechFolder, "/home/anna/Stimmen/");
     EXPECT_EQ(state.CallMode, 1); // the low 8 bits of 257
-    EXPECT_EQ(readAll(place.iniPath), before);
+    EXPECT_EQ(readFile(place.iniPath), before);
 }
 
 TEST_F(SettingsTest, FirstStartMark)
@@ -92,7 +87,7 @@ TEST_F(SettingsTest, FirstStartMark)
         writeSettings(content);
         ProgramState fresh;
         LoadSettings(fresh, window, clock, place);
-        EXPECT_EQ(readAll(place.iniPath).contains("Datum=15.12.2026"), firstStart) << content;
+        EXPECT_EQ(readFile(place.iniPath).contains("Datum=15.12.2026"), firstStart) << content;
     }
 }
 
@@ -102,7 +97,7 @@ TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
                   "[Fremd]\nSchluessel=Wert\n[Top]\nTop=5\n");
     window.left = -7;
     RecordCall(state, window, clock, place);
-    EXPECT_EQ(readAll(place.iniPath),
+    EXPECT_EQ(readFile(place.iniPath),
               "; Kommentar\n[Aufrufdatum]\nDatum=15.12.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
               "[Fremd]\nSchluessel=Wert\n[Top]\nTop=180\n[Left]\nLeft=-7\n[Width]\nWidth=669\n[Height]\nHeight=654\n");
     EXPECT_EQ(state.TodayText, "15.12.2026");
@@ -123,7 +118,7 @@ TEST_F(SettingsTest, ValuesCannotAddLines)
     const IniFile ini(place.iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/x/[Aufruf]Aufruf=1");
     EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 0);
-    EXPECT_EQ(readAll(place.iniPath).count('\n'), 14);
+    EXPECT_EQ(readFile(place.iniPath).count('\n'), 14);
 }
 
 TEST_F(SettingsTest, LongTextsAreReadCut)
@@ -135,7 +130,7 @@ TEST_F(SettingsTest, LongTextsAreReadCut)
 TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n");
-    const QByteArray before = readAll(place.iniPath);
+    const QByteArray before = readFile(place.iniPath);
     // Readable for all, but nobody may put a new file into the folder.
     const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
     QFile::setPermissions(dir.path(), readOnly);
@@ -144,7 +139,7 @@ TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
     const auto record = [&] { RecordCall(state, window, clock, place); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, record),
               "In Kerbelin.ini kann nicht geschrieben werden");
-    EXPECT_EQ(readAll(place.iniPath), before);
+    EXPECT_EQ(readFile(place.iniPath), before);
     QFile::setPermissions(dir.filePath("config"), readOnly | QFile::WriteOwner);
     QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner);
 
@@ -165,7 +160,7 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, firstStart),
               "In Kerbelin.ini kann nicht geschrieben werden");
     QFile::setPermissions(place.iniPath, QFile::ReadOwner);
-    EXPECT_EQ(readAll(place.iniPath), "[Aufrufdatum]\nDatum=01.01.2026\n");
+    EXPECT_EQ(readFile(place.iniPath), "[Aufrufdatum]\nDatum=01.01.2026\n");
 }
 
 TEST_F(SettingsTest, UnreadableOrOddFilesReadAsDefaults)

@@ -48,11 +48,7 @@ protected:
         writeFile(places.settings.iniPath, QStringLiteral("[Aufrufdatum]\nDatum=%1\n[Sprachausgabe-Pfad]\nPath=/x/\n"
                                                           "[Aufruf]\nAufruf=%2\n").arg(lastCall).arg(callMode).toUtf8());
     }
-    QByteArray settingsFile() const
-    {
-        QFile file(places.settings.iniPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray settingsFile() const { return test::readFile(places.settings.iniPath); }
     StartupResult start() { return FormCreate(state, window, clock, places); }
 };
 

@@ -11,15 +11,10 @@
 using namespace kerbelin;
 using kerbelin::test::messageInChild;
 using kerbelin::test::thrownMessage;
+using kerbelin::test::readFile;
 using kerbelin::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 struct RoundTripCase {
     const char *name;
@@ -41,9 +36,9 @@ TEST_P(ListDocumentRoundTripTest, KeepsTheFilesBytesAndStyle)
     const ListDocument document = LoadListDocument(path);
     EXPECT_EQ(document.text, c.text);
     SaveListDocument(document, document.text);
-    EXPECT_EQ(readAll(path), c.bytes) << "saving unchanged";
+    EXPECT_EQ(readFile(path), c.bytes) << "saving unchanged";
     SaveListDocument(document, c.edited);
-    EXPECT_EQ(readAll(path), c.afterEdit) << "saving changed";
+    EXPECT_EQ(readFile(path), c.afterEdit) << "saving changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListDocumentRoundTripTest, testing::Values(
@@ -71,7 +66,7 @@ TEST(ListDocumentTest, SavingKeepsPermissionsAndLinks)
     ASSERT_TRUE(QFile::link(target, link));
     SaveListDocument(LoadListDocument(link), "Otto,1.1.1970\n");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readAll(target), "Otto,1.1.1970\n");
+    EXPECT_EQ(readFile(target), "Otto,1.1.1970\n");
     EXPECT_EQ(QFile::permissions(target) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
@@ -95,7 +90,7 @@ TEST(ListDocumentTest, Errors)
     EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, [&] { LoadListDocument(path); }), "");
     EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, [&] { SaveListDocument(document, "Otto\n"); }),
               "Datei KERBELIN.TXT kann nicht erstellt werden");
-    EXPECT_EQ(readAll(path), "Hans,1.2.1950\n");
+    EXPECT_EQ(readFile(path), "Hans,1.2.1950\n");
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // A disk that fills up part way: the previous list stays whole.
@@ -105,7 +100,7 @@ TEST(ListDocumentTest, Errors)
         setrlimit(RLIMIT_FSIZE, &limit);
     };
     EXPECT_EQ(messageInChild(smallFiles, [&] { SaveListDocument(document, "Otto,1.1.1970\n"); }), "Stream-Schreibfehler");
-    EXPECT_EQ(readAll(path), "Hans,1.2.1950\n");
+    EXPECT_EQ(readFile(path), "Hans,1.2.1950\n");
 }
 
 } // namespace

@@ -29,6 +29,13 @@ inline QByteArray readFixture(const char *name)
     return file.readAll();
 }
 
+// The file's bytes; "<missing>" when it cannot be read.
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 inline void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);

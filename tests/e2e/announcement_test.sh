@@ -3,7 +3,7 @@
 # sink's monitor is recorded and measured. Run on an X server (with_xvfb.sh).
 # Usage: announcement_test.sh KERBELIN VOICE_FOLDER
 set -euo pipefail
-source "$(dirname "$0")/faketime.sh"
+source "$(dirname "$0")/lib.sh"
 program=$1
 voice=$2
 work=$(mktemp -d)
@@ -11,14 +11,7 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 unset PULSE_SERVER XDG_CONFIG_HOME
 mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" "$work/list"
 chmod 700 "$XDG_RUNTIME_DIR"
-cleanup() {
-  local status=$?
-  for process in ${recorder:-} ${server:-} ${pid:-}; do kill "$process" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+trap end_test EXIT
 
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
   -L module-native-protocol-unix -L "module-null-sink sink_name=kerbelin_null" 2>"$work/pulse.log" &
@@ -52,8 +45,6 @@ ended=$(date +%s%N)
 sleep 0.3
 kill "$recorder"; wait "$recorder" 2>/dev/null || true; recorder=
 
-failures=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
 sox "$work/recording.wav" "$work/heard.wav" silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
 # The benchmark measures what was heard against the files themselves.
 if [ -n "${KEEP_ANNOUNCEMENT:-}" ]; then

@@ -4,26 +4,18 @@
 # without a crash or a hang, and must leave the list untouched.
 # Run on an X server that the user may reach (with_xvfb.sh). Usage: bad_input_test.sh KERBELIN MAKE_LIST
 set -euo pipefail
-source "$(dirname "$0")/faketime.sh"
+source "$(dirname "$0")/lib.sh"
 program=$1
 make_list=$2
 work=$(mktemp -d)
 chmod 755 "$work"
-cleanup() {
-  local status=$?
-  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+trap end_test EXIT
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); fi
 user=$([ "$(id -u)" = 0 ] && echo nobody || id -un)
 bash "$make_list" 3400000 "$work/big.txt" # about 100 MB
 
-failures=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
 
 # run_case NAME SETUP: a fresh home and list folder, SETUP run there, then one start.
 run_case() {

@@ -2,18 +2,12 @@
 # The built program as a user meets it: a real X server (run under xvfb-run), a faked date, a
 # home and working directory of its own. Usage: program_test.sh KERBELIN ARTIFACT_DIR
 set -euo pipefail
-source "$(dirname "$0")/faketime.sh"
+source "$(dirname "$0")/lib.sh"
 program=$1
 artifacts=$2
 mkdir -p "$artifacts"
 work=$(mktemp -d)
-cleanup() {
-  local status=$?
-  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+trap end_test EXIT
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 unset XDG_CONFIG_HOME
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
@@ -22,9 +16,6 @@ ini="$HOME/.config/Kerbelin.ini"
 cd "$work/list"
 printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > kerbelin.txt
 
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-check() { if eval "$2"; then echo "ok: $1"; else fail "$1"; fi; }
 
 start() { "${at_test_time[@]}" "$program" & pid=$!; }
 window_id() { xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' 2>/dev/null | head -n 1; }

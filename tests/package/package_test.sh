@@ -3,26 +3,19 @@
 # Xvfb. It changes the machine, so it runs only in CI or when KERBELIN_PACKAGE_TEST=1 (77: skipped).
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/../e2e/lib.sh"
 build=$(cd "$1" && pwd)
 if [ "${CI:-}" != true ] && [ "${KERBELIN_PACKAGE_TEST:-}" != 1 ]; then
   echo "skipped: set KERBELIN_PACKAGE_TEST=1 to install the package on this machine"
   exit 77
 fi
 work=$(mktemp -d)
-cleanup() {
-  local status=$?
-  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+trap end_test EXIT
 
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/kerbelin_*.deb | head -n 1)
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >/dev/null
 
-failures=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
 check "the program is installed" '[ -x /usr/bin/kerbelin ]'
 check "its voice is installed" '[ -f /usr/share/kerbelin/Alphabet/Kerbelin.wav ] && [ -f /usr/share/kerbelin/Alphabet/Ü.wav ]'
 check "the desktop entry and icons are installed" '[ -f /usr/share/applications/kerbelin.desktop ] &&

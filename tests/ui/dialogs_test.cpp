@@ -43,11 +43,7 @@ protected:
         form->attachDialogs(info.get(), settings.get());
         form->show();
     }
-    QByteArray settingsFile() const
-    {
-        QFile file(iniPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray settingsFile() const { return test::readFile(iniPath); }
     // Opens the settings dialog and lets `act` close it.
     void openSettings(const std::function<void(TForm3 *)> &act)
     {

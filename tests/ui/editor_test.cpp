@@ -128,11 +128,7 @@ protected:
         ASSERT_EQ(current(), wanted);
     }
 
-    QByteArray readList() const
-    {
-        QFile file(listPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray readList() const { return test::readFile(listPath); }
 };
 
 TEST_P(EditorTest, Transition)

@@ -41,11 +41,7 @@ protected:
                       .arg(callMode)
                       .toUtf8());
     }
-    QByteArray settingsFile() const
-    {
-        QFile file(places.settings.iniPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray settingsFile() const { return test::readFile(places.settings.iniPath); }
     std::unique_ptr<TForm1> start(QDate today)
     {
         m_clock = std::make_unique<FixedClock>(today);
