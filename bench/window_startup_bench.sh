@@ -15,7 +15,7 @@ today=$(date +%d.%m.%Y)
 settings() { printf '[Aufrufdatum]\nDatum=%s\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=%s\n' "$1" "$2" > "$HOME/.config/Kerbelin.ini"; }
 
 export root work runs
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   cd "$work/list"
   # The median of `runs` timings of a command, in milliseconds.
   median() {

@@ -30,7 +30,7 @@ fi
 
 screenshot="$root/build/kerbelin-screenshot.png"
 export program screenshot
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   "$program" & pid=$!
   if timeout 20 xdotool search --sync --onlyvisible --name "Kerbelin   V3.2" >/dev/null; then
     sleep 1

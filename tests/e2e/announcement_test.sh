@@ -37,7 +37,11 @@ started=$(date +%s%N)
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' | head -n 1)
 # Pressed at once, Alt+Q is handled only after the announcement.
-xdotool windowfocus --sync "$wid" key --clearmodifiers alt+q
+xdotool windowfocus "$wid"
+sleep 0.2
+# Typed into the focused window (XTEST), so that press and release both arrive even though the
+# window closes at the press.
+xdotool key --clearmodifiers alt+q
 status=0
 wait "$pid" || status=$?
 pid=

@@ -52,7 +52,11 @@ start
 wid=$(wait_for_window || true)
 check "a day not yet recorded shows the window" '[ -n "$wid" ]'
 sleep 0.3
-xdotool windowfocus --sync "$wid" key --clearmodifiers alt+q
+xdotool windowfocus "$wid"
+sleep 0.2
+# Typed into the focused window (XTEST), so that press and release both arrive even though the
+# window closes at the press.
+xdotool key --clearmodifiers alt+q
 wait_for_end
 check "Alt+Q ends the program with status 0 (got $status)" '[ "$status" = 0 ]'
 check "Alt+Q records today" 'grep -qx "Datum=15.12.2026" "$ini"'

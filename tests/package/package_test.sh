@@ -28,7 +28,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 cd "$HOME"
 cp /usr/share/kerbelin/KERBELIN.TXT .
 export work
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   /usr/bin/kerbelin & pid=$!
   timeout 20 xdotool search --sync --onlyvisible --name "Kerbelin   V3.2" >/dev/null && echo shown > "$work/window"
   kill $pid; wait $pid 2>/dev/null || true
