@@ -100,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, testing::Values(
              {"Dateizugriff verweigert."}, ""},
     BadInput{"EmptyList", [](const QString &f, const QString &) { list(f, ""); }, {}, ""},
     BadInput{"BinaryGarbage", [](const QString &f, const QString &) { list(f, garbage(200000)); }, {"Zeile *"}, ""},
-    BadInput{"NulBytes", [](const QString &f, const QString &) { list(f, QByteArray("Ha\0ns,15.12.1990\n\0\0,\0\n", 24)); },
+    BadInput{"NulBytes", [](const QString &f, const QString &) {
+                 static const char withNuls[] = "Ha\0ns,15.12.1990\n\0\0,\0\n";
+                 list(f, QByteArray(withNuls, sizeof withNuls - 1));
+             },
              {"Zeile 2: *"}, QStringLiteral("Ha\u0000ns  36 Jahre\n")},
     BadInput{"TenMegabyteLine", [](const QString &f, const QString &) {
                  list(f, QByteArray(10 * 1024 * 1024, 'a') + "\n" + QByteArray(10 * 1024 * 1024, 'b') + ",15.12.1990\nOtto,15.12.1980\n");
