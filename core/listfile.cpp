@@ -3,8 +3,8 @@
 #include "errors.h"
 
 #include <QDir>
-#include <QtAlgorithms>
 #include <QFileInfo>
+#include <QtAlgorithms>
 #include <QStringDecoder>
 
 #include <cerrno>

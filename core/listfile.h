@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstring>
+
 namespace kerbelin {
 
 inline constexpr char ListFileName[] = "KERBELIN.TXT";
