@@ -72,15 +72,17 @@ TEST_P(BadInputTest, ClearMessageOrQuietDefault)
     const QStringList seen = boxes.texts();
     ASSERT_EQ(seen.size(), c.messages.size()) << seen.join(" | ").toStdString();
     for (qsizetype i = 0; i < seen.size(); ++i) {
-        if (c.messages[i].endsWith(u'*'))
+        if (c.messages[i].endsWith(u'*')) {
             EXPECT_TRUE(seen[i].startsWith(c.messages[i].chopped(1))) << seen[i].toStdString();
-        else
+        } else {
             EXPECT_EQ(seen[i], c.messages[i]);
+        }
     }
     EXPECT_EQ(form.Memo1->toPlainText(), c.memo1);
     EXPECT_EQ(fingerprint(folder), listBefore);
-    if (!c.settingsMayChange)
+    if (!c.settingsMayChange) {
         EXPECT_EQ(fingerprint(dir.filePath("config")), settingsBefore);
+    }
 }
 
 QByteArray garbage(int size)
