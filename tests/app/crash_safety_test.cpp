@@ -5,6 +5,7 @@
 #include "../core/test_support.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -23,6 +24,12 @@ namespace {
 void killWhileSaving(const QString &path, const std::function<void(bool)> &save, const QByteArray &first,
                      const QByteArray &second, int rounds)
 {
+    // Kill moments spread over a few save cycles, however fast this build saves.
+    QElapsedTimer cycle;
+    cycle.start();
+    save(true);
+    save(false);
+    const auto window = quint32(std::max<qint64>(4 * cycle.nsecsElapsed() / 1000, 1000)) + 2000;
     QRandomGenerator random(20261215);
     int mixed = 0, firstSeen = 0, secondSeen = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -31,7 +38,7 @@ void killWhileSaving(const QString &path, const std::function<void(bool)> &save,
             for (bool toggle = false;; toggle = !toggle)
                 save(toggle);
         }
-        usleep(random.bounded(500, 20000));
+        usleep(random.bounded(200u, window));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const QByteArray content = readFile(path);
