@@ -6,9 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
-if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang ] ; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends clang libclang-rt-14-dev >/dev/null
-fi
+bash scripts/install-deps.sh # clang and its libFuzzer runtime among them
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBELIN_FUZZ=ON \
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_list_line fuzz_list_file fuzz_settings

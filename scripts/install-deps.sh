@@ -6,8 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libx11-dev libgtest-dev googletest
   espeak-ng sox pulseaudio pulseaudio-utils
-  xvfb xauth x11-utils xdotool imagemagick libfaketime faketime time
+  xvfb xauth x11-utils xdotool imagemagick libfaketime time
   fonts-liberation
+  clang libclang-rt-14-dev
 )
 
 missing=()
