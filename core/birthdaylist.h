@@ -79,7 +79,6 @@ public:
 
     qsizetype lineCount() const { return m_lineCount; }
     const QList<ListLineError> &errors() const { return m_errors; }
-    TextEncoding encoding() const { return m_encoding; }
 
     // The bucket of a dd.mm key of a real calendar day; no other key can match a day.
     static std::optional<int> bucketOf(QStringView dayKey);

@@ -10,7 +10,7 @@ KerbelinError::KerbelinError(QString message)
 }
 
 FileError::FileError(int errorNumber)
-    : KerbelinError(messageFor(errorNumber)), m_errorNumber(errorNumber)
+    : KerbelinError(messageFor(errorNumber))
 {
 }
 

@@ -29,12 +29,8 @@ public:
 class FileError : public KerbelinError {
 public:
     explicit FileError(int errorNumber);
-    int errorNumber() const { return m_errorNumber; }
 
     static QString messageFor(int errorNumber);
-
-private:
-    int m_errorNumber;
 };
 
 } // namespace kerbelin

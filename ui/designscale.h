@@ -16,7 +16,6 @@ class DesignScale {
 public:
     explicit DesignScale(const QWidget *window);
 
-    double factor() const { return m_factor; }
     int length(int designPixels) const;
     // Places a control; edges are scaled, not sizes, so that controls that meet still meet.
     void place(QWidget *control, int left, int top, int width, int height) const;
