@@ -1,6 +1,8 @@
 // Kerbelin: a birthday reminder. Creates the main window, whose creation runs the start-up,
 // and runs the event loop until the main window closes.
 
+#include "app/autostart.h"
+#include "app/commandline.h"
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -12,8 +14,28 @@
 #include <QDir>
 #include <QIcon>
 
+#include <cstdio>
+
+namespace {
+// The options end before any window is built: they print and end.
+int runCommandLine(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const kerbelin::Command command = kerbelin::ParseCommandLine(application.arguments().mid(1));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return kerbelin::RunCommand(command,
+                                {QCoreApplication::applicationFilePath(), QDir::currentPath(),
+                                 kerbelin::DefaultAutostartEntryPath()},
+                                out, err);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (argc > 1)
+        return runCommandLine(argc, argv);
+
     // A start on a day already recorded, in once-a-day mode, shows nothing: end before the
     // display is even opened.
     const kerbelin::SystemClock clock;

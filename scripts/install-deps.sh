@@ -3,11 +3,17 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  # build, and the Debian package (dpkg-shlibdeps asks `file` about each binary)
+  build-essential cmake ninja-build pkg-config file
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libx11-dev libgtest-dev googletest
-  espeak-ng sox pulseaudio pulseaudio-utils
-  xvfb xauth x11-utils xdotool imagemagick libfaketime time
-  fonts-liberation
+  espeak-ng sox
+  # run: the X and Wayland platform plugins, the fonts the windows ask for, a sound server
+  qt6-qpa-plugins qt6-wayland fonts-liberation pulseaudio pulseaudio-utils
+  # tests: X and Wayland servers without a screen, input, screenshots, text recognition, a
+  # faked clock, a desktop launcher, the validators of the desktop metadata
+  xvfb xauth x11-utils xdotool imagemagick libfaketime time weston tesseract-ocr tesseract-ocr-eng
+  libglib2.0-bin desktop-file-utils appstream man-db
+  # fuzzing and the sanitizer build
   clang libclang-rt-14-dev
 )
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QTimer>
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kerbelin {
 
@@ -105,6 +108,20 @@ void appendInFormat(QByteArray &stream, const std::vector<float> &samples, const
     }
 }
 
+// Qt Multimedia reaches the outputs through the sound server and complains on the terminal when
+// there is none. Ask it only when a server may answer: one named by PULSE_SERVER, or a socket
+// where the user's or the system's server (PulseAudio, PipeWire) listens.
+bool soundServerMayAnswer()
+{
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+        return true;
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStringLiteral("/run/user/%1").arg(getuid());
+    return QFileInfo::exists(runtime + QStringLiteral("/pulse/native"))
+        || QFileInfo::exists(QStringLiteral("/run/pulse/native"));
+}
+
 QAudioFormat outputFormat(const QAudioDevice &device)
 {
     QAudioFormat format = device.preferredFormat();
@@ -120,7 +137,7 @@ QAudioFormat outputFormat(const QAudioDevice &device)
 
 bool HasWaveOutput()
 {
-    return !QMediaDevices::audioOutputs().isEmpty();
+    return soundServerMayAnswer() && !QMediaDevices::audioOutputs().isEmpty();
 }
 
 QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAudioFormat &format)

@@ -7,7 +7,7 @@
 
 namespace kerbelin {
 
-// True when the system has a sound output.
+// True when the system has a sound output (a sound server is reachable and offers one).
 bool HasWaveOutput();
 
 // The sounds decoded and joined into one stream of `format`, back to back without a pause.

@@ -5,11 +5,14 @@
 # Run on an X server that the user may reach (with_xvfb.sh). Usage: bad_input_test.sh KERBELIN MAKE_LIST
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-program=$1
 make_list=$2
 work=$(mktemp -d)
 chmod 755 "$work"
 trap end_test EXIT
+# A copy the ordinary user can reach: the build tree may lie in a home folder closed to others.
+mkdir -p "$work/bin"
+install -m 755 "$1" "$work/bin/kerbelin"
+program="$work/bin/kerbelin"
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); fi

@@ -9,7 +9,8 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap end_test EXIT
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-unset XDG_CONFIG_HOME
+# No sound server at all, as on many machines: the program says nothing about it.
+unset XDG_CONFIG_HOME PULSE_SERVER
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
 chmod 700 "$XDG_RUNTIME_DIR"
 ini="$HOME/.config/Kerbelin.ini"
@@ -17,7 +18,7 @@ cd "$work/list"
 printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > kerbelin.txt
 
 
-start() { "${at_test_time[@]}" "$program" & pid=$!; }
+start() { "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!; }
 window_id() { xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' 2>/dev/null | head -n 1; }
 wait_for_window() { timeout 20 bash -c "$(declare -f window_id); window_id"; }
 # Waits for the program to end; its exit status goes to $status.
@@ -43,6 +44,7 @@ import -window root "$artifacts/kerbelin-window.png"
 check "first start writes the seven sections in order" \
   '[ "$(grep -o "^\[.*\]" "$ini" | tr -d "\n")" = "[Aufrufdatum][Top][Left][Width][Height][Sprachausgabe-Pfad][Aufruf]" ]'
 check "first start records today" 'grep -qx "Datum=15.12.2026" "$ini"'
+check "nothing is printed on a day with a birthday and no sound server" '[ ! -s "$work/stderr.log" ] || ! cat "$work/stderr.log"'
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 
 # Alt+Q records the call and ends the program with status 0.

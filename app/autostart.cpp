@@ -1,0 +1,91 @@
+#include "autostart.h"
+
+#include "core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace kerbelin {
+
+namespace {
+// The escapes of a desktop entry's string values: a value is one line, and a backslash starts
+// an escape.
+QString escapedString(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': escaped += QStringLiteral("\\\\"); break;
+        case '\n': escaped += QStringLiteral("\\n"); break;
+        case '\r': escaped += QStringLiteral("\\r"); break;
+        case '\t': escaped += QStringLiteral("\\t"); break;
+        default: escaped += c;
+        }
+    }
+    if (escaped.startsWith(u' '))
+        escaped.replace(0, 1, QStringLiteral("\\s"));
+    return escaped;
+}
+
+// One argument of an Exec line: always quoted, with the characters that keep a meaning inside
+// the quotes escaped, and "%" doubled so that no field code is expanded. The string escapes
+// apply on top, so a backslash in the path becomes four.
+QString execArgument(const QString &argument)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+        if (c == u'%')
+            quoted += u'%';
+    }
+    quoted += u'"';
+    return escapedString(quoted);
+}
+} // namespace
+
+QString DefaultAutostartEntryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/autostart/kerbelin.desktop");
+}
+
+QString AutostartEntryText(const QString &program, const QString &folder)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Kerbelin\n"
+                          "GenericName=Geburtstags-Erinnerung\n"
+                          "Comment=Zeigt die Geburtstage von heute, die kommenden und die verpassten\n"
+                          "Icon=kerbelin\n"
+                          "Terminal=false\n")
+        + QStringLiteral("Exec=") + execArgument(program) + u'\n'
+        + QStringLiteral("Path=") + escapedString(folder) + u'\n'
+        + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+}
+
+void WriteAutostartEntry(const QString &entryPath, const QString &program, const QString &folder)
+{
+    const QString notWritten = QStringLiteral("%1 kann nicht geschrieben werden").arg(entryPath);
+    if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
+        throw KerbelinError(notWritten);
+    QSaveFile file(entryPath);
+    const QByteArray text = AutostartEntryText(program, folder).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw KerbelinError(notWritten);
+}
+
+bool RemoveAutostartEntry(const QString &entryPath)
+{
+    if (!QFileInfo(entryPath).isSymLink() && !QFileInfo::exists(entryPath))
+        return false;
+    if (!QFile::remove(entryPath))
+        throw KerbelinError(QStringLiteral("%1 kann nicht entfernt werden").arg(entryPath));
+    return true;
+}
+
+} // namespace kerbelin

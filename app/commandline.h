@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+namespace kerbelin {
+
+// What the program was asked to do by its arguments.
+enum class CommandKind {
+    ShowWindow,       // no argument: the birthday window
+    Help,             // --help
+    Version,          // --version
+    EnableAutostart,  // --autostart
+    DisableAutostart, // --no-autostart
+    Invalid,          // anything else: a usage message, status 2
+};
+
+struct Command {
+    CommandKind kind = CommandKind::ShowWindow;
+    QString offendingArgument; // for Invalid
+};
+
+// The command named by the arguments (without the program's own name).
+Command ParseCommandLine(const QStringList &arguments);
+
+// Where a command without a window works.
+struct CommandPlaces {
+    QString program;        // the absolute path of the running program
+    QString currentFolder;  // where the list file is looked up
+    QString autostartEntry; // the user's XDG autostart entry for the program
+};
+
+// Runs a command that needs no window: prints its result to `out` or its complaint to `err`, in
+// German, and returns the exit status (0 done, 1 failed, 2 a wrong call).
+int RunCommand(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err);
+
+} // namespace kerbelin

@@ -1,0 +1,139 @@
+#include "app/autostart.h"
+#include "app/commandline.h"
+
+#include "../core/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace kerbelin;
+using kerbelin::test::readFile;
+using kerbelin::test::writeFile;
+
+namespace {
+
+struct ParseCase {
+    const char *name;
+    QStringList arguments;
+    CommandKind kind;
+    QString offending;
+    friend void PrintTo(const ParseCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, NamesTheCommand)
+{
+    const Command command = ParseCommandLine(GetParam().arguments);
+    EXPECT_EQ(command.kind, GetParam().kind);
+    EXPECT_EQ(command.offendingArgument, GetParam().offending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseCommandLineTest, testing::Values(
+    ParseCase{"NoArgumentShowsTheWindow", {}, CommandKind::ShowWindow, {}},
+    ParseCase{"Help", {"--help"}, CommandKind::Help, {}},
+    ParseCase{"ShortHelp", {"-h"}, CommandKind::Help, {}},
+    ParseCase{"Version", {"--version"}, CommandKind::Version, {}},
+    ParseCase{"Autostart", {"--autostart"}, CommandKind::EnableAutostart, {}},
+    ParseCase{"NoAutostart", {"--no-autostart"}, CommandKind::DisableAutostart, {}},
+    ParseCase{"UnknownOption", {"--autostrat"}, CommandKind::Invalid, "--autostrat"},
+    ParseCase{"PlainWord", {"KERBELIN.TXT"}, CommandKind::Invalid, "KERBELIN.TXT"},
+    ParseCase{"SecondOption", {"--autostart", "--help"}, CommandKind::Invalid, "--help"},
+    ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "-platform"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The Exec and Path lines of an entry, as a launcher reads them back.
+struct EntryCase {
+    const char *name;
+    QString program;
+    QString folder;
+    QString exec;
+    QString path;
+    friend void PrintTo(const EntryCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class AutostartEntryTest : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(AutostartEntryTest, QuotesAndEscapesThePaths)
+{
+    const QStringList lines = AutostartEntryText(GetParam().program, GetParam().folder).split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + GetParam().exec)) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Path=") + GetParam().path)) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AutostartEntryTest, testing::Values(
+    EntryCase{"PlainPaths", "/usr/bin/kerbelin", "/home/anna", "\"/usr/bin/kerbelin\"", "/home/anna"},
+    EntryCase{"Blanks", "/opt/mein programm/kerbelin", "/home/anna/Meine Daten",
+              "\"/opt/mein programm/kerbelin\"", "/home/anna/Meine Daten"},
+    EntryCase{"ShellCharacters", "/a/$HOME/`x`/\"q\"/kerbelin", "/a/$b",
+              "\"/a/\\\\$HOME/\\\\`x\\\\`/\\\\\"q\\\\\"/kerbelin\"", "/a/$b"},
+    EntryCase{"FieldCodes", "/a/100%u/kerbelin", "/a/100%u", "\"/a/100%%u/kerbelin\"", "/a/100%u"},
+    EntryCase{"Backslash", "/a\\b/kerbelin", "/a\\b", "\"/a\\\\\\\\b/kerbelin\"", "/a\\\\b"},
+    EntryCase{"LineBreak", "/a\nb/kerbelin", "/a\nb", "\"/a\\nb/kerbelin\"", "/a\\nb"},
+    EntryCase{"LeadingBlankOfTheFolder", "/k", " x", "\"/k\"", "\\sx"},
+    EntryCase{"Umlauts", "/home/jürgen/kerbelin", "/home/jürgen", "\"/home/jürgen/kerbelin\"", "/home/jürgen"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class RunCommandTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    CommandPlaces places{"/usr/bin/kerbelin", dir.filePath("list"), dir.filePath("config/autostart/kerbelin.desktop")};
+    QString out, err;
+
+    int run(CommandKind kind, const QString &offending = {})
+    {
+        QTextStream outStream(&out), errStream(&err);
+        return RunCommand({kind, offending}, places, outStream, errStream);
+    }
+
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(places.currentFolder)); }
+};
+
+TEST_F(RunCommandTest, HelpAndVersionPrintAndSucceed)
+{
+    EXPECT_EQ(run(CommandKind::Help), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("--no-autostart"))) << out.toStdString();
+    out.clear();
+    EXPECT_EQ(run(CommandKind::Version), 0);
+    EXPECT_EQ(out, QStringLiteral("Kerbelin 3.2\n"));
+    EXPECT_TRUE(err.isEmpty());
+}
+
+TEST_F(RunCommandTest, UnknownOptionIsAWrongCall)
+{
+    EXPECT_EQ(run(CommandKind::Invalid, "--bunt"), 2);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kerbelin: unbekannte Option „--bunt“\nAufruf: kerbelin"))) << err.toStdString();
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(RunCommandTest, AutostartNeedsAListInTheFolder)
+{
+    EXPECT_EQ(run(CommandKind::EnableAutostart), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("Im Ordner %1 liegt keine KERBELIN.TXT").arg(places.currentFolder)))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(places.autostartEntry));
+}
+
+TEST_F(RunCommandTest, AutostartWritesTheEntryAndNoAutostartRemovesIt)
+{
+    writeFile(places.currentFolder + "/Kerbelin.txt", "Otto,1.1.1950\n"); // any letter case
+    EXPECT_EQ(run(CommandKind::EnableAutostart), 0) << err.toStdString();
+    EXPECT_EQ(readFile(places.autostartEntry), AutostartEntryText(places.program, places.currentFolder).toUtf8());
+
+    EXPECT_EQ(run(CommandKind::DisableAutostart), 0);
+    EXPECT_FALSE(QFileInfo::exists(places.autostartEntry));
+    EXPECT_EQ(run(CommandKind::DisableAutostart), 0); // nothing to remove is no failure
+    EXPECT_TRUE(out.endsWith(QStringLiteral("gibt es nicht).\n"))) << out.toStdString();
+}
+
+TEST_F(RunCommandTest, AnEntryThatCannotBeWrittenFails)
+{
+    writeFile(places.currentFolder + "/KERBELIN.TXT", "Otto,1.1.1950\n");
+    writeFile(dir.filePath("config"), "a file where the folder should be");
+    EXPECT_EQ(run(CommandKind::EnableAutostart), 1);
+    EXPECT_EQ(err, QStringLiteral("kerbelin: %1 kann nicht geschrieben werden\n").arg(places.autostartEntry));
+}
+
+} // namespace

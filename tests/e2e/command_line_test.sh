@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The program's options as a user calls them: --help and --version without a display, a wrong
+# option, and autostart switched on from the list's folder and started the way a desktop session
+# does (gio launch), with a program and a folder whose names hold blanks, quotes, "$", "`" and
+# "\". Run on an X server (with_xvfb.sh). Usage: command_line_test.sh KERBELIN
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap end_test EXIT
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+unset XDG_CONFIG_HOME PULSE_SERVER
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+entry="$HOME/.config/autostart/kerbelin.desktop"
+
+# The program lives at an odd path of its own, as any user may install it.
+program="$work/mein \"Programm\" \$HOME \`x\` \\bin/kerbelin"
+mkdir -p "$(dirname "$program")"
+install -m 755 "$1" "$program"
+
+# run ARGS...: runs the program without a display; its output goes to $out and $err, its
+# status to $status.
+run() {
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" >"$work/out" 2>"$work/err" || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+run --help
+check "--help prints the options and ends with 0 (status $status)" \
+  '[ "$status" = 0 ] && [[ "$out" == "Aufruf: kerbelin [OPTION]"* ]] && [[ "$out" == *"--no-autostart"* ]] && [ -z "$err" ]'
+run --version
+check "--version prints the version and ends with 0" '[ "$status" = 0 ] && [ "$out" = "Kerbelin 3.2" ]'
+run --farbe=blau
+check "an unknown option prints the usage to standard error and ends with 2 (status $status)" \
+  '[ "$status" = 2 ] && [ -z "$out" ] && [[ "$err" == "kerbelin: unbekannte Option „--farbe=blau“"*"Aufruf: kerbelin"* ]]'
+
+folder="$work/Meine Liste \$PATH \"Familie\" \\ \`x\`"
+mkdir -p "$folder"
+cd "$folder"
+run --autostart
+check "--autostart refuses a folder without KERBELIN.TXT (status $status)" \
+  '[ "$status" = 1 ] && [[ "$err" == *"liegt keine KERBELIN.TXT"* ]] && [ ! -e "$entry" ]'
+
+printf 'Hans Otto Meier,15.12.1950\n' > kerbelin.txt
+run --autostart
+check "--autostart in the list's folder writes the entry (status $status)" '[ "$status" = 0 ] && [ -f "$entry" ]'
+check "the autostart entry passes desktop-file-validate" 'desktop-file-validate "$entry"'
+
+# Started as a session starts it: the program named by Exec, in the folder named by Path.
+cd "$work"
+gio launch "$entry"
+# The launched program's pid: the process whose executable is the program.
+launched() { for p in $(pgrep -x kerbelin); do [ "$(readlink "/proc/$p/exe")" = "$program" ] && echo "$p"; done; }
+pid=
+for _ in $(seq 100); do
+  pid=$(launched | head -n 1)
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
+check "the session's launcher starts the program that was run" '[ -n "$pid" ]'
+check "in the folder that holds the list" '[ -n "$pid" ] && [ "$(readlink "/proc/$pid/cwd")" = "$folder" ]'
+check "and the window shows" 'timeout 20 xdotool search --sync --onlyvisible --name "^Kerbelin   V3.2\$" >/dev/null'
+
+run --no-autostart
+check "--no-autostart removes the entry" '[ "$status" = 0 ] && [ ! -e "$entry" ]'
+run --no-autostart
+check "--no-autostart without an entry says so and ends with 0" '[ "$status" = 0 ] && [[ "$out" == *"gibt es nicht"* ]]'
+[ "$failures" -eq 0 ]
