@@ -8,29 +8,17 @@ program=$1
 voice=$2
 work=$(mktemp -d)
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-unset PULSE_SERVER XDG_CONFIG_HOME
+unset XDG_CONFIG_HOME
 mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" "$work/list"
 chmod 700 "$XDG_RUNTIME_DIR"
 trap end_test EXIT
-
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
-  -L module-native-protocol-unix -L "module-null-sink sink_name=kerbelin_null" 2>"$work/pulse.log" &
-server=$!
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink kerbelin_null
-# The null sink runs ahead of real time unless it was suspended and resumed.
-pactl suspend-sink kerbelin_null 1
-pactl suspend-sink kerbelin_null 0
-parec --latency-msec=10 -d kerbelin_null.monitor --file-format=wav "$work/recording.wav" &
-recorder=$!
+start_null_sink_server
 
 cd "$work/list"
 printf 'Tom Eva Ott,15.12.1990\nKein Geburtstag heute,1.1.1990\nAnna Maria Eva,15.12.1980\n' > KERBELIN.TXT
 printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=%s/\n[Aufruf]\nAufruf=0\n' "$voice" > "$HOME/.config/Kerbelin.ini"
-expected=0
-for file in Kerbelin O t t Und E v a; do
-  expected=$(awk -v a="$expected" -v b="$(soxi -D "$(find "$voice" -maxdepth 1 -iname "$file.wav" | head -n 1)")" 'BEGIN { print a + b }')
-done
+mapfile -t files < <(voice_files "$voice" Kerbelin O t t Und E v a)
+expected=$(total_duration "${files[@]}")
 
 started=$(date +%s%N)
 "${at_test_time[@]}" "$program" &
@@ -46,14 +34,11 @@ status=0
 wait "$pid" || status=$?
 pid=
 ended=$(date +%s%N)
-sleep 0.3
-kill "$recorder"; wait "$recorder" 2>/dev/null || true; recorder=
-
-sox "$work/recording.wav" "$work/heard.wav" silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
+stop_recording
 # The benchmark measures what was heard against the files themselves.
 if [ -n "${KEEP_ANNOUNCEMENT:-}" ]; then
   cp "$work/heard.wav" "$KEEP_ANNOUNCEMENT.heard.wav"
-  for file in Kerbelin O t t Und E v a; do find "$voice" -maxdepth 1 -iname "$file.wav" | head -n 1; done > "$KEEP_ANNOUNCEMENT.files"
+  printf '%s\n' "${files[@]}" > "$KEEP_ANNOUNCEMENT.files"
 fi
 heard=$(soxi -D "$work/heard.wav")
 rms=$(sox "$work/recording.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
@@ -62,7 +47,6 @@ echo "files: ${expected} s, heard: ${heard} s, program ran ${run} s, RMS ${rms}"
 check "the program ended by Alt+Q with status 0" '[ "$status" = 0 ]'
 check "Alt+Q, pressed during the announcement, recorded the call" 'grep -qx "Datum=15.12.2026" "$HOME/.config/Kerbelin.ini"'
 check "the recording is not silent" 'awk -v r="$rms" "BEGIN { exit !(r > 0.01) }"'
-check "the announcement lasts the files' sum (${expected} s), heard ${heard} s" \
-  'awk -v h="$heard" -v x="$expected" "BEGIN { exit !(h > x - 0.25 && h < x + 0.25) }"'
+check "the announcement lasts the files' sum (${expected} s), heard ${heard} s" 'within 0.25 "$expected" "$heard"'
 check "Quit waited for the announcement (${run} s)" 'awk -v r="$run" -v x="$expected" "BEGIN { exit !(r > x - 0.3) }"'
 [ "$failures" -eq 0 ]

@@ -17,3 +17,44 @@ end_test() {
   rm -rf "${work:?}"
   exit "$status"
 }
+
+# start_null_sink_server: a PulseAudio server of the test's own (in $XDG_RUNTIME_DIR) whose
+# default sink is a null sink, and a recording of that sink's monitor into $work/recording.wav.
+# Sets $server and $recorder for end_test.
+start_null_sink_server() {
+  unset PULSE_SERVER
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+    -L module-native-protocol-unix -L "module-null-sink sink_name=kerbelin_null" 2>"$work/pulse.log" &
+  server=$!
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl set-default-sink kerbelin_null
+  # The null sink runs ahead of real time unless it was suspended and resumed.
+  pactl suspend-sink kerbelin_null 1
+  pactl suspend-sink kerbelin_null 0
+  parec --latency-msec=10 -d kerbelin_null.monitor --file-format=wav "$work/recording.wav" &
+  recorder=$!
+}
+
+# stop_recording: ends the recording and trims its silence into $work/heard.wav.
+stop_recording() {
+  sleep 0.3 # the last samples still on their way through the server
+  kill "$recorder"; wait "$recorder" 2>/dev/null || true; recorder=
+  sox "$work/recording.wav" "$work/heard.wav" silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
+}
+
+# voice_files VOICE_FOLDER NAME...: the recording of each name (letter case does not matter).
+voice_files() {
+  local voice=$1
+  shift
+  for name in "$@"; do find "$voice" -maxdepth 1 -iname "$name.wav" | head -n 1; done
+}
+
+# total_duration FILE...: the files' summed length in seconds.
+total_duration() {
+  local total=0
+  for file in "$@"; do total=$(awk -v a="$total" -v b="$(soxi -D "$file")" 'BEGIN { print a + b }'); done
+  echo "$total"
+}
+
+# within SECONDS EXPECTED ACTUAL: true when ACTUAL lies within SECONDS of EXPECTED.
+within() { awk -v d="$1" -v x="$2" -v a="$3" 'BEGIN { exit !(a > x - d && a < x + d) }'; }

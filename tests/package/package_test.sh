@@ -20,6 +20,15 @@ check "the program is installed" '[ -x /usr/bin/kerbelin ]'
 check "its voice is installed" '[ -f /usr/share/kerbelin/Alphabet/Kerbelin.wav ] && [ -f /usr/share/kerbelin/Alphabet/Ü.wav ]'
 check "the desktop entry and icons are installed" '[ -f /usr/share/applications/kerbelin.desktop ] &&
   [ -f /usr/share/icons/hicolor/32x32/apps/kerbelin.png ] && [ -f /usr/share/icons/hicolor/scalable/apps/kerbelin.svg ]'
+check "the installed desktop entry passes desktop-file-validate" 'desktop-file-validate /usr/share/applications/kerbelin.desktop'
+check "the installed metainfo passes appstreamcli validate" \
+  'appstreamcli validate --no-net /usr/share/metainfo/org.kerbelin.kerbelin.metainfo.xml >"$work/appstream.log" || ! cat "$work/appstream.log"'
+check "the German manual page is installed and formats without a warning" \
+  '[ -z "$(man --warnings -l /usr/share/man/man1/kerbelin.1 2>&1 >/dev/null)" ] &&
+   man -l /usr/share/man/man1/kerbelin.1 2>/dev/null | grep -q "Geburtstags-Erinnerung"'
+check "the package depends on both platform plugins and only recommends a sound server" '
+  dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-wayland" && dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-qpa-plugins" &&
+  ! dpkg-query -W -f="\${Depends}" kerbelin | grep -q pulseaudio && dpkg-query -W -f="\${Recommends}" kerbelin | grep -q "pulseaudio | pipewire-pulse"'
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER=unix:/nonexistent
 unset XDG_CONFIG_HOME

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The program on a Wayland desktop: weston's headless backend, Qt's wayland platform plugin, a
+# faked date and a home of its own. The window's texts are read from weston's screenshot by
+# text recognition. Usage: wayland_test.sh KERBELIN ARTIFACT_DIR
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+program=$1
+artifacts=$2
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap end_test EXIT
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kerbelin-test
+unset XDG_CONFIG_HOME DISPLAY PULSE_SERVER
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list" "$work/shots"
+chmod 700 "$XDG_RUNTIME_DIR"
+ini="$HOME/.config/Kerbelin.ini"
+
+# --debug lets weston-screenshooter take pictures.
+weston --backend=headless-backend.so --use-pixman --debug --socket="$WAYLAND_DISPLAY" \
+  --width=1280 --height=1024 --idle-time=0 >"$work/weston.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+
+# screen_text: the text recognised on the whole screen now, blanks squeezed.
+screen_text() {
+  rm -f "$work/shots"/*.png
+  (cd "$work/shots" && weston-screenshooter >/dev/null 2>&1) || return 0
+  local shot
+  shot=$(ls "$work/shots"/*.png 2>/dev/null | head -n 1)
+  [ -n "$shot" ] || return 0
+  cp "$shot" "$work/screen.png"
+  tesseract "$shot" - 2>/dev/null | tr -s ' '
+}
+# wait_for_text TEXT: true once TEXT is on the screen (20 s at most).
+wait_for_text() {
+  for _ in $(seq 40); do
+    screen_text | grep -qF "$1" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# wait_for_text_gone TEXT: true once TEXT has left the screen (weston fades windows out).
+wait_for_text_gone() {
+  for _ in $(seq 40); do
+    screen_text | grep -qF "$1" || return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+cd "$work/list"
+printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > KERBELIN.TXT
+
+# A first start shows today's texts and writes the settings.
+"${at_test_time[@]}" "$program" 2>"$work/program.log" &
+pid=$!
+check "the window shows today's date" 'wait_for_text "Heute ist der 15.12.2026"'
+cp "$work/screen.png" "$artifacts/kerbelin-wayland.png" 2>/dev/null || true
+check "and today's birthday with the age reached" 'screen_text | grep -qF "Hans Otto Meier 76 Jahre"'
+check "and the next birthday" 'screen_text | grep -qF "Anna Berg 46 Jahre am 20.12."'
+check "a first start writes the seven sections in order" \
+  '[ "$(grep -o "^\[.*\]" "$ini" | tr -d "\n")" = "[Aufrufdatum][Top][Left][Width][Height][Sprachausgabe-Pfad][Aufruf]" ]'
+check "a first start records today" 'grep -qx "Datum=15.12.2026" "$ini"'
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+check "the window is gone once the program ends" 'wait_for_text_gone "Heute ist der"'
+
+# Once a day, and the day is recorded: the program ends at once with status 0 and no window.
+sed -i 's|^Aufruf=.*|Aufruf=1|' "$ini"
+before=$(md5sum < "$ini")
+status=0
+timeout 10 "${at_test_time[@]}" "$program" || status=$?
+check "a second start that day in once-a-day mode ends with status 0 (got $status)" '[ "$status" = 0 ]'
+check "and writes nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
+check "and leaves no window" '! screen_text | grep -qF "Heute ist der"'
+echo "screenshot: $artifacts/kerbelin-wayland.png"
+[ "$failures" -eq 0 ]
