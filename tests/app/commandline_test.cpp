@@ -1,7 +1,7 @@
 #include "app/autostart.h"
 #include "app/commandline.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseCommandLineTest, testing::Values(
     ParseCase{"PlainWord", {"KERBELIN.TXT"}, CommandKind::Invalid, "KERBELIN.TXT"},
     ParseCase{"SecondOption", {"--autostart", "--help"}, CommandKind::Invalid, "--help"},
     ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "-platform"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 // The Exec and Path lines of an entry, as a launcher reads them back.
 struct EntryCase {
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AutostartEntryTest, testing::Values(
     EntryCase{"LineBreak", "/a\nb/kerbelin", "/a\nb", "\"/a\\nb/kerbelin\"", "/a\\nb"},
     EntryCase{"LeadingBlankOfTheFolder", "/k", " x", "\"/k\"", "\\sx"},
     EntryCase{"Umlauts", "/home/jürgen/kerbelin", "/home/jürgen", "\"/home/jürgen/kerbelin\"", "/home/jürgen"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 class RunCommandTest : public testing::Test {
 protected:

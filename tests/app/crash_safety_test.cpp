@@ -2,7 +2,7 @@
 #include "app/inifile.h"
 #include "core/listdocument.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 
 #include <QFile>
 #include <QElapsedTimer>

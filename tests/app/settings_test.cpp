@@ -1,7 +1,7 @@
 #include "app/inifile.h"
 #include "app/settings.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>

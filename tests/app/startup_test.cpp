@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CallModeTest, testing::Values(
     CallModeCase{"OnceADayRecorded", "15.12.2026", 1, true, "Nur beim ersten Start"},
     CallModeCase{"OnceADayNotYetRecorded", "14.12.2026", 1, false, "Nur beim ersten Start"},
     CallModeCase{"ModeTwoNeverExits", "15.12.2026", 2, false, "Nur beim ersten Start"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST_F(StartupTest, DayAlreadyRecordedOnlyWhenTheSequenceWouldExitQuietly)
 {

@@ -1,6 +1,6 @@
 #include "core/birthdaylist.h"
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 #include <QDate>
 
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseListLineTest, testing::Values(
     ParseCase{"Tab", "Hans,\t1.2.1950", "\t1.2.1950", "\t1.02.1950", "1950", ""},
     ParseCase{"DayWithLeadingZeroTooMany", "Hans,001.02.1950", "001.02.1950", "00.02.1950", "1950", ""},
     ParseCase{"MinusYear", "Hans,1.2.-5", "1.2.-5", "01.02.19-5", "19-5", "'19-5' ist kein gültiger Integerwert"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST(ParseListLineTest, DisplayNameAndAge)
 {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SpokenKeyTest, testing::Values(
     SpokenKeyCase{"BlankAfterComma", "Hans, 1.2.1950", ""},
     SpokenKeyCase{"RemarkAfterDate", "Hans,1.2.1950 (Hochzeit)", ""},
     SpokenKeyCase{"Umlauts", "Jürgen Käthe Müller,1.2.1950", "Müller"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 // Lines meant to trip the fast reading of the snapshot: it must list exactly the lines whose
 // parsed day key equals the day's, with the same results.

@@ -1,6 +1,6 @@
 #include "core/conversions.h"
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 #include <QLocale>
 
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StrToDateTest, testing::Values(
     DateCase{"TrailingText", "15.03.2024x", QDate()},
     DateCase{"Blank", " 15.03.2024", QDate()},
     DateCase{"Letters", "ab.cd.efgh", QDate()}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 struct IntegerCase {
     const char *name;
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseIntegerTest, testing::Values(
     IntegerCase{"HexTooLarge", "$100000000", std::nullopt},
     IntegerCase{"Letters", "abc", std::nullopt},
     IntegerCase{"ArabicDigits", QString::fromUtf8("١٢"), std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST(ConversionsTest, StrToIntNamesTheText)
 {

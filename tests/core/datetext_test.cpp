@@ -1,6 +1,6 @@
 #include "core/datetext.h"
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 using namespace kerbelin;
 
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NormalizeDateTextTest, testing::Values(
     TextCase{"OneDotOnly", "1.2", "01..2"},
     TextCase{"ThreeDigitYearKept", "1.2.195", "01.02.195"},
     TextCase{"UmlautCountsAsOneCharacter", "ü.2.1950", "0ü.02.1950"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 struct EntryYearCase {
     const char *name;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NormalizeEntryDateTextTest, testing::Values(
     EntryYearCase{"FourDigitsUnchanged", "1.2.2050", 2026, "01.02.2050"},
     EntryYearCase{"NotDigitsKeepTheTable", "1.2.-5", 2026, "01.02.19-5"},
     EntryYearCase{"DigitAndLetterKeepTheTable", "1.2.5a", 2026, "01.02.205a"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST(DateTextTest, RenderingsOfOneDayShareTheKey)
 {

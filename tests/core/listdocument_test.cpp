@@ -1,6 +1,6 @@
 #include "core/listdocument.h"
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ListDocumentRoundTripTest, testing::Values(
                   "J\xC3\xBCrgen\n\xC5\x81ukasz\n"},
     RoundTripCase{"Utf8", "Zo\xC3\xAB,1.2.1950", "Zoë,1.2.1950", "Zoë,1.2.1951", "Zo\xC3\xAB,1.2.1951"},
     RoundTripCase{"EmptiedMemoGivesAnEmptyFile", "Hans,1.2.1950\n", "Hans,1.2.1950\n", "", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST(ListDocumentTest, SavingKeepsPermissionsAndLinks)
 {

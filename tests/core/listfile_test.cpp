@@ -1,7 +1,7 @@
 #include "core/birthdaylist.h"
 #include "core/listfile.h"
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ListLineRulesTest, testing::Values(
     LineRuleCase{"bom_utf8.txt", 2, {"Jürgen Müller/74", "Ömer Äß/64"}},
     LineRuleCase{"windows1252.txt", 2, {"Jürgen Müller/74", "€uro Straße/64"}},
     LineRuleCase{"bom_then_windows1252.txt", 2, {"ï»¿Hans/74", "Müller/64"}}),
-    [](const auto &info) {
-        std::string name = info.param.fixture;
+    [](const auto &row) {
+        std::string name = row.param.fixture;
         return name.substr(0, name.find('.'));
     });
 

@@ -2,7 +2,7 @@
 #include "core/datetext.h"
 #include "core/scans.h"
 
-#include "test_support.h"
+#include "support/test_support.h"
 
 #include <QTemporaryDir>
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SearchMissedTest, testing::Values(
                {"Vierter  24 Jahre am 04.01.", "Dezember  74 Jahre am 30.12.", "Silvester  64 Jahre am 31.12.",
                 "Neujahr  55 Jahre am 01.01.", "Zweiter  45 Jahre am 02.01."},
                "verschlafene Termine seit 01.01.2020"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST(SearchMissedTest2, LastCallThatIsNoDateFails)
 {

@@ -1,7 +1,7 @@
 #include "sound/announcement.h"
 #include "sound/player.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AnnouncementSequenceTest, testing::Values(
     SequenceCase{"FolderWithoutFinalSlashIsAPrefix", {"AlphabetKerbelin.wav", "AlphabetT.wav"}, "Alphabet/Alphabet", {"Tom"}, 2,
                  {"Alphabet/AlphabetKerbelin.wav", "Alphabet/AlphabetT.wav"}},
     SequenceCase{"FirstStartFolderText", Alphabet, "Path", {"Tom"}, 2, {"-"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST(AnnouncementSequenceTest2, FullDayOfTwelveKeys)
 {

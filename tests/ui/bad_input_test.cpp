@@ -2,7 +2,7 @@
 // and no file changes that the user did not save.
 #include "ui/mainwindow.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 #include "ui_test_support.h"
 
 #include <QCryptographicHash>
@@ -131,6 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, testing::Values(
                  list(f, "Otto Karl Ä/..*?,15.12.1980\n");
                  writeFile(ini, "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/tmp/ä ö*?[x]/../\n");
              }, {}, "Otto Karl Ä/..*?  46 Jahre\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 } // namespace

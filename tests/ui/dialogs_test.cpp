@@ -2,7 +2,7 @@
 #include "ui/Unit3.h"
 #include "ui/mainwindow.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 #include "ui_test_support.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ui/mainwindow.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 #include "ui_test_support.h"
 
 #include <QDir>
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EditorTest, testing::Values(
     Transition{"LoadFailedEditorMissing", State::LoadFailed, Event::EditorMissing, State::LoadFailed, false, FileText, ""},
     Transition{"LoadFailedEditorLoads", State::LoadFailed, Event::EditorLoads, State::Open, false, FileText, Loaded},
     Transition{"LoadFailedEditorFails", State::LoadFailed, Event::EditorFails, State::LoadFailed, true, FileText, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
 {

@@ -1,6 +1,6 @@
 #include "ui/mainwindow.h"
 
-#include "../core/test_support.h"
+#include "support/test_support.h"
 #include "ui_test_support.h"
 
 #include <QAccessible>
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptionsTest, testing::Values(
     CaptionCase{"CalledToday", "Anna,1.1.1980\n", QDate(2025, 6, 1), "01.06.2025", "", "Anna  46 Jahre am 01.01.\n", "",
                 Label5DesignCaption},
     CaptionCase{"EmptyList", "", QDate(2025, 6, 1), "30.05.2025", "", "", "", "verschlafene Termine seit 30.05.2025"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    kerbelin::test::RowName());
 
 TEST_F(MainWindowTest, ControlStatesByPhase)
 {

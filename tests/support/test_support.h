@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -20,6 +21,15 @@
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kerbelin::test {
+
+// Names each test of a table after its row's `name`, so a failure says which row failed.
+struct RowName {
+    template <class Row>
+    std::string operator()(const testing::TestParamInfo<Row> &row) const
+    {
+        return row.param.name;
+    }
+};
 
 inline QByteArray readFixture(const char *name)
 {
