@@ -20,15 +20,15 @@ StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock
     const QDate today = clock.today(); // one reading, so a start at midnight sees one day
     try {
         result.stored = LoadSettings(state, window, clock, places.settings);
-        window.hideMemo2();
-        window.disableSaveEndeAndEnde();
-        window.setLabel3Caption(state.CallMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start"));
+        window.closeListEditor();
+        window.disableSaveAndDiscard();
+        window.showCallModeCaption(state.CallMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start"));
         state.TodayText = NormalizeDateText(DateToStr(today)).left(DateTextCapacity);
         if (state.CallMode == 1 && TextsEqual(state.TodayText, state.LastCallText)) {
             result.exitQuietly = true;
             return result;
         }
-        window.setLabel1Caption(QStringLiteral("Heute ist der ") + state.TodayText);
+        window.showTodayCaption(QStringLiteral("Heute ist der ") + state.TodayText);
         EvaluateList(state, FindListFile(places.listFolder), today, window, skippedLines);
     } catch (const KerbelinError &error) {
         result.messages << error.message();

@@ -10,12 +10,15 @@
 namespace kerbelin {
 
 // What the start-up sequence does to the main window.
-class StartupWindow : public MainWindowSink, public WindowGeometryAccess {
+class StartupWindow : public BirthdayResults, public WindowGeometryAccess {
 public:
-    virtual void hideMemo2() = 0;
-    virtual void disableSaveEndeAndEnde() = 0;
-    virtual void setLabel1Caption(const QString &caption) = 0;
-    virtual void setLabel3Caption(const QString &caption) = 0;
+    // The list editor starts closed, with nothing to save or discard.
+    virtual void closeListEditor() = 0;
+    virtual void disableSaveAndDiscard() = 0;
+    // "Heute ist der dd.mm.yyyy".
+    virtual void showTodayCaption(const QString &caption) = 0;
+    // The call mode in words.
+    virtual void showCallModeCaption(const QString &caption) = 0;
 };
 
 struct StartupPlaces {

@@ -16,38 +16,42 @@
 using namespace kerbelin;
 
 namespace {
-// Prints the result areas as the evaluation fills them, in the order Memo1, Memo3, Memo4 in
-// which a start fills them, so that a huge result needs no memory.
-class PrintingWindow final : public MainWindowSink {
+// Prints the results as the evaluation delivers them, today's, the upcoming and the missed
+// birthdays in the order in which a start delivers them, so that a huge result needs no memory.
+class PrintingResults final : public BirthdayResults {
 public:
-    QString label5 = Label5DesignCaption;
-
-    void insertLine(ResultArea area, const QString &line) override
-    {
-        printHeadersUpTo(area);
-        const QByteArray bytes = line.toUtf8();
-        std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-    void setLabel5Caption(const QString &caption) override { label5 = caption; }
-    void armTimer1() override {}
+    void showTodaysBirthday(const QString &line) override { print(Today, line); }
+    void showUpcomingBirthday(const QString &line) override { print(Upcoming, line); }
+    void showMissedBirthday(const QString &line) override { print(Missed, line); }
+    void showMissedSearchCaption(const QString &caption) override { m_missedCaption = caption; }
+    void scheduleAnnouncement() override {}
 
     void finish(const QStringList &messages)
     {
-        printHeadersUpTo(ResultArea::Memo4);
-        std::printf("[Label5]\n%s\n[Errors]\n", label5.toUtf8().constData());
+        printHeadersUpTo(Missed);
+        std::printf("[Caption]\n%s\n[Errors]\n", m_missedCaption.toUtf8().constData());
         for (const QString &message : messages)
             std::printf("%s\n", message.toUtf8().constData());
     }
 
 private:
-    void printHeadersUpTo(ResultArea area)
+    enum Section { Today, Upcoming, Missed };
+
+    void print(Section section, const QString &line)
     {
-        static const char *const headers[] = {"[Memo1]", "[Memo3]", "[Memo4]"};
-        for (; m_headersPrinted <= int(area); ++m_headersPrinted)
+        printHeadersUpTo(section);
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    void printHeadersUpTo(Section section)
+    {
+        static const char *const headers[] = {"[Today]", "[Upcoming]", "[Missed]"};
+        for (; m_headersPrinted <= int(section); ++m_headersPrinted)
             std::printf("%s\n", headers[m_headersPrinted]);
     }
 
+    QString m_missedCaption;
     int m_headersPrinted = 0;
 };
 } // namespace
@@ -74,17 +78,17 @@ int main(int argc, char **argv)
     ProgramState state;
     state.TodayText = NormalizeDateText(DateToStr(today));
     state.LastCallText = lastCall.left(DateTextCapacity);
-    PrintingWindow window;
+    PrintingResults results;
     QList<ListLineError> skippedLines;
     QStringList messages;
     try {
-        EvaluateList(state, QString::fromLocal8Bit(argv[1]), today, window, skippedLines);
+        EvaluateList(state, QString::fromLocal8Bit(argv[1]), today, results, skippedLines);
     } catch (const KerbelinError &error) {
         messages << error.message();
     }
     if (!skippedLines.isEmpty())
         messages.prepend(FormatSkippedLines(skippedLines));
-    window.finish(messages);
+    results.finish(messages);
     std::fflush(stdout);
     const qint64 elapsed = timer.nsecsElapsed();
     std::fprintf(stderr, "evaluation: %.3f ms\n", elapsed / 1e6);

@@ -24,11 +24,11 @@ void setDayUnderEvaluation(ProgramState &state, QDate day)
 }
 } // namespace
 
-void ScanToday(ProgramState &state, const BirthdayList &list, MainWindowSink &window)
+void ScanToday(ProgramState &state, const BirthdayList &list, BirthdayResults &results)
 {
     state.AnnounceNext = 1;
     list.forEachOnDay(state.TargetKey, state.CurrentYear, [&](const DayHit &hit) {
-        window.insertLine(ResultArea::Memo1, resultLine(hit));
+        results.showTodaysBirthday(resultLine(hit));
         // Slots are only overwritten, never cleared.
         const QString spokenKey = list.spokenKeyAt(hit.lineStart);
         if (state.AnnounceQueue.size() < state.AnnounceNext)
@@ -36,33 +36,33 @@ void ScanToday(ProgramState &state, const BirthdayList &list, MainWindowSink &wi
         else
             state.AnnounceQueue[state.AnnounceNext - 1] = spokenKey;
         ++state.AnnounceNext;
-        window.armTimer1();
+        results.scheduleAnnouncement();
     });
     // Taken after every line: an empty list keeps the earlier count.
     if (list.lineCount() > 0)
         state.AnnounceCount = state.AnnounceNext;
 }
 
-void ScanUpcomingDay(ProgramState &state, const BirthdayList &list, MainWindowSink &window)
+void ScanUpcomingDay(ProgramState &state, const BirthdayList &list, BirthdayResults &results)
 {
     const QString date = state.TodayText.left(6);
     list.forEachOnDay(state.TargetKey, state.CurrentYear, [&](const DayHit &hit) {
-        window.insertLine(ResultArea::Memo3, resultLine(hit, date));
+        results.showUpcomingBirthday(resultLine(hit, date));
         ++state.UpcomingCount;
     });
 }
 
-void ScanMissedDay(const ProgramState &state, const BirthdayList &list, MainWindowSink &window)
+void ScanMissedDay(const ProgramState &state, const BirthdayList &list, BirthdayResults &results)
 {
     // An entry falls on the day when its date text begins with the day's key, so the first six
     // characters of its date text are that key and a dot.
     const QString date = state.TargetKey + u'.';
     list.forEachOnDay(state.TargetKey, state.CurrentYear, [&](const DayHit &hit) {
-        window.insertLine(ResultArea::Memo4, resultLine(hit, date));
+        results.showMissedBirthday(resultLine(hit, date));
     });
 }
 
-void SearchUpcoming(ProgramState &state, const BirthdayList &list, QDate today, MainWindowSink &window)
+void SearchUpcoming(ProgramState &state, const BirthdayList &list, QDate today, BirthdayResults &results)
 {
     // A year ahead at most, so a short list ends and no entry shows twice.
     const QDate end = today.addYears(1);
@@ -70,12 +70,12 @@ void SearchUpcoming(ProgramState &state, const BirthdayList &list, QDate today, 
     state.UpcomingCount = 1;
     do {
         setDayUnderEvaluation(state, today.addDays(state.DayOffset));
-        ScanUpcomingDay(state, list, window);
+        ScanUpcomingDay(state, list, results);
         ++state.DayOffset;
     } while (state.UpcomingCount <= 5 && today.addDays(state.DayOffset) < end);
 }
 
-void SearchMissed(ProgramState &state, const BirthdayList &list, QDate today, MainWindowSink &window)
+void SearchMissed(ProgramState &state, const BirthdayList &list, QDate today, BirthdayResults &results)
 {
     // No call recorded yet (a first start): nothing can have been missed.
     if (state.LastCallText.isEmpty())
@@ -84,24 +84,24 @@ void SearchMissed(ProgramState &state, const BirthdayList &list, QDate today, Ma
     // A last call after today (a clock set back) leaves nothing to search either.
     if (lastCall >= today)
         return;
-    window.setLabel5Caption(QStringLiteral("verschlafene Termine seit ") + state.LastCallText);
+    results.showMissedSearchCaption(QStringLiteral("verschlafene Termine seit ") + state.LastCallText);
     for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1)) {
         state.TargetKey = DayKey(NormalizeDateText(DateToStr(day))).toString();
         state.CurrentYear = day.year();
-        ScanMissedDay(state, list, window);
+        ScanMissedDay(state, list, results);
     }
 }
 
-void EvaluateList(ProgramState &state, const QString &listPath, QDate today, MainWindowSink &window,
+void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,
                   QList<ListLineError> &skippedLines)
 {
     state.CurrentYear = StrToInt(YearText(state.TodayText));
     state.TargetKey = DayKey(state.TodayText).toString();
     const BirthdayList list = LoadBirthdayList(listPath, today.year());
     skippedLines = list.errors();
-    ScanToday(state, list, window);
-    SearchUpcoming(state, list, today, window);
-    SearchMissed(state, list, today, window);
+    ScanToday(state, list, results);
+    SearchUpcoming(state, list, today, results);
+    SearchMissed(state, list, today, results);
 }
 
 } // namespace kerbelin

@@ -9,22 +9,19 @@
 
 namespace kerbelin {
 
-// The heading of the missed area as designed, kept while nothing was missed.
-inline const QString Label5DesignCaption = QStringLiteral("... verschlafene Geburtstage \"keine\"");
-
-// The three result areas of the main window.
-enum class ResultArea { Memo1, Memo3, Memo4 };
-
-// What the list evaluation needs of the main window, so it runs without one.
-class MainWindowSink {
+// Where the list evaluation delivers its results, so that it runs without a window. Each line
+// comes without a line end, in list order.
+class BirthdayResults {
 public:
-    virtual ~MainWindowSink() = default;
-    // Appends one result line (no line end) to a result area.
-    virtual void insertLine(ResultArea area, const QString &line) = 0;
-    // Sets the caption of the missed area's heading, Label5.
-    virtual void setLabel5Caption(const QString &caption) = 0;
-    // Arms the announcement timer, Timer1; arming it again changes nothing.
-    virtual void armTimer1() = 0;
+    virtual ~BirthdayResults() = default;
+    virtual void showTodaysBirthday(const QString &line) = 0;
+    virtual void showUpcomingBirthday(const QString &line) = 0;
+    virtual void showMissedBirthday(const QString &line) = 0;
+    // The heading of the missed birthdays once a search ran, naming the last call.
+    virtual void showMissedSearchCaption(const QString &caption) = 0;
+    // Today has a birthday: the announcement is to follow once the window is up. Asking again
+    // changes nothing.
+    virtual void scheduleAnnouncement() = 0;
 };
 
 // The one program-wide record of a run.
@@ -43,26 +40,26 @@ struct ProgramState {
     quint8 SettingsCancelled = 0;
 };
 
-// Today's birthdays into Memo1 with their spoken keys queued; arms Timer1 on a hit.
-void ScanToday(ProgramState &state, const BirthdayList &list, MainWindowSink &window);
-// One day's birthdays into Memo3, counted in UpcomingCount; the day is TargetKey/TodayText.
-void ScanUpcomingDay(ProgramState &state, const BirthdayList &list, MainWindowSink &window);
-// One missed day's birthdays into Memo4.
-void ScanMissedDay(const ProgramState &state, const BirthdayList &list, MainWindowSink &window);
+// Today's birthdays, with their spoken keys queued and the announcement scheduled on a hit.
+void ScanToday(ProgramState &state, const BirthdayList &list, BirthdayResults &results);
+// One upcoming day's birthdays, counted in UpcomingCount; the day is TargetKey/TodayText.
+void ScanUpcomingDay(ProgramState &state, const BirthdayList &list, BirthdayResults &results);
+// One missed day's birthdays.
+void ScanMissedDay(const ProgramState &state, const BirthdayList &list, BirthdayResults &results);
 
 // The days after `today` until five birthdays are listed (all of the fifth one's day), at most
 // up to the day before today's date next year.
-void SearchUpcoming(ProgramState &state, const BirthdayList &list, QDate today, MainWindowSink &window);
+void SearchUpcoming(ProgramState &state, const BirthdayList &list, QDate today, BirthdayResults &results);
 
-// The days from the last call up to yesterday (at most the last 365), with Label5 naming the
-// last call. Nothing without a last call, or with one on or after today. Throws
+// The days from the last call up to yesterday (at most the last 365), with the caption naming
+// the last call. Nothing without a last call, or with one on or after today. Throws
 // ConversionError for a last call that is not a date.
-void SearchMissed(ProgramState &state, const BirthdayList &list, QDate today, MainWindowSink &window);
+void SearchMissed(ProgramState &state, const BirthdayList &list, QDate today, BirthdayResults &results);
 
 // The list evaluation of a start, from today's key to the missed search, on one reading of
 // the list file at `listPath`; TodayText holds today's date text. Skipped lines land in `skippedLines` before any later step
 // can fail; failures are thrown.
-void EvaluateList(ProgramState &state, const QString &listPath, QDate today, MainWindowSink &window,
+void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,
                   QList<ListLineError> &skippedLines);
 
 } // namespace kerbelin

@@ -283,9 +283,19 @@ void TForm1::applyOuterSize()
     resize(m_outerSize.width() - frame.left() - frame.right(), m_outerSize.height() - frame.top() - frame.bottom());
 }
 
-void TForm1::insertLine(ResultArea area, const QString &line)
+void TForm1::showTodaysBirthday(const QString &line)
 {
-    m_pendingLines[area == ResultArea::Memo1 ? Memo1 : area == ResultArea::Memo3 ? Memo3 : Memo4] << shownLine(line);
+    m_pendingLines[Memo1] << shownLine(line);
+}
+
+void TForm1::showUpcomingBirthday(const QString &line)
+{
+    m_pendingLines[Memo3] << shownLine(line);
+}
+
+void TForm1::showMissedBirthday(const QString &line)
+{
+    m_pendingLines[Memo4] << shownLine(line);
 }
 
 void TForm1::flushPendingLines()
@@ -295,36 +305,36 @@ void TForm1::flushPendingLines()
     m_pendingLines.clear();
 }
 
-void TForm1::setLabel5Caption(const QString &caption)
+void TForm1::showMissedSearchCaption(const QString &caption)
 {
     Label5->setText(caption);
     Label5->adjustSize();
 }
 
-void TForm1::armTimer1()
+void TForm1::scheduleAnnouncement()
 {
     if (!Timer1->isActive())
         Timer1->start();
 }
 
-void TForm1::hideMemo2()
+void TForm1::closeListEditor()
 {
     Memo2->hide();
 }
 
-void TForm1::disableSaveEndeAndEnde()
+void TForm1::disableSaveAndDiscard()
 {
     Save_Ende->setEnabled(false);
     Ende->setEnabled(false);
 }
 
-void TForm1::setLabel1Caption(const QString &caption)
+void TForm1::showTodayCaption(const QString &caption)
 {
     Label1->setText(caption);
     Label1->adjustSize();
 }
 
-void TForm1::setLabel3Caption(const QString &caption)
+void TForm1::showCallModeCaption(const QString &caption)
 {
     Label3->setText(caption);
     Label3->adjustSize();

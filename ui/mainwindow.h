@@ -17,6 +17,9 @@ class QTimer;
 
 namespace kerbelin {
 
+// The heading of the missed birthdays as designed, kept while no search ran.
+inline const QString Label5DesignCaption = QStringLiteral("... verschlafene Geburtstage \"keine\"");
+
 class TForm2;
 class TForm3;
 
@@ -70,13 +73,15 @@ private:
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
 
     // StartupWindow
-    void insertLine(ResultArea area, const QString &line) override;
-    void setLabel5Caption(const QString &caption) override;
-    void armTimer1() override;
-    void hideMemo2() override;
-    void disableSaveEndeAndEnde() override;
-    void setLabel1Caption(const QString &caption) override;
-    void setLabel3Caption(const QString &caption) override;
+    void showTodaysBirthday(const QString &line) override;
+    void showUpcomingBirthday(const QString &line) override;
+    void showMissedBirthday(const QString &line) override;
+    void showMissedSearchCaption(const QString &caption) override;
+    void scheduleAnnouncement() override;
+    void closeListEditor() override;
+    void disableSaveAndDiscard() override;
+    void showTodayCaption(const QString &caption) override;
+    void showCallModeCaption(const QString &caption) override;
     int windowTop() const override;
     int windowLeft() const override;
     int windowWidth() const override;

@@ -13,18 +13,20 @@ namespace {
 
 class FakeStartupWindow final : public StartupWindow {
 public:
-    test::RecordingWindow results;
-    QString label1 = "Label1", label3;
-    bool memo2Hidden = false, saveEndeAndEndeDisabled = false;
+    test::RecordingResults results;
+    QString todayCaption = "Label1", callModeCaption;
+    bool editorClosed = false, saveAndDiscardDisabled = false;
     int top = 180, left = 353, width = 669, height = 654;
 
-    void insertLine(ResultArea area, const QString &line) override { results.insertLine(area, line); }
-    void setLabel5Caption(const QString &caption) override { results.setLabel5Caption(caption); }
-    void armTimer1() override { results.armTimer1(); }
-    void hideMemo2() override { memo2Hidden = true; }
-    void disableSaveEndeAndEnde() override { saveEndeAndEndeDisabled = true; }
-    void setLabel1Caption(const QString &caption) override { label1 = caption; }
-    void setLabel3Caption(const QString &caption) override { label3 = caption; }
+    void showTodaysBirthday(const QString &line) override { results.showTodaysBirthday(line); }
+    void showUpcomingBirthday(const QString &line) override { results.showUpcomingBirthday(line); }
+    void showMissedBirthday(const QString &line) override { results.showMissedBirthday(line); }
+    void showMissedSearchCaption(const QString &caption) override { results.showMissedSearchCaption(caption); }
+    void scheduleAnnouncement() override { results.scheduleAnnouncement(); }
+    void closeListEditor() override { editorClosed = true; }
+    void disableSaveAndDiscard() override { saveAndDiscardDisabled = true; }
+    void showTodayCaption(const QString &caption) override { todayCaption = caption; }
+    void showCallModeCaption(const QString &caption) override { callModeCaption = caption; }
     int windowTop() const override { return top; }
     int windowLeft() const override { return left; }
     int windowWidth() const override { return width; }
@@ -58,12 +60,12 @@ TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
     const StartupResult result = start();
     EXPECT_FALSE(result.exitQuietly);
     EXPECT_TRUE(result.messages.isEmpty());
-    EXPECT_EQ(window.label1, "Heute ist der 15.12.2026");
-    EXPECT_EQ(window.label3, "bei jedem Start");
-    EXPECT_EQ(window.results.memo1, QStringList{"Anna Berg  36 Jahre"});
-    EXPECT_EQ(window.results.memo3, QStringList{"Otto  46 Jahre am 16.12."});
-    EXPECT_EQ(window.results.label5, Label5DesignCaption);
-    EXPECT_TRUE(window.memo2Hidden && window.saveEndeAndEndeDisabled);
+    EXPECT_EQ(window.todayCaption, "Heute ist der 15.12.2026");
+    EXPECT_EQ(window.callModeCaption, "bei jedem Start");
+    EXPECT_EQ(window.results.today, QStringList{"Anna Berg  36 Jahre"});
+    EXPECT_EQ(window.results.upcoming, QStringList{"Otto  46 Jahre am 16.12."});
+    EXPECT_TRUE(window.results.missedCaption.isEmpty());
+    EXPECT_TRUE(window.editorClosed && window.saveAndDiscardDisabled);
     EXPECT_TRUE(settingsFile().startsWith("[Aufrufdatum]\nDatum=15.12.2026\n"));
     // The first-start values take effect at the next start only.
     EXPECT_EQ(std::tie(window.top, window.left, window.width, window.height), std::make_tuple(180, 353, 669, 654));
@@ -75,7 +77,7 @@ struct CallModeCase {
     QString lastCall;
     int callMode;
     bool exits;
-    QString label3;
+    QString callModeCaption;
 };
 
 class CallModeTest : public StartupTest, public testing::WithParamInterface<CallModeCase> {};
@@ -89,9 +91,9 @@ TEST_P(CallModeTest, OnceADayExitOnlyInModeOne)
     const StartupResult result = start();
     EXPECT_EQ(result.exitQuietly, c.exits);
     EXPECT_TRUE(result.messages.isEmpty());
-    EXPECT_EQ(window.label3, c.label3);
-    EXPECT_EQ(window.label1, c.exits ? "Label1" : "Heute ist der 15.12.2026");
-    EXPECT_EQ(window.results.memo1.size(), c.exits ? 0 : 1);
+    EXPECT_EQ(window.callModeCaption, c.callModeCaption);
+    EXPECT_EQ(window.todayCaption, c.exits ? "Label1" : "Heute ist der 15.12.2026");
+    EXPECT_EQ(window.results.today.size(), c.exits ? 0 : 1);
     EXPECT_EQ(settingsFile(), before);
 }
 
@@ -121,17 +123,17 @@ TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
 {
     writeSettings("14.12.2026", 0);
     EXPECT_EQ(start().messages, QStringList{"Datei nicht gefunden"});
-    EXPECT_EQ(window.label1, "Heute ist der 15.12.2026");
-    EXPECT_EQ(window.label3, "bei jedem Start");
+    EXPECT_EQ(window.todayCaption, "Heute ist der 15.12.2026");
+    EXPECT_EQ(window.callModeCaption, "bei jedem Start");
 
     writeFile(dir.filePath("KERBELIN.TXT"), "Hans Meier,\nAnna,15.12.1990\nOtto,14.12.1980\n");
     writeSettings("kaputt", 0);
     window = FakeStartupWindow();
     EXPECT_EQ(start().messages, (QStringList{"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert",
                                              "'kaputt' ist kein gültiges Datum"}));
-    EXPECT_EQ(window.results.memo1, QStringList{"Anna  36 Jahre"});
-    EXPECT_EQ(window.results.memo3.size(), 1);
-    EXPECT_TRUE(window.results.memo4.isEmpty());
+    EXPECT_EQ(window.results.today, QStringList{"Anna  36 Jahre"});
+    EXPECT_EQ(window.results.upcoming.size(), 1);
+    EXPECT_TRUE(window.results.missed.isEmpty());
 }
 
 TEST_F(StartupTest, FirstStartThatCannotWriteStopsAtOnce)
@@ -140,9 +142,9 @@ TEST_F(StartupTest, FirstStartThatCannotWriteStopsAtOnce)
     places.settings.iniPath = dir.filePath("folder");
     QDir().mkpath(places.settings.iniPath);
     EXPECT_EQ(start().messages, QStringList{"In folder kann nicht geschrieben werden"});
-    EXPECT_FALSE(window.memo2Hidden);
-    EXPECT_EQ(window.label1, "Label1");
-    EXPECT_TRUE(window.results.memo1.isEmpty());
+    EXPECT_FALSE(window.editorClosed);
+    EXPECT_EQ(window.todayCaption, "Label1");
+    EXPECT_TRUE(window.results.today.isEmpty());
 }
 
 } // namespace

@@ -99,19 +99,18 @@ inline void becomeNobody()
         _exit(1);
 }
 
-// Records what the evaluation does to the main window.
-class RecordingWindow final : public MainWindowSink {
+// Records what the evaluation shows.
+class RecordingResults : public BirthdayResults {
 public:
-    QStringList memo1, memo3, memo4;
-    QString label5 = Label5DesignCaption;
-    int timerArmings = 0;
+    QStringList today, upcoming, missed;
+    QString missedCaption; // empty while no missed search ran
+    int announcementRequests = 0;
 
-    void insertLine(ResultArea area, const QString &line) override
-    {
-        (area == ResultArea::Memo1 ? memo1 : area == ResultArea::Memo3 ? memo3 : memo4) << line;
-    }
-    void setLabel5Caption(const QString &caption) override { label5 = caption; }
-    void armTimer1() override { ++timerArmings; }
+    void showTodaysBirthday(const QString &line) override { today << line; }
+    void showUpcomingBirthday(const QString &line) override { upcoming << line; }
+    void showMissedBirthday(const QString &line) override { missed << line; }
+    void showMissedSearchCaption(const QString &caption) override { missedCaption = caption; }
+    void scheduleAnnouncement() override { ++announcementRequests; }
 };
 
 } // namespace kerbelin::test
