@@ -21,15 +21,9 @@ const QString CallModeKey = QStringLiteral("Aufruf");
 // What the folder reads as when it was never written: the mark of a first start.
 const QString FirstStartMark = QStringLiteral("Path");
 
-QString todaysDateText(const Clock &clock)
+void writeCall(IniFile &ini, const WindowGeometryAccess &window, const Clock &clock)
 {
-    return NormalizeDateText(DateToStr(clock.today())).left(DateTextCapacity);
-}
-
-void writeCall(IniFile &ini, ProgramState &state, const WindowGeometryAccess &window, const Clock &clock)
-{
-    state.TodayText = todaysDateText(clock);
-    ini.writeText(DateSection, DateKey, state.TodayText);
+    ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
     ini.writeInteger(Top, Top, window.windowTop());
     ini.writeInteger(Left, Left, window.windowLeft());
     ini.writeInteger(Width, Width, window.windowWidth());
@@ -42,12 +36,18 @@ QString DefaultSettingsPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kerbelin.ini");
 }
 
-CallSettings ReadCallSettings(const QString &iniPath)
+bool EndsOnceADay(quint8 callMode, const QString &lastCallText, QDate today)
+{
+    return callMode == 1 && TextsEqual(DateTextOf(today), lastCallText);
+}
+
+bool DayAlreadyRecorded(const QString &iniPath, QDate today)
 {
     const IniFile ini(iniPath);
-    return {ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity),
-            quint8(ini.readInteger(CallModeKey, CallModeKey, 0)),
-            ini.readText(SpeechSection, SpeechKey, FirstStartMark) == FirstStartMark};
+    const bool firstStart = ini.readText(SpeechSection, SpeechKey, FirstStartMark) == FirstStartMark;
+    return !firstStart
+        && EndsOnceADay(quint8(ini.readInteger(CallModeKey, CallModeKey, 0)),
+                        ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity), today);
 }
 
 StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
@@ -67,9 +67,8 @@ StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, co
         return {state.SpeechFolder, state.CallMode};
 
     // A first start writes the defaults; they take effect at the next start.
-    state.TodayText = todaysDateText(clock);
     IniFile ini(place.iniPath);
-    ini.writeText(DateSection, DateKey, state.TodayText);
+    ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
     ini.writeInteger(Top, Top, 0);
     ini.writeInteger(Left, Left, 0);
     ini.writeInteger(Width, Width, 680);
@@ -80,20 +79,20 @@ StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, co
     return {place.firstStartSpeechFolder, 0};
 }
 
-void RecordCall(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
+void RecordCall(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
 {
     IniFile ini(place.iniPath);
-    writeCall(ini, state, window, clock);
+    writeCall(ini, window, clock);
     ini.commit();
 }
 
-void SaveSettings(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
-                  const QString &speechFolder, int callModeIndex)
+void SaveSettings(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
+                  const StoredChoices &chosen)
 {
     IniFile ini(place.iniPath);
-    writeCall(ini, state, window, clock);
-    ini.writeText(SpeechSection, SpeechKey, speechFolder);
-    ini.writeInteger(CallModeKey, CallModeKey, callModeIndex);
+    writeCall(ini, window, clock);
+    ini.writeText(SpeechSection, SpeechKey, chosen.speechFolder);
+    ini.writeInteger(CallModeKey, CallModeKey, chosen.callMode);
     ini.commit();
 }
 

@@ -30,18 +30,19 @@ struct SettingsPlace {
 // "Kerbelin.ini" in the user's configuration folder, the same for every working directory.
 QString DefaultSettingsPath();
 
-// The settings a start reads before any window exists.
-struct CallSettings {
-    QString lastCallText;
-    quint8 callMode = 0;
-    bool firstStart = true; // no speech folder stored yet
-};
-CallSettings ReadCallSettings(const QString &iniPath);
+// The once-a-day rule: in call mode 1 a start on the day of the last call ends at once.
+bool EndsOnceADay(quint8 callMode, const QString &lastCallText, QDate today);
 
-// The folder and call mode the settings file holds.
+// True when a start would end once a day without writing anything: the rule holds and this is
+// not a first start. Reads the settings file only, so the program can end before it builds any
+// window.
+bool DayAlreadyRecorded(const QString &iniPath, QDate today);
+
+// The folder and call mode the settings file holds, as the settings dialog shows and saves them.
 struct StoredChoices {
     QString speechFolder;
     int callMode = 0;
+    bool operator==(const StoredChoices &) const = default;
 };
 
 // Reads the seven settings, applies the geometry to the window at once, fills LastCallText,
@@ -50,10 +51,10 @@ struct StoredChoices {
 StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);
 
 // Records today as the last call, with the window's position and size.
-void RecordCall(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);
+void RecordCall(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);
 
-// Records the call as RecordCall does, and the folder text and call-mode index as given.
-void SaveSettings(ProgramState &state, const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
-                  const QString &speechFolder, int callModeIndex);
+// Records the call as RecordCall does, and the folder text and call mode as chosen.
+void SaveSettings(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
+                  const StoredChoices &chosen);
 
 } // namespace kerbelin

@@ -5,13 +5,6 @@
 
 namespace kerbelin {
 
-bool DayAlreadyRecorded(const QString &iniPath, QDate today)
-{
-    const CallSettings settings = ReadCallSettings(iniPath);
-    return !settings.firstStart && settings.callMode == 1
-        && TextsEqual(settings.lastCallText, NormalizeDateText(DateToStr(today)).left(DateTextCapacity));
-}
-
 StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock &clock, const StartupPlaces &places)
 {
     StartupResult result;
@@ -23,8 +16,8 @@ StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock
         window.closeListEditor();
         window.disableSaveAndDiscard();
         window.showCallModeCaption(state.CallMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start"));
-        state.TodayText = NormalizeDateText(DateToStr(today)).left(DateTextCapacity);
-        if (state.CallMode == 1 && TextsEqual(state.TodayText, state.LastCallText)) {
+        state.TodayText = DateTextOf(today);
+        if (EndsOnceADay(state.CallMode, state.LastCallText, today)) {
             result.exitQuietly = true;
             return result;
         }

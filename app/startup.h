@@ -32,11 +32,6 @@ struct StartupResult {
     StoredChoices stored;     // what the settings file holds after the start
 };
 
-// True when the start-up would end the program once a day without writing anything: call mode
-// 1, this day already recorded, and not a first start. Lets the program end before it builds
-// any window; reads the settings file only.
-bool DayAlreadyRecorded(const QString &iniPath, QDate today);
-
 // The start-up sequence, run while the main window is created: settings, control states, the
 // once-a-day exit, today's date, the today scan and both searches. A failure ends it at the
 // failing step; its message, and the report of skipped list lines, are returned for display.

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     ProgramState state;
-    state.TodayText = NormalizeDateText(DateToStr(today));
+    state.TodayText = DateTextOf(today);
     state.LastCallText = lastCall.left(DateTextCapacity);
     PrintingResults results;
     QList<ListLineError> skippedLines;

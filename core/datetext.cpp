@@ -1,5 +1,7 @@
 #include "datetext.h"
 
+#include "conversions.h"
+
 #include <algorithm>
 
 namespace kerbelin {
@@ -109,6 +111,11 @@ QString NormalizeDateText(QStringView text)
 QString NormalizeEntryDateText(QStringView text, int todayYear)
 {
     return buildDateText(text, DateTextBuilder(DateTextBuilder::TwoDigitYears::LatestUpTo, todayYear));
+}
+
+QString DateTextOf(QDate day)
+{
+    return NormalizeDateText(DateToStr(day)).left(DateTextCapacity);
 }
 
 QString CommasToDots(QStringView text)

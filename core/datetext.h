@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringView>
 
@@ -54,6 +55,10 @@ private:
 // Turns a date written as day, month and year separated by dots into the normal form; never
 // fails. A two-digit year becomes a year of the 2000s (1.2.85 gives 01.02.2085).
 QString NormalizeDateText(QStringView text);
+
+// A day as a date text: the platform's rendering of it, in the normal form. The one way the
+// program writes today, the days it searches and the last call.
+QString DateTextOf(QDate day);
 
 // The same for a date of a list entry, where a two-digit year means the latest year up to
 // `todayYear` that ends in those digits (in 2026: 1.2.50 is 1950, 1.2.24 is 2024).

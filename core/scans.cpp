@@ -15,19 +15,18 @@ QString resultLine(const DayHit &hit, QStringView date = {})
     return hit.displayName + u"  " + hit.ageText + u" Jahre am " + date;
 }
 
-// Sets the fields the scans read for `day`, from its normalised rendering.
-void setDayUnderEvaluation(ProgramState &state, QDate day)
-{
-    state.TodayText = NormalizeDateText(DateToStr(day)).left(DateTextCapacity);
-    state.CurrentYear = StrToInt(YearText(state.TodayText));
-    state.TargetKey = DayKey(state.TodayText).toString();
-}
 } // namespace
 
-void ScanToday(ProgramState &state, const BirthdayList &list, BirthdayResults &results)
+ScanDay ScanDayOf(QDate day)
+{
+    const QString dateText = DateTextOf(day);
+    return {dateText, StrToInt(YearText(dateText)), DayKey(dateText).toString()};
+}
+
+void ScanToday(ProgramState &state, const BirthdayList &list, const ScanDay &today, BirthdayResults &results)
 {
     state.AnnounceNext = 1;
-    list.forEachOnDay(state.TargetKey, state.CurrentYear, [&](const DayHit &hit) {
+    list.forEachOnDay(today.key, today.year, [&](const DayHit &hit) {
         results.showTodaysBirthday(resultLine(hit));
         // Slots are only overwritten, never cleared.
         const QString spokenKey = list.spokenKeyAt(hit.lineStart);
@@ -43,65 +42,60 @@ void ScanToday(ProgramState &state, const BirthdayList &list, BirthdayResults &r
         state.AnnounceCount = state.AnnounceNext;
 }
 
-void ScanUpcomingDay(ProgramState &state, const BirthdayList &list, BirthdayResults &results)
+void ScanUpcomingDay(UpcomingSearch &search, const BirthdayList &list, const ScanDay &day, BirthdayResults &results)
 {
-    const QString date = state.TodayText.left(6);
-    list.forEachOnDay(state.TargetKey, state.CurrentYear, [&](const DayHit &hit) {
+    const QString date = day.dateText.left(6);
+    list.forEachOnDay(day.key, day.year, [&](const DayHit &hit) {
         results.showUpcomingBirthday(resultLine(hit, date));
-        ++state.UpcomingCount;
+        ++search.upcomingCount;
     });
 }
 
-void ScanMissedDay(const ProgramState &state, const BirthdayList &list, BirthdayResults &results)
+void ScanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results)
 {
     // An entry falls on the day when its date text begins with the day's key, so the first six
     // characters of its date text are that key and a dot.
-    const QString date = state.TargetKey + u'.';
-    list.forEachOnDay(state.TargetKey, state.CurrentYear, [&](const DayHit &hit) {
+    const QString date = day.key + u'.';
+    list.forEachOnDay(day.key, day.year, [&](const DayHit &hit) {
         results.showMissedBirthday(resultLine(hit, date));
     });
 }
 
-void SearchUpcoming(ProgramState &state, const BirthdayList &list, QDate today, BirthdayResults &results)
+UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, BirthdayResults &results)
 {
     // A year ahead at most, so a short list ends and no entry shows twice.
     const QDate end = today.addYears(1);
-    state.DayOffset = 1;
-    state.UpcomingCount = 1;
+    UpcomingSearch search{1, 1};
     do {
-        setDayUnderEvaluation(state, today.addDays(state.DayOffset));
-        ScanUpcomingDay(state, list, results);
-        ++state.DayOffset;
-    } while (state.UpcomingCount <= 5 && today.addDays(state.DayOffset) < end);
+        ScanUpcomingDay(search, list, ScanDayOf(today.addDays(search.dayOffset)), results);
+        ++search.dayOffset;
+    } while (search.upcomingCount <= 5 && today.addDays(search.dayOffset) < end);
+    return search;
 }
 
-void SearchMissed(ProgramState &state, const BirthdayList &list, QDate today, BirthdayResults &results)
+void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate today, BirthdayResults &results)
 {
     // No call recorded yet (a first start): nothing can have been missed.
-    if (state.LastCallText.isEmpty())
+    if (lastCallText.isEmpty())
         return;
-    const QDate lastCall = StrToDate(state.LastCallText);
+    const QDate lastCall = StrToDate(lastCallText);
     // A last call after today (a clock set back) leaves nothing to search either.
     if (lastCall >= today)
         return;
-    results.showMissedSearchCaption(QStringLiteral("verschlafene Termine seit ") + state.LastCallText);
-    for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1)) {
-        state.TargetKey = DayKey(NormalizeDateText(DateToStr(day))).toString();
-        state.CurrentYear = day.year();
-        ScanMissedDay(state, list, results);
-    }
+    results.showMissedSearchCaption(QStringLiteral("verschlafene Termine seit ") + lastCallText);
+    for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
+        ScanMissedDay(list, ScanDayOf(day), results);
 }
 
 void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,
                   QList<ListLineError> &skippedLines)
 {
-    state.CurrentYear = StrToInt(YearText(state.TodayText));
-    state.TargetKey = DayKey(state.TodayText).toString();
+    const ScanDay todaysScan = ScanDayOf(today);
     const BirthdayList list = LoadBirthdayList(listPath, today.year());
     skippedLines = list.errors();
-    ScanToday(state, list, results);
-    SearchUpcoming(state, list, today, results);
-    SearchMissed(state, list, today, results);
+    ScanToday(state, list, todaysScan, results);
+    SearchUpcoming(list, today, results);
+    SearchMissed(state.LastCallText, list, today, results);
 }
 
 } // namespace kerbelin

@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     if (form.exitRequested())
         return 0; // once a day, and this day is already recorded: nothing to show
     kerbelin::TForm2 info(&form);
-    kerbelin::TForm3 settings(state, &form);
+    kerbelin::TForm3 settings(&form);
     form.attachDialogs(&info, &settings);
     form.show();
     return application.exec();

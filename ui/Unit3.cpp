@@ -2,8 +2,6 @@
 
 #include "designscale.h"
 
-#include "core/scans.h"
-
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -15,7 +13,7 @@
 
 namespace kerbelin {
 
-TForm3::TForm3(ProgramState &state, QWidget *parent) : QDialog(parent), m_state(state)
+TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -85,16 +83,26 @@ void TForm3::setItemIndex(int index)
     m_items[index == 1 ? 1 : 0]->setChecked(true);
 }
 
+std::optional<StoredChoices> TForm3::ask(const StoredChoices &stored)
+{
+    Edit1->setText(stored.speechFolder);
+    setItemIndex(stored.callMode);
+    exec();
+    if (m_cancelled)
+        return std::nullopt;
+    return StoredChoices{Edit1->text(), itemIndex()};
+}
+
 void TForm3::Button1Click()
 {
-    m_state.SettingsCancelled = 0;
+    m_cancelled = false;
     m_closingByButton = true;
     close();
 }
 
 void TForm3::Button2Click()
 {
-    m_state.SettingsCancelled = 1;
+    m_cancelled = true;
     m_closingByButton = true;
     close();
 }
@@ -103,7 +111,7 @@ void TForm3::closeEvent(QCloseEvent *event)
 {
     // Closing by the title bar never saves: it counts as "Abbrechen".
     if (!m_closingByButton)
-        m_state.SettingsCancelled = 1;
+        m_cancelled = true;
     m_closingByButton = false;
     QDialog::closeEvent(event);
 }

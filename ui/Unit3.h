@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/settings.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -10,12 +14,14 @@ class QRadioButton;
 
 namespace kerbelin {
 
-struct ProgramState;
-
 // The settings dialog: the call mode and the folder of the recordings.
 class TForm3 : public QDialog {
 public:
-    TForm3(ProgramState &state, QWidget *parent = nullptr);
+    explicit TForm3(QWidget *parent = nullptr);
+
+    // Opens modally showing `stored`; returns what to save, or nothing after "Abbrechen" or the
+    // title bar's close button.
+    std::optional<StoredChoices> ask(const StoredChoices &stored);
 
     QLineEdit *Edit1 = nullptr;
     QGroupBox *RadioGroup1 = nullptr;
@@ -37,9 +43,9 @@ protected:
 private:
     void setupControls();
 
-    ProgramState &m_state;
     QRadioButton *m_items[2] = {};
     bool m_closingByButton = false;
+    bool m_cancelled = false;
 };
 
 } // namespace kerbelin

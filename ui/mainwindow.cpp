@@ -10,7 +10,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -189,7 +188,7 @@ void TForm1::FormCreate()
 void TForm1::QuitClick()
 {
     RunHandler(this, [this] {
-        RecordCall(m_state, *this, m_clock, settingsPlace());
+        RecordCall(*this, m_clock, settingsPlace());
         close();
     });
 }
@@ -249,15 +248,12 @@ void TForm1::EinstellungenClick()
         return;
     m_settings->move(pos());
     // The dialog shows what the settings file holds, so that saving unchanged changes nothing.
-    m_settings->Edit1->setText(m_stored.speechFolder);
-    m_settings->setItemIndex(m_stored.callMode);
-    m_settings->exec();
-    if (m_state.SettingsCancelled == 1)
+    const std::optional<StoredChoices> chosen = m_settings->ask(m_stored);
+    if (!chosen)
         return;
-    RunHandler(this, [this] {
-        const StoredChoices chosen{m_settings->Edit1->text(), m_settings->itemIndex()};
-        SaveSettings(m_state, *this, m_clock, settingsPlace(), chosen.speechFolder, chosen.callMode);
-        m_stored = chosen;
+    RunHandler(this, [this, &chosen] {
+        SaveSettings(*this, m_clock, settingsPlace(), *chosen);
+        m_stored = *chosen;
     });
 }
 

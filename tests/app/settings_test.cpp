@@ -96,16 +96,15 @@ TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
     writeSettings("; Kommentar\n[Aufrufdatum]\nDatum=01.01.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
                   "[Fremd]\nSchluessel=Wert\n[Top]\nTop=5\n");
     window.left = -7;
-    RecordCall(state, window, clock, place);
+    RecordCall(window, clock, place);
     EXPECT_EQ(readFile(place.iniPath),
               "; Kommentar\n[Aufrufdatum]\nDatum=15.12.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
               "[Fremd]\nSchluessel=Wert\n[Top]\nTop=180\n[Left]\nLeft=-7\n[Width]\nWidth=669\n[Height]\nHeight=654\n");
-    EXPECT_EQ(state.TodayText, "15.12.2026");
 }
 
 TEST_F(SettingsTest, SaveSettingsWritesTheFolderAsTyped)
 {
-    SaveSettings(state, window, clock, place, "  Stimmen ohne Schrägstrich", 1);
+    SaveSettings(window, clock, place, {"  Stimmen ohne Schrägstrich", 1});
     const IniFile ini(place.iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "Stimmen ohne Schrägstrich");
     EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 1);
@@ -114,7 +113,7 @@ TEST_F(SettingsTest, SaveSettingsWritesTheFolderAsTyped)
 
 TEST_F(SettingsTest, ValuesCannotAddLines)
 {
-    SaveSettings(state, window, clock, place, "/x/\n[Aufruf]\r\nAufruf=1", 0);
+    SaveSettings(window, clock, place, {"/x/\n[Aufruf]\r\nAufruf=1", 0});
     const IniFile ini(place.iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/x/[Aufruf]Aufruf=1");
     EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 0);
@@ -136,7 +135,7 @@ TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
     QFile::setPermissions(dir.path(), readOnly);
     QFile::setPermissions(dir.filePath("config"), readOnly);
     QFile::setPermissions(place.iniPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    const auto record = [&] { RecordCall(state, window, clock, place); };
+    const auto record = [&] { RecordCall(window, clock, place); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, record),
               "In Kerbelin.ini kann nicht geschrieben werden");
     EXPECT_EQ(readFile(place.iniPath), before);

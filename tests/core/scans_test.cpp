@@ -13,144 +13,123 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-// The state a start has for `today` before the scans run.
-ProgramState stateFor(QDate today, const QString &lastCall = {})
+// The state a start has before the scans run: the last call as the settings held it.
+ProgramState stateFor(const QString &lastCall = {})
 {
     ProgramState state;
-    state.TodayText = DateToStr(today);
-    state.CurrentYear = today.year();
-    state.TargetKey = DayKey(state.TodayText).toString();
     state.LastCallText = lastCall;
     return state;
 }
 
 BirthdayList listOf(const char *content) { return BirthdayList(QByteArray(content), 2026); }
 
-TEST(ScanTodayTest, EmptyListKeepsTheEarlierCount)
-{
-    ProgramState state = stateFor(QDate(2024, 3, 12));
-    RecordingResults results;
-    ScanToday(state, listOf(""), results);
-    EXPECT_TRUE(results.today.isEmpty());
-    EXPECT_EQ(state.AnnounceNext, 1);
-    EXPECT_EQ(state.AnnounceCount, 0);
-    EXPECT_EQ(results.announcementRequests, 0);
-}
-
-TEST(ScanTodayTest, NoBirthdayToday)
-{
-    ProgramState state = stateFor(QDate(2024, 3, 12));
-    RecordingResults results;
-    ScanToday(state, listOf("Hans,1.2.1950\nGrete,13.3.1960\n"), results);
-    EXPECT_TRUE(results.today.isEmpty());
-    EXPECT_EQ(state.AnnounceNext, 1);
-    EXPECT_EQ(state.AnnounceCount, 1);
-    EXPECT_EQ(results.announcementRequests, 0);
-}
-
-TEST(ScanTodayTest, BirthdaysInFileOrderWithTheirKeys)
-{
-    ProgramState state = stateFor(QDate(2024, 3, 12));
-    RecordingResults results;
-    ScanToday(state, listOf("Hans Otto Meier,12.3.1950\nAnna,1.1.1990\nDr. Eva Maria Roth,12,03,2000\n"), results);
-    EXPECT_EQ(results.today, (QStringList{"Hans Otto Meier  74 Jahre", "Dr. Eva Maria Roth  24 Jahre"}));
-    EXPECT_EQ(state.AnnounceQueue, (QStringList{"Meier", "Maria Roth"}));
-    EXPECT_EQ(state.AnnounceNext, 3);
-    EXPECT_EQ(state.AnnounceCount, 3);
-    EXPECT_GT(results.announcementRequests, 0);
-}
-
-TEST(ScanTodayTest, EveryKeyOfAFullDayIsQueued)
+// Twelve people on 12 March: "Person Nummer P1" to "P12".
+QByteArray fullDay()
 {
     QByteArray content;
     for (int i = 1; i <= 12; ++i)
         content += "Person Nummer P" + QByteArray::number(i) + ",12.3.1980\n";
-    ProgramState state = stateFor(QDate(2024, 3, 12));
+    return content;
+}
+QStringList fullDayLines()
+{
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << QStringLiteral("Person Nummer P%1  44 Jahre").arg(i);
+    return lines;
+}
+QStringList fullDayKeys()
+{
+    QStringList keys;
+    for (int i = 1; i <= 12; ++i)
+        keys << QStringLiteral("P%1").arg(i);
+    return keys;
+}
+
+struct TodayCase {
+    const char *name;
+    QDate today;
+    QByteArray list;
+    QStringList lines; // today's birthdays as shown
+    QStringList queue; // their spoken keys
+    int next;          // AnnounceNext after the scan
+    int count;         // AnnounceCount after the scan
+    friend void PrintTo(const TodayCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ScanTodayTest : public testing::TestWithParam<TodayCase> {};
+
+TEST_P(ScanTodayTest, ShowsTodaysBirthdaysAndQueuesTheirKeys)
+{
+    const TodayCase &c = GetParam();
+    ProgramState state = stateFor();
     RecordingResults results;
-    ScanToday(state, BirthdayList(content, 2026), results);
-    EXPECT_EQ(results.today.size(), 12);
-    ASSERT_EQ(state.AnnounceQueue.size(), 12);
-    EXPECT_EQ(state.AnnounceQueue.last(), "P12");
-    EXPECT_EQ(state.AnnounceCount, 13);
+    const BirthdayList list(c.list, 2026);
+    ScanToday(state, list, ScanDayOf(c.today), results);
+    EXPECT_EQ(results.today, c.lines);
+    EXPECT_EQ(state.AnnounceQueue, c.queue);
+    EXPECT_EQ(state.AnnounceNext, c.next);
+    EXPECT_EQ(state.AnnounceCount, c.count);
+    EXPECT_EQ(results.announcementRequests > 0, !c.lines.isEmpty()); // scheduled on a hit only
 }
 
-TEST(ScanTodayTest, ABadLineNoLongerHidesTheOthers)
+INSTANTIATE_TEST_SUITE_P(Table, ScanTodayTest, testing::Values(
+    TodayCase{"EmptyListKeepsTheEarlierCount", QDate(2024, 3, 12), "", {}, {}, 1, 0},
+    TodayCase{"NoBirthdayToday", QDate(2024, 3, 12), "Hans,1.2.1950\nGrete,13.3.1960\n", {}, {}, 1, 1},
+    TodayCase{"BirthdaysInFileOrderWithTheirKeys", QDate(2024, 3, 12),
+              "Hans Otto Meier,12.3.1950\nAnna,1.1.1990\nDr. Eva Maria Roth,12,03,2000\n",
+              {"Hans Otto Meier  74 Jahre", "Dr. Eva Maria Roth  24 Jahre"}, {"Meier", "Maria Roth"}, 3, 3},
+    TodayCase{"EveryKeyOfAFullDayIsQueued", QDate(2024, 3, 12), fullDay(), fullDayLines(), fullDayKeys(), 13, 13},
+    TodayCase{"ABadLineNoLongerHidesTheOthers", QDate(2024, 3, 12), "Hans Meier,\nGrete,12.3.1960\n",
+              {"Grete  64 Jahre"}, {"Grete"}, 2, 2},
+    TodayCase{"LeapDayInALeapYear", QDate(2024, 2, 29), "Lena,29.2.1960\n", {"Lena  64 Jahre"}, {"Lena"}, 2, 2},
+    TodayCase{"NoLeapDayOnTheLast28February", QDate(2023, 2, 28), "Lena,29.2.1960\n", {}, {}, 1, 1},
+    TodayCase{"NoLeapDayOnTheFirstOfMarch", QDate(2023, 3, 1), "Lena,29.2.1960\n", {}, {}, 1, 1}),
+    kerbelin::test::RowName());
+
+struct UpcomingCase {
+    const char *name;
+    QDate today;
+    const char *list;
+    QStringList lines;      // the upcoming birthdays as shown
+    QString lastDaySearched;
+    friend void PrintTo(const UpcomingCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class SearchUpcomingTest : public testing::TestWithParam<UpcomingCase> {};
+
+TEST_P(SearchUpcomingTest, ListsTheNextFiveBirthdays)
 {
-    ProgramState state = stateFor(QDate(2024, 3, 12));
+    const UpcomingCase &c = GetParam();
     RecordingResults results;
-    const BirthdayList list = listOf("Hans Meier,\nGrete,12.3.1960\n");
-    ScanToday(state, list, results);
-    EXPECT_EQ(results.today, QStringList{"Grete  64 Jahre"});
-    EXPECT_EQ(list.errors().size(), 1);
+    const UpcomingSearch search = SearchUpcoming(listOf(c.list), c.today, results);
+    EXPECT_EQ(results.upcoming, c.lines);
+    EXPECT_EQ(DateTextOf(c.today.addDays(search.dayOffset - 1)), c.lastDaySearched);
+    EXPECT_EQ(search.upcomingCount, c.lines.size() + 1);
 }
 
-TEST(ScanTodayTest, LeapDayOnlyInLeapYears)
-{
-    const BirthdayList list = listOf("Lena,29.2.1960\n");
-    for (const auto &[day, lines] : {std::pair{QDate(2024, 2, 29), 1}, std::pair{QDate(2023, 2, 28), 0},
-                                     std::pair{QDate(2023, 3, 1), 0}}) {
-        ProgramState state = stateFor(day);
-        RecordingResults results;
-        ScanToday(state, list, results);
-        EXPECT_EQ(results.today.size(), lines) << day.toString().toStdString();
-    }
-}
-
-TEST(SearchUpcomingTest, StopsOnTheDayOfTheFifthBirthday)
-{
-    ProgramState state = stateFor(QDate(2024, 3, 12));
-    RecordingResults results;
-    SearchUpcoming(state, listOf("F,20.3.1990\nA,13.3.1990\nToday,12.3.1990\nB,14.3.1990\nC,16.3.1990\n"
-                                 "D,18.3.1990\nE,19.3.1990\n"),
-                   QDate(2024, 3, 12), results);
-    EXPECT_EQ(results.upcoming, (QStringList{"A  34 Jahre am 13.03.", "B  34 Jahre am 14.03.", "C  34 Jahre am 16.03.",
-                                         "D  34 Jahre am 18.03.", "E  34 Jahre am 19.03."}));
-    EXPECT_EQ(state.TodayText, "19.03.2024");
-    EXPECT_EQ(state.DayOffset, 8);
-    EXPECT_EQ(state.UpcomingCount, 6);
-}
-
-TEST(SearchUpcomingTest, FifthBirthdaySharingItsDayListsAll)
-{
-    ProgramState state = stateFor(QDate(2024, 3, 12));
-    RecordingResults results;
-    SearchUpcoming(state, listOf("A,13.3.1990\nB,14.3.1990\nC,15.3.1990\nD,16.3.1990\nE1,17.3.1990\nE2,17.3.1991\n"
-                                 "F,18.3.1990\n"),
-                   QDate(2024, 3, 12), results);
-    EXPECT_EQ(results.upcoming.size(), 6);
-    EXPECT_EQ(results.upcoming.last(), "E2  33 Jahre am 17.03.");
-}
-
-TEST(SearchUpcomingTest, ShortListsSearchOneYearAndListEachEntryOnce)
-{
-    const std::pair<const char *, QStringList> cases[] = {
-        {"", {}},
-        {"Hans,12.3.1950\n", {}}, // today's birthday is not upcoming, not even next year
-        {"Hans,13.3.1950\nOtto,11.3.1960\nNoDate\n", {"Hans  74 Jahre am 13.03.", "Otto  65 Jahre am 11.03."}},
-    };
-    for (const auto &[content, lines] : cases) {
-        ProgramState state = stateFor(QDate(2024, 3, 12));
-        RecordingResults results;
-        SearchUpcoming(state, listOf(content), QDate(2024, 3, 12), results);
-        EXPECT_EQ(results.upcoming, lines) << content;
-        EXPECT_EQ(state.TodayText, "11.03.2025") << content; // the day before today's date next year
-    }
-}
-
-TEST(SearchUpcomingTest, LeapDayAndTheNextYearsAges)
-{
-    const BirthdayList list = listOf("Lena,29.2.1960\nFuture,1.1.27\n");
-    ProgramState state = stateFor(QDate(2026, 12, 15));
-    RecordingResults results;
-    SearchUpcoming(state, list, QDate(2026, 12, 15), results);
+INSTANTIATE_TEST_SUITE_P(Table, SearchUpcomingTest, testing::Values(
+    UpcomingCase{"StopsOnTheDayOfTheFifthBirthday", QDate(2024, 3, 12),
+                 "F,20.3.1990\nA,13.3.1990\nToday,12.3.1990\nB,14.3.1990\nC,16.3.1990\nD,18.3.1990\nE,19.3.1990\n",
+                 {"A  34 Jahre am 13.03.", "B  34 Jahre am 14.03.", "C  34 Jahre am 16.03.", "D  34 Jahre am 18.03.",
+                  "E  34 Jahre am 19.03."},
+                 "19.03.2024"},
+    UpcomingCase{"FifthBirthdaySharingItsDayListsAll", QDate(2024, 3, 12),
+                 "A,13.3.1990\nB,14.3.1990\nC,15.3.1990\nD,16.3.1990\nE1,17.3.1990\nE2,17.3.1991\nF,18.3.1990\n",
+                 {"A  34 Jahre am 13.03.", "B  34 Jahre am 14.03.", "C  34 Jahre am 15.03.", "D  34 Jahre am 16.03.",
+                  "E1  34 Jahre am 17.03.", "E2  33 Jahre am 17.03."},
+                 "17.03.2024"},
+    // A short list is searched for one year, the day before today's date next year the last.
+    UpcomingCase{"EmptyListSearchesOneYear", QDate(2024, 3, 12), "", {}, "11.03.2025"},
+    UpcomingCase{"TodaysBirthdayIsNotUpcomingNotEvenNextYear", QDate(2024, 3, 12), "Hans,12.3.1950\n", {}, "11.03.2025"},
+    UpcomingCase{"ShortListListsEachEntryOnce", QDate(2024, 3, 12), "Hans,13.3.1950\nOtto,11.3.1960\nNoDate\n",
+                 {"Hans  74 Jahre am 13.03.", "Otto  65 Jahre am 11.03."}, "11.03.2025"},
     // 2027 has no 29 February; a two-digit 27 is 1927, also when a day of 2027 is evaluated.
-    EXPECT_EQ(results.upcoming, QStringList{"Future  100 Jahre am 01.01."});
-
-    state = stateFor(QDate(2027, 12, 15));
-    results = RecordingResults();
-    SearchUpcoming(state, list, QDate(2027, 12, 15), results);
-    EXPECT_EQ(results.upcoming, (QStringList{"Future  101 Jahre am 01.01.", "Lena  68 Jahre am 29.02."}));
-}
+    UpcomingCase{"NoLeapDayInTheComingYear", QDate(2026, 12, 15), "Lena,29.2.1960\nFuture,1.1.27\n",
+                 {"Future  100 Jahre am 01.01."}, "14.12.2027"},
+    UpcomingCase{"LeapDayAndTheNextYearsAges", QDate(2027, 12, 15), "Lena,29.2.1960\nFuture,1.1.27\n",
+                 {"Future  101 Jahre am 01.01.", "Lena  68 Jahre am 29.02."}, "14.12.2028"}),
+    kerbelin::test::RowName());
 
 struct MissedCase {
     const char *name;
@@ -174,9 +153,8 @@ const char MissedList[] =
 TEST_P(SearchMissedTest, ListsTheDaysSinceTheLastCall)
 {
     const MissedCase &c = GetParam();
-    ProgramState state = stateFor(c.today, c.lastCall);
     RecordingResults results;
-    SearchMissed(state, listOf(MissedList), c.today, results);
+    SearchMissed(c.lastCall, listOf(MissedList), c.today, results);
     EXPECT_EQ(results.missed, c.missed);
     EXPECT_EQ(results.missedCaption, c.caption);
 }
@@ -200,11 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SearchMissedTest, testing::Values(
                "verschlafene Termine seit 01.01.2020"}),
     kerbelin::test::RowName());
 
-TEST(SearchMissedTest2, LastCallThatIsNoDateFails)
+TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
 {
-    ProgramState state = stateFor(QDate(2025, 1, 4), "3.1.25x");
     RecordingResults results;
-    EXPECT_EQ(thrownMessage([&] { SearchMissed(state, listOf(MissedList), QDate(2025, 1, 4), results); }),
+    EXPECT_EQ(thrownMessage([&] { SearchMissed("3.1.25x", listOf(MissedList), QDate(2025, 1, 4), results); }),
               "'3.1.25x' ist kein gültiges Datum");
     EXPECT_EQ(results.missedCaption, QString());
     EXPECT_TRUE(results.missed.isEmpty());
@@ -226,7 +203,7 @@ protected:
 TEST_F(EvaluateListTest, TypicalStart)
 {
     writeFile(listPath, "Hans Otto Meier,12.3.1950\nAnna Berg,20.3.1980\nOtto,10.3.1970\n");
-    ProgramState state = stateFor(QDate(2024, 3, 12), "09.03.2024");
+    ProgramState state = stateFor("09.03.2024");
     EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "");
     EXPECT_EQ(results.today, QStringList{"Hans Otto Meier  74 Jahre"});
     EXPECT_EQ(state.AnnounceQueue, QStringList{"Meier"});
@@ -238,7 +215,7 @@ TEST_F(EvaluateListTest, TypicalStart)
 
 TEST_F(EvaluateListTest, MissingListChangesNothing)
 {
-    ProgramState state = stateFor(QDate(2024, 3, 12), "09.03.2024");
+    ProgramState state = stateFor("09.03.2024");
     EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "Datei nicht gefunden");
     EXPECT_TRUE(results.today.isEmpty() && results.upcoming.isEmpty() && results.missed.isEmpty());
     EXPECT_EQ(state.AnnounceNext, 0);
@@ -248,7 +225,7 @@ TEST_F(EvaluateListTest, MissingListChangesNothing)
 TEST_F(EvaluateListTest, SkippedLinesSurviveALaterFailure)
 {
     writeFile(listPath, "Hans Meier,\nGrete,12.3.1960\n");
-    ProgramState state = stateFor(QDate(2024, 3, 12), "kein Datum");
+    ProgramState state = stateFor("kein Datum");
     EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "'kein Datum' ist kein gültiges Datum");
     EXPECT_EQ(results.today, QStringList{"Grete  64 Jahre"});
     ASSERT_EQ(skipped.size(), 1);

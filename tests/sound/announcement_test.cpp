@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AnnouncementSequenceTest, testing::Values(
     SequenceCase{"FirstStartFolderText", Alphabet, "Path", {"Tom"}, 2, {"-"}}),
     kerbelin::test::RowName());
 
-TEST(AnnouncementSequenceTest2, FullDayOfTwelveKeys)
+TEST(FullDayAnnouncementTest, FullDayOfTwelveKeys)
 {
     QTemporaryDir dir;
     for (const char *file : {"Kerbelin.wav", "Und.wav", "P.wav"})

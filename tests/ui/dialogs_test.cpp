@@ -39,7 +39,7 @@ protected:
         writeFile(dir.filePath("KERBELIN.TXT"), "Anna,16.12.1990\n");
         form = std::make_unique<TForm1>(state, clock, StartupPlaces{{iniPath, "/x/"}, dir.path()});
         info = std::make_unique<TForm2>(form.get());
-        settings = std::make_unique<TForm3>(state, form.get());
+        settings = std::make_unique<TForm3>(form.get());
         form->attachDialogs(info.get(), settings.get());
         form->show();
     }
