@@ -103,10 +103,8 @@ QByteArray EncodeListDocument(const ListDocument &document, const QString &text)
 void SaveListDocument(const ListDocument &document, const QString &text)
 {
     const QByteArray bytes = EncodeListDocument(document, text);
-    // Replace the target of a symbolic link, so that the link stays one.
-    const QFileInfo info(document.path);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : document.path;
-    QSaveFile file(target.isEmpty() ? document.path : target);
+    // QSaveFile writes through a symbolic link and keeps it.
+    QSaveFile file(document.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw KerbelinError(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(displayName(document.path)));
     // Unbuffered, so that a write cut short (a full disk) shows in the count written; only a

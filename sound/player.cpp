@@ -9,6 +9,7 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+#include <samplerate.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -26,6 +27,45 @@ struct Samples {
     int channels = 1;
 };
 
+// The frames in the output's channels: mono goes to every channel, the same count stays as it
+// is, and any other count is averaged into every channel.
+Samples mappedChannels(const std::vector<float> &source, size_t frames, int sourceChannels, int channels)
+{
+    Samples out{std::vector<float>(frames * size_t(channels)), channels};
+    for (size_t frame = 0; frame < frames; ++frame) {
+        const float *in = &source[frame * size_t(sourceChannels)];
+        float mixed = 0;
+        for (int c = 0; c < sourceChannels; ++c)
+            mixed += in[c];
+        mixed /= float(sourceChannels);
+        for (int c = 0; c < channels; ++c) {
+            const bool kept = sourceChannels == channels || sourceChannels == 1;
+            out.data[frame * size_t(channels) + c] = kept ? in[sourceChannels == 1 ? 0 : c] : mixed;
+        }
+    }
+    return out;
+}
+
+// The samples at the output's rate, through libsamplerate's band-limited converter.
+Samples resampled(Samples samples, int fromRate, int toRate)
+{
+    if (fromRate == toRate || samples.data.empty())
+        return samples;
+    const long frames = long(samples.data.size() / size_t(samples.channels));
+    const double ratio = double(toRate) / fromRate;
+    std::vector<float> out((size_t(std::ceil(frames * ratio)) + 1) * size_t(samples.channels));
+    SRC_DATA data{};
+    data.data_in = samples.data.data();
+    data.input_frames = frames;
+    data.data_out = out.data();
+    data.output_frames = long(out.size() / size_t(samples.channels));
+    data.src_ratio = ratio;
+    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, samples.channels) != 0)
+        return {{}, samples.channels};
+    out.resize(size_t(data.output_frames_gen) * size_t(samples.channels));
+    return {std::move(out), samples.channels};
+}
+
 // Decodes a WAV file (every variant libsndfile reads) into the output's rate and channels.
 std::optional<Samples> decode(const QString &path, int rate, int channels)
 {
@@ -39,28 +79,7 @@ std::optional<Samples> decode(const QString &path, int rate, int channels)
     if (frames <= 0)
         return std::nullopt;
 
-    // Linear resampling and channel mapping: mono goes to every channel, more channels are mixed down.
-    const double step = double(info.samplerate) / rate;
-    const auto outFrames = size_t(std::floor((frames - 1) / step)) + 1;
-    Samples out{std::vector<float>(outFrames * size_t(channels)), channels};
-    const auto sourceAt = [&](sf_count_t frame, int channel) {
-        const int from = info.channels == channels ? channel : (info.channels == 1 ? 0 : -1);
-        if (from >= 0)
-            return source[size_t(frame) * info.channels + from];
-        float sum = 0;
-        for (int c = 0; c < info.channels; ++c)
-            sum += source[size_t(frame) * info.channels + c];
-        return sum / info.channels;
-    };
-    for (size_t i = 0; i < outFrames; ++i) {
-        const double position = i * step;
-        const auto frame = sf_count_t(position);
-        const double fraction = position - frame;
-        const sf_count_t next = std::min<sf_count_t>(frame + 1, frames - 1);
-        for (int c = 0; c < channels; ++c)
-            out.data[i * channels + c] = float(sourceAt(frame, c) * (1 - fraction) + sourceAt(next, c) * fraction);
-    }
-    return out;
+    return resampled(mappedChannels(source, size_t(frames), info.channels, channels), info.samplerate, rate);
 }
 
 // The stand-in for the system's default sound: a short, soft two-tone chime.
