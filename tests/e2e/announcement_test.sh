@@ -25,8 +25,7 @@ started=$(date +%s%N)
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' | head -n 1)
 # Pressed at once, Alt+Q is handled only after the announcement.
-xdotool windowfocus "$wid"
-sleep 0.2
+xdotool windowfocus --sync "$wid"
 # Typed into the focused window (XTEST), so that press and release both arrive even though the
 # window closes at the press.
 xdotool key --clearmodifiers alt+q

@@ -31,13 +31,24 @@ start_null_sink_server() {
   # The null sink runs ahead of real time unless it was suspended and resumed.
   pactl suspend-sink kerbelin_null 1
   pactl suspend-sink kerbelin_null 0
-  parec --latency-msec=10 -d kerbelin_null.monitor --file-format=wav "$work/recording.wav" &
+  parec --latency-msec=10 -d kerbelin_null.monitor --file-format=wav --rate=44100 --channels=2 \
+    "$work/recording.wav" &
   recorder=$!
+  recording_started=$(date +%s%N)
 }
 
-# stop_recording: ends the recording and trims its silence into $work/heard.wav.
+# stop_recording: once the recording has caught up with the time it ran (the last samples are
+# still on their way through the server when the program ends), ends it and trims its silence
+# into $work/heard.wav.
 stop_recording() {
-  sleep 0.3 # the last samples still on their way through the server
+  local until=$(( $(date +%s%N) - recording_started ))
+  for _ in $(seq 100); do
+    local bytes
+    bytes=$(stat -c %s "$work/recording.wav")
+    # 16-bit stereo at 44100 Hz: 176400 bytes a second, behind a 44-byte header.
+    awk -v b="$bytes" -v t="$until" 'BEGIN { exit !((b - 44) / 176400 >= t / 1e9) }' && break
+    sleep 0.05
+  done
   kill "$recorder"; wait "$recorder" 2>/dev/null || true; recorder=
   sox "$work/recording.wav" "$work/heard.wav" silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
 }

@@ -39,8 +39,8 @@ set_value() { sed -i "s|^$1=.*|$1=$2|" "$ini"; }
 start
 wid=$(wait_for_window || true)
 check "first start shows the window" '[ -n "$wid" ]'
-sleep 0.5
-import -window root "$artifacts/kerbelin-window.png"
+# The first start's settings are written before the window is shown.
+import -window "$wid" "$artifacts/kerbelin-window.png"
 check "first start writes the seven sections in order" \
   '[ "$(grep -o "^\[.*\]" "$ini" | tr -d "\n")" = "[Aufrufdatum][Top][Left][Width][Height][Sprachausgabe-Pfad][Aufruf]" ]'
 check "first start records today" 'grep -qx "Datum=15.12.2026" "$ini"'
@@ -53,9 +53,7 @@ set_value Aufruf 1
 start
 wid=$(wait_for_window || true)
 check "a day not yet recorded shows the window" '[ -n "$wid" ]'
-sleep 0.3
-xdotool windowfocus "$wid"
-sleep 0.2
+xdotool windowfocus --sync "$wid"
 # Typed into the focused window (XTEST), so that press and release both arrive even though the
 # window closes at the press.
 xdotool key --clearmodifiers alt+q

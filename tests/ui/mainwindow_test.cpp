@@ -118,7 +118,8 @@ TEST_F(MainWindowTest, NoBirthdayTodayKeepsTheEditorGroupClosed)
     writeSettings("14.12.2026");
     const auto form = start(QDate(2026, 12, 15));
     form->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents(); // a tick would come now
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_FALSE(form->GroupBox1->isEnabled());
 }
@@ -131,7 +132,7 @@ TEST_F(MainWindowTest, QuitRecordsTheCallWithFiveKeys)
     EXPECT_EQ(form->pos(), QPoint(20, 10)); // the stored place
     form->show();
     form->move(33, 44);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry().topLeft() == QPoint(33, 44); }, 2000));
     const QSize size = form->frameGeometry().size();
     form->Quit->click();
     EXPECT_FALSE(form->isVisible());
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, ClosingByTheFrameWritesNothing)
     const QByteArray before = settingsFile();
     const auto form = start(QDate(2026, 12, 15));
     form->show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QCloseEvent close;
     QApplication::sendEvent(form.get(), &close);
     EXPECT_TRUE(close.isAccepted());
@@ -228,8 +229,8 @@ TEST_F(MainWindowTest, NamesFocusAndLayout)
     EXPECT_EQ(form->Memo2->geometry().left(), form->Memo3->geometry().left());
     // A window smaller than its controls scrolls.
     form->resize(200, 150);
-    QTest::qWait(20);
-    EXPECT_FALSE(form->findChild<QScrollArea *>()->verticalScrollBar()->isHidden());
+    const QScrollBar *scrollBar = form->findChild<QScrollArea *>()->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scrollBar->isHidden(); }, 2000));
 }
 
 } // namespace
