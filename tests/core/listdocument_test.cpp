@@ -70,37 +70,72 @@ TEST(ListDocumentTest, SavingKeepsPermissionsAndLinks)
     EXPECT_EQ(QFile::permissions(target) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
-TEST(ListDocumentTest, Errors)
+TEST(ListDocumentTest, AFolderIsNoList)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("KERBELIN.TXT");
     EXPECT_FALSE(ListFileExists(path));
     QDir(dir.path()).mkdir("KERBELIN.TXT");
-    EXPECT_FALSE(ListFileExists(path)); // a folder is no list
-    QDir(dir.path()).rmdir("KERBELIN.TXT");
-    EXPECT_EQ(thrownMessage([&] { LoadListDocument(path); }), "Datei KERBELIN.TXT kann nicht geöffnet werden");
-
-    writeFile(path, QByteArray(EditorCapacity + 1, 'x'));
-    EXPECT_EQ(thrownMessage([&] { LoadListDocument(path); }), "Text überschreitet Memo-Kapazität");
-
-    writeFile(path, "Hans,1.2.1950\n");
-    const ListDocument document = LoadListDocument(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, [&] { LoadListDocument(path); }), "");
-    EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, [&] { SaveListDocument(document, "Otto\n"); }),
-              "Datei KERBELIN.TXT kann nicht erstellt werden");
-    EXPECT_EQ(readFile(path), "Hans,1.2.1950\n");
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    // A disk that fills up part way: the previous list stays whole.
-    const auto smallFiles = [] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4, 4};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    };
-    EXPECT_EQ(messageInChild(smallFiles, [&] { SaveListDocument(document, "Otto,1.1.1970\n"); }), "Stream-Schreibfehler");
-    EXPECT_EQ(readFile(path), "Hans,1.2.1950\n");
+    EXPECT_FALSE(ListFileExists(path));
 }
+
+// A load or save that fails: its message, and the list as it was.
+struct FailureCase {
+    const char *name;
+    QByteArray list;                      // the list file before
+    std::function<void(QString)> prepare; // on the list's folder, in the test
+    std::function<void()> inChild;        // limits for the failing step, in a child process
+    bool save;                            // the step: a save of "Otto,1.1.1970", else a load
+    QString message;
+    friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ListDocumentFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ListDocumentFailureTest, ReportsAndKeepsTheList)
+{
+    const FailureCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    if (!c.list.isNull())
+        writeFile(path, c.list);
+    const ListDocument document = c.save ? LoadListDocument(path) : ListDocument{};
+    if (c.prepare)
+        c.prepare(dir.path());
+    const auto step = [&] {
+        if (c.save)
+            SaveListDocument(document, "Otto,1.1.1970\n");
+        else
+            LoadListDocument(path);
+    };
+    EXPECT_EQ(c.inChild ? messageInChild(c.inChild, step) : thrownMessage(step), c.message);
+    EXPECT_EQ(readFile(path), c.list.isNull() ? QByteArray("<missing>") : c.list);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The list can be read but its folder not written: an ordinary user may load it, not replace it.
+void readOnlyList(const QString &folder)
+{
+    QFile::setPermissions(folder + "/KERBELIN.TXT", QFile::ReadOwner | QFile::ReadOther);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+}
+
+// A disk that fills up part way.
+void smallFiles()
+{
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListDocumentFailureTest, testing::Values(
+    FailureCase{"MissingListCannotBeOpened", QByteArray(), {}, {}, false, "Datei KERBELIN.TXT kann nicht geöffnet werden"},
+    FailureCase{"TooLargeForTheEditor", QByteArray(EditorCapacity + 1, 'x'), {}, {}, false,
+                "Text überschreitet Memo-Kapazität"},
+    FailureCase{"ReadOnlyListLoads", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, false, ""},
+    FailureCase{"ReadOnlyListCannotBeReplaced", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, true,
+                "Datei KERBELIN.TXT kann nicht erstellt werden"},
+    FailureCase{"FullDiskLeavesThePreviousListWhole", "Hans,1.2.1950\n", {}, smallFiles, true, "Stream-Schreibfehler"}),
+    kerbelin::test::RowName());
 
 } // namespace

@@ -31,6 +31,7 @@ struct LineRuleCase {
     const char *fixture;
     qsizetype lineCount;
     QStringList hits;
+    friend void PrintTo(const LineRuleCase &c, std::ostream *out) { *out << c.fixture; }
 };
 
 class ListLineRulesTest : public testing::TestWithParam<LineRuleCase> {};
