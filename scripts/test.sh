@@ -5,12 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+if [ "${CI:-}" = true ]; then export KERBELIN_WERROR=ON; fi # CI builds without a warning
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 
 if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   bash scripts/fuzz.sh 20
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKERBELIN_WERROR="${KERBELIN_WERROR:-OFF}" \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
   cmake --build build-asan --parallel "$(nproc)"
   # faketime is preloaded before the sanitizer runtime in the end-to-end tests; libraries
