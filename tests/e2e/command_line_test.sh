@@ -52,7 +52,11 @@ check "the autostart entry passes desktop-file-validate" 'desktop-file-validate 
 cd "$work"
 gio launch "$entry"
 # The launched program's pid: the process whose executable is the program.
-launched() { for p in $(pgrep -x kerbelin); do [ "$(readlink "/proc/$p/exe")" = "$program" ] && echo "$p"; done; }
+launched() {
+  for p in $(pgrep -x kerbelin); do
+    if [ "$(readlink "/proc/$p/exe")" = "$program" ]; then echo "$p"; fi
+  done
+}
 pid=
 for _ in $(seq 100); do
   pid=$(launched | head -n 1)
