@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -219,11 +220,20 @@ void TForm1::Save_EndeClick()
 {
     RunHandler(this, [this] {
         Memo2->hide();
-        SaveListDocument(m_listDocument, Memo2->toPlainText());
+        SaveListDocument(m_listDocument, editorText());
         Save_Ende->setEnabled(false);
         Ende->setEnabled(false);
         Quit->setEnabled(true);
     });
+}
+
+QString TForm1::editorText() const
+{
+    // The document's raw text, whose paragraph separators are the line breaks: toPlainText()
+    // would also turn no-break spaces into blanks and U+2028 into line breaks.
+    QString text = Memo2->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 void TForm1::EndeClick()

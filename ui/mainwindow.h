@@ -70,6 +70,7 @@ private:
     void FormCreate();
     void applyOuterSize();
     void flushPendingLines();
+    QString editorText() const;
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
 
     // StartupWindow

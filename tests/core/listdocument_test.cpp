@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ListDocumentRoundTripTest, testing::Values(
                   "Otto,1.1.1970\nAnna,2.2.1980"},
     RoundTripCase{"CrLf", "Hans,1.2.1950\r\nGrete,2.3.1960", "Hans,1.2.1950\nGrete,2.3.1960", "Otto\nAnna\n",
                   "Otto\r\nAnna\r\n"},
-    RoundTripCase{"MixedTakesTheFirstLineEnd", "A\r\nB\nC\rD", "A\nB\nC\nD", "A\nB\nC\nD\nE", "A\r\nB\r\nC\r\nD\r\nE"},
+    // Lines the edit left alone keep their ends, but a lone CR becomes CR LF; a new line gets the first end.
+    RoundTripCase{"MixedKeepsTheEndsOfUneditedLines", "A\r\nB\nC\rD", "A\nB\nC\nD", "A\nB\nC\nD\nE", "A\r\nB\nC\r\nD\r\nE"},
     RoundTripCase{"ByteOrderMark", "\xEF\xBB\xBFJ\xC3\xBCrgen\n", "Jürgen\n", "Jürgen\nÖmer\n",
                   "\xEF\xBB\xBFJ\xC3\xBCrgen\n\xC3\x96mer\n"},
     RoundTripCase{"Windows1252", "J\xFCrgen\r\n\x80uro\r\n", "Jürgen\n€uro\n", "Jürgen\nStraße\n", "J\xFCrgen\r\nStra\xDF" "e\r\n"},
@@ -86,7 +87,7 @@ struct FailureCase {
     std::function<void(QString)> prepare; // on the list's folder, in the test
     std::function<void()> inChild;        // limits for the failing step, in a child process
     bool save;                            // the step: a save of "Otto,1.1.1970", else a load
-    QString message;
+    QString message;                      // "%1" is the list's path
     friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 };
 
@@ -108,7 +109,8 @@ TEST_P(ListDocumentFailureTest, ReportsAndKeepsTheList)
         else
             LoadListDocument(path);
     };
-    EXPECT_EQ(c.inChild ? messageInChild(c.inChild, step) : thrownMessage(step), c.message);
+    EXPECT_EQ(c.inChild ? messageInChild(c.inChild, step) : thrownMessage(step),
+              c.message.contains(u'%') ? c.message.arg(path) : c.message);
     EXPECT_EQ(readFile(path), c.list.isNull() ? QByteArray("<missing>") : c.list);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -129,12 +131,12 @@ void smallFiles()
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListDocumentFailureTest, testing::Values(
-    FailureCase{"MissingListCannotBeOpened", QByteArray(), {}, {}, false, "Datei KERBELIN.TXT kann nicht geöffnet werden"},
+    FailureCase{"MissingListCannotBeOpened", QByteArray(), {}, {}, false, "Datei %1 kann nicht geöffnet werden"},
     FailureCase{"TooLargeForTheEditor", QByteArray(EditorCapacity + 1, 'x'), {}, {}, false,
                 "Text überschreitet Memo-Kapazität"},
     FailureCase{"ReadOnlyListLoads", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, false, ""},
     FailureCase{"ReadOnlyListCannotBeReplaced", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, true,
-                "Datei KERBELIN.TXT kann nicht erstellt werden"},
+                "Datei %1 kann nicht erstellt werden"},
     FailureCase{"FullDiskLeavesThePreviousListWhole", "Hans,1.2.1950\n", {}, smallFiles, true, "Stream-Schreibfehler"}),
     kerbelin::test::RowName());
 

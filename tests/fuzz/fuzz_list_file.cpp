@@ -1,8 +1,10 @@
 // A whole list file (any bytes, encodings, line ends, Ctrl-Z): the indexed reading lists exactly
-// what parsing every line on its own lists, and the editor's encoding never fails.
+// what parsing every line on its own lists; the editor writes an unchanged text back byte for
+// byte, and after an edit at the end every line before it keeps its bytes.
 #include "core/birthdaylist.h"
 #include "core/listdocument.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,11 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break; // one day per input keeps the run fast
     }
 
-    ListDocument document;
-    document.originalBytes = content;
-    document.text = QString::fromUtf8(content);
-    document.encoding = text.encoding;
-    document.lineEnd = size % 2 ? "\r\n" : "\n";
-    (void)EncodeListDocument(document, document.text + QStringLiteral("\nÄnderung"));
+    const ListDocument document = ListDocumentOf(QString(), content);
+    if (EncodeListDocument(document, document.text) != content)
+        __builtin_trap();
+    // A line added at the end leaves every earlier byte as it was (lone CRs aside, which become
+    // CR LF), unless the file had to turn from Windows-1252 into UTF-8.
+    const QByteArray edited = EncodeListDocument(document, document.text + QStringLiteral("\nÄnderung"));
+    const bool loneCr = std::any_of(document.lines.cbegin(), document.lines.cend(), [](const ListDocumentLine &line) { return line.end == "\r"; });
+    const bool stillWindows1252 = document.encoding == TextEncoding::Windows1252 && !IsValidUtf8(edited);
+    const bool encodingKept = document.encoding == TextEncoding::Utf8 || stillWindows1252;
+    if (!loneCr && encodingKept && !edited.startsWith(content + document.lineEnd))
+        __builtin_trap();
     return 0;
 }

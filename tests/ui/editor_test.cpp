@@ -1,5 +1,7 @@
 #include "ui/mainwindow.h"
 
+#include "core/birthdaylist.h"
+
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
@@ -10,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace kerbelin;
 using kerbelin::test::MessageBoxAnswerer;
@@ -187,7 +191,94 @@ TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
     form.Editor->click();
     QDir().rename(folder, folder + ".weg");
     form.Save_Ende->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{"Text überschreitet Memo-Kapazität.", "Datei Kerbelin.txt kann nicht erstellt werden."}));
+    EXPECT_EQ(boxes.texts(), (QStringList{"Text überschreitet Memo-Kapazität.",
+                                          QStringLiteral("Datei %1/Kerbelin.txt kann nicht erstellt werden.").arg(folder)}));
 }
+
+} // namespace
+
+namespace {
+
+// What the user does in the editor between opening and saving.
+enum class Edit { None, NewFirstLine, ReplaceSecondLine };
+
+struct RoundTripCase {
+    const char *name;
+    QByteArray file;
+    Edit edit;
+    QByteArray saved;           // the list file after Save/Ende
+    qsizetype linesAfter = -1;  // the lines the list's readers then see, where it matters
+    friend void PrintTo(const RoundTripCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class EditorRoundTripTest : public testing::TestWithParam<RoundTripCase> {
+protected:
+    QTemporaryDir root;
+    QString listPath = root.filePath("KERBELIN.TXT");
+    ProgramState state;
+    FixedClock clock{QDate(2026, 12, 15)};
+    MessageBoxAnswerer boxes;
+    std::unique_ptr<TForm1> form;
+
+    void SetUp() override
+    {
+        writeFile(root.filePath("Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
+        writeFile(listPath, GetParam().file + "\nAnna,15.12.1990"); // a birthday today opens the editor group
+        form = std::make_unique<TForm1>(state, clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
+        writeFile(listPath, GetParam().file);
+    }
+
+    void edit(Edit what)
+    {
+        QTextCursor cursor(form->Memo2->document());
+        if (what == Edit::NewFirstLine) {
+            cursor.insertText("Otto,3.3.1970\n");
+        } else if (what == Edit::ReplaceSecondLine) {
+            cursor.movePosition(QTextCursor::NextBlock);
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText("Neu,4.4.1980");
+        }
+    }
+};
+
+TEST_P(EditorRoundTripTest, OnlyEditedLinesChange)
+{
+    const RoundTripCase &c = GetParam();
+    form->Editor->click();
+    form->Save_Ende->click();
+    EXPECT_EQ(test::readFile(listPath), c.file) << "opened and saved without an edit";
+
+    form->Editor->click();
+    edit(c.edit);
+    form->Save_Ende->click();
+    EXPECT_EQ(test::readFile(listPath), c.saved) << "saved after the edit";
+    EXPECT_TRUE(boxes.seen.isEmpty());
+    if (c.linesAfter >= 0) {
+        EXPECT_EQ(BirthdayList(test::readFile(listPath), 2026).lineCount(), c.linesAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EditorRoundTripTest, testing::Values(
+    RoundTripCase{"NoBreakSpaceInWindows1252", "Hans Otto\xA0Meier,1.1.1960\nAnna,2.2.1970\n", Edit::NewFirstLine,
+                  "Otto,3.3.1970\nHans Otto\xA0Meier,1.1.1960\nAnna,2.2.1970\n"},
+    RoundTripCase{"NoBreakSpaceInUtf8", "Hans Otto\xC2\xA0Meier,1.1.1960\r\n", Edit::NewFirstLine,
+                  "Otto,3.3.1970\r\nHans Otto\xC2\xA0Meier,1.1.1960\r\n"},
+    RoundTripCase{"LineSeparatorU2028", "Otto\xE2\x80\xA8M\xC3\xBCller,1.1.1960\nAnna,2.2.1970\n", Edit::NewFirstLine,
+                  "Otto,3.3.1970\nOtto\xE2\x80\xA8M\xC3\xBCller,1.1.1960\nAnna,2.2.1970\n", 3},
+    RoundTripCase{"ParagraphSeparatorU2029", "Otto\xE2\x80\xA9M\xC3\xBCller,1.1.1960\n", Edit::NewFirstLine,
+                  "Otto,3.3.1970\nOtto\xE2\x80\xA9M\xC3\xBCller,1.1.1960\n"},
+    RoundTripCase{"LoneCrBeforeTheFirstLf", "A,1.1.1950\rB,2.2.1960\nC,3.3.1970\n", Edit::NewFirstLine,
+                  "Otto,3.3.1970\r\nA,1.1.1950\r\nB,2.2.1960\nC,3.3.1970\n", 4},
+    RoundTripCase{"Lf", "A,1.1.1950\nB,2.2.1960\n", Edit::NewFirstLine, "Otto,3.3.1970\nA,1.1.1950\nB,2.2.1960\n"},
+    RoundTripCase{"CrLf", "A,1.1.1950\r\nB,2.2.1960\r\n", Edit::NewFirstLine,
+                  "Otto,3.3.1970\r\nA,1.1.1950\r\nB,2.2.1960\r\n"},
+    RoundTripCase{"MixedKeepsEachLinesEnd", "A,1.1.1950\r\nB,2.2.1960\nC,3.3.1970\r\n", Edit::ReplaceSecondLine,
+                  "A,1.1.1950\r\nNeu,4.4.1980\r\nC,3.3.1970\r\n"},
+    RoundTripCase{"ByteOrderMark", "\xEF\xBB\xBFJ\xC3\xBCrgen,1.1.1950\n", Edit::NewFirstLine,
+                  "\xEF\xBB\xBFOtto,3.3.1970\nJ\xC3\xBCrgen,1.1.1950\n"},
+    RoundTripCase{"NoFinalLineEnd", "A,1.1.1950\nB,2.2.1960", Edit::NewFirstLine, "Otto,3.3.1970\nA,1.1.1950\nB,2.2.1960"}),
+    kerbelin::test::RowName());
 
 } // namespace
