@@ -2,12 +2,12 @@
 
 #include "core/conversions.h"
 #include "core/errors.h"
+#include "core/filesave.h"
 #include "core/listfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kerbelin {
 
@@ -119,15 +119,11 @@ void IniFile::writeInteger(const QString &section, const QString &key, qint32 va
 
 void IniFile::commit()
 {
-    const QString name = QFileInfo(m_path).fileName();
-    const auto refused = [&] { return KerbelinError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(name)); };
+    const auto refused = [&] { return KerbelinError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_path)); };
     if (m_unreadable || !QDir().mkpath(QFileInfo(m_path).absolutePath()))
         throw refused();
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw refused();
     const QByteArray content = m_lines.isEmpty() ? QByteArray() : (m_lines.join(u'\n') + u'\n').toUtf8();
-    if (file.write(content) != content.size() || !file.commit())
+    if (ReplaceFileContent(m_path, content) != SaveOutcome::Saved)
         throw refused();
 }
 

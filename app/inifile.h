@@ -22,8 +22,8 @@ public:
     void writeText(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, qint32 value);
 
-    // Replaces the file by the text with every write so far, or leaves it whole and throws
-    // KerbelinError "In <file name> kann nicht geschrieben werden".
+    // Replaces the file by the text with every write so far (ReplaceFileContent), or throws
+    // KerbelinError "In <path> kann nicht geschrieben werden".
     void commit();
 
 private:

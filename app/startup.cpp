@@ -2,8 +2,26 @@
 
 #include "core/datetext.h"
 #include "core/errors.h"
+#include "core/listfile.h"
+
+#include <QFileInfo>
 
 namespace kerbelin {
+
+namespace {
+// The list evaluation; a last call that is no date is named as the settings file's value.
+void evaluateList(ProgramState &state, const StartupPlaces &places, QDate today, StartupWindow &window,
+                  QList<ListLineError> &skippedLines)
+{
+    try {
+        EvaluateList(state, FindListFile(places.listFolder), today, window, skippedLines);
+    } catch (const ConversionError &error) {
+        // The one text the evaluation converts is the stored date of the last call.
+        throw ConversionError(QFileInfo(places.settings.iniPath).fileName() + QStringLiteral(", [Aufrufdatum] Datum: ")
+                              + error.message());
+    }
+}
+} // namespace
 
 StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock &clock, const StartupPlaces &places)
 {
@@ -22,7 +40,7 @@ StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock
             return result;
         }
         window.showTodayCaption(QStringLiteral("Heute ist der ") + state.TodayText);
-        EvaluateList(state, FindListFile(places.listFolder), today, window, skippedLines);
+        evaluateList(state, places, today, window, skippedLines);
     } catch (const KerbelinError &error) {
         result.messages << error.message();
     }

@@ -9,8 +9,8 @@ KerbelinError::KerbelinError(QString message)
 {
 }
 
-FileError::FileError(int errorNumber)
-    : KerbelinError(messageFor(errorNumber))
+FileError::FileError(int errorNumber, const QString &path)
+    : KerbelinError(path.isEmpty() ? messageFor(errorNumber) : messageFor(errorNumber) + QStringLiteral(": ") + path)
 {
 }
 

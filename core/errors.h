@@ -25,10 +25,11 @@ public:
     using KerbelinError::KerbelinError;
 };
 
-// A file that cannot be opened or read. The message follows the cause given by errno.
+// A file that cannot be opened or read. The message follows the cause given by errno and names
+// the file's path, when there is one: "Datei nicht gefunden: /home/anna/KERBELIN.TXT".
 class FileError : public KerbelinError {
 public:
-    explicit FileError(int errorNumber);
+    explicit FileError(int errorNumber, const QString &path = {});
 
     static QString messageFor(int errorNumber);
 };

@@ -47,7 +47,7 @@ namespace {
 constexpr qsizetype HugePage = qsizetype(2) << 20;
 
 // Reads until the end of the file or until `size` bytes are in `buffer`; the count read.
-qsizetype readInto(int fd, char *buffer, qsizetype size)
+qsizetype readInto(int fd, char *buffer, qsizetype size, const QString &path)
 {
     qsizetype filled = 0;
     while (filled < size) {
@@ -55,7 +55,7 @@ qsizetype readInto(int fd, char *buffer, qsizetype size)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileError(errno);
+            throw FileError(errno, path);
         }
         if (got == 0)
             break;
@@ -98,19 +98,19 @@ FileContent ReadWholeFile(const QString &path)
 {
     const FileDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
-        throw FileError(errno);
+        throw FileError(errno, path);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
-        throw FileError(errno);
+        throw FileError(errno, path);
     if (S_ISDIR(info.st_mode))
-        throw FileError(EISDIR);
+        throw FileError(EISDIR, path);
 
     FileContent content;
     const qsizetype expected = info.st_size;
     if (expected >= HugePage) {
         // One byte more than expected tells whether the file grew meanwhile.
         content.m_large = LargeBuffer(expected + 1);
-        content.m_largeSize = readInto(file.fd, content.m_large.data(), expected + 1);
+        content.m_largeSize = readInto(file.fd, content.m_large.data(), expected + 1, path);
         if (content.m_largeSize <= expected)
             return content;
         content.m_small = QByteArray(content.m_large.data(), content.m_largeSize);
@@ -123,7 +123,7 @@ FileContent ReadWholeFile(const QString &path)
     for (;;) {
         const qsizetype filled = bytes.size();
         bytes.resize(filled + chunk);
-        const qsizetype got = readInto(file.fd, bytes.data() + filled, chunk);
+        const qsizetype got = readInto(file.fd, bytes.data() + filled, chunk, path);
         bytes.truncate(filled + got);
         if (got < chunk)
             return content;

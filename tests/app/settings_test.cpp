@@ -137,7 +137,7 @@ TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
     QFile::setPermissions(place.iniPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     const auto record = [&] { RecordCall(window, clock, place); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, record),
-              "In Kerbelin.ini kann nicht geschrieben werden");
+              "In " + place.iniPath + " kann nicht geschrieben werden");
     EXPECT_EQ(readFile(place.iniPath), before);
     QFile::setPermissions(dir.filePath("config"), readOnly | QFile::WriteOwner);
     QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner);
@@ -145,7 +145,7 @@ TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
     // A folder under the settings file's name.
     place.iniPath = dir.filePath("config/folder.ini");
     QDir().mkpath(place.iniPath);
-    EXPECT_EQ(thrownMessage(record), "In folder.ini kann nicht geschrieben werden");
+    EXPECT_EQ(thrownMessage(record), "In " + place.iniPath + " kann nicht geschrieben werden");
 }
 
 TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
@@ -157,7 +157,7 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
                                                       | QFile::WriteOther | QFile::ExeOther);
     const auto firstStart = [&] { LoadSettings(state, window, clock, place); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, firstStart),
-              "In Kerbelin.ini kann nicht geschrieben werden");
+              "In " + place.iniPath + " kann nicht geschrieben werden");
     QFile::setPermissions(place.iniPath, QFile::ReadOwner);
     EXPECT_EQ(readFile(place.iniPath), "[Aufrufdatum]\nDatum=01.01.2026\n");
 }

@@ -122,7 +122,7 @@ TEST_F(StartupTest, DayAlreadyRecordedOnlyWhenTheSequenceWouldExitQuietly)
 TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
 {
     writeSettings("14.12.2026", 0);
-    EXPECT_EQ(start().messages, QStringList{"Datei nicht gefunden"});
+    EXPECT_EQ(start().messages, QStringList{"Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT")});
     EXPECT_EQ(window.todayCaption, "Heute ist der 15.12.2026");
     EXPECT_EQ(window.callModeCaption, "bei jedem Start");
 
@@ -130,7 +130,7 @@ TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
     writeSettings("kaputt", 0);
     window = FakeStartupWindow();
     EXPECT_EQ(start().messages, (QStringList{"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert",
-                                             "'kaputt' ist kein gültiges Datum"}));
+                                             "Kerbelin.ini, [Aufrufdatum] Datum: 'kaputt' ist kein gültiges Datum"}));
     EXPECT_EQ(window.results.today, QStringList{"Anna  36 Jahre"});
     EXPECT_EQ(window.results.upcoming.size(), 1);
     EXPECT_TRUE(window.results.missed.isEmpty());
@@ -141,7 +141,7 @@ TEST_F(StartupTest, FirstStartThatCannotWriteStopsAtOnce)
     writeFile(dir.filePath("KERBELIN.TXT"), "Anna,15.12.1990\n");
     places.settings.iniPath = dir.filePath("folder");
     QDir().mkpath(places.settings.iniPath);
-    EXPECT_EQ(start().messages, QStringList{"In folder kann nicht geschrieben werden"});
+    EXPECT_EQ(start().messages, QStringList{"In " + places.settings.iniPath + " kann nicht geschrieben werden"});
     EXPECT_FALSE(window.editorClosed);
     EXPECT_EQ(window.todayCaption, "Label1");
     EXPECT_TRUE(window.results.today.isEmpty());

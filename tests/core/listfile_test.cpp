@@ -120,11 +120,14 @@ TEST(ListFileTest, OpenErrorsByCause)
     QDir(dir.path()).mkdir("folder");
     const int descriptorsBefore = openDescriptorCount();
 
-    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("KERBELIN.TXT")); }), "Datei nicht gefunden");
-    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("plain/KERBELIN.TXT")); }), "Ungültiger Dateiname");
-    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("folder")); }), "Dateizugriff verweigert");
+    // Each message names the path that was looked for.
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("KERBELIN.TXT")); }),
+              "Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT"));
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("plain/KERBELIN.TXT")); }),
+              "Ungültiger Dateiname: " + dir.filePath("plain/KERBELIN.TXT"));
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("folder")); }), "Dateizugriff verweigert: " + dir.filePath("folder"));
     // Reading address 0 of one's own memory fails with EIO.
-    EXPECT_EQ(thrownMessage([&] { ReadWholeFile("/proc/self/mem"); }), "E/A-Fehler 5");
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile("/proc/self/mem"); }), "E/A-Fehler 5: /proc/self/mem");
 
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
@@ -138,7 +141,7 @@ TEST(ListFileTest, AccessDeniedAndTooManyOpenFiles)
     QFile::setPermissions(path, {});
 
     const auto read = [&] { ReadWholeFile(path); };
-    EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, read), "Dateizugriff verweigert");
+    EXPECT_EQ(messageInChild(kerbelin::test::becomeNobody, read), "Dateizugriff verweigert: " + path);
 
     const auto noFreeHandle = [] {
         // The sanitizers' runtime checks an error's type through files of its own: once, now.
@@ -149,7 +152,7 @@ TEST(ListFileTest, AccessDeniedAndTooManyOpenFiles)
         } // every handle taken
     };
     QFile::setPermissions(path, QFile::ReadOwner);
-    EXPECT_EQ(messageInChild(noFreeHandle, read), "Zu viele geöffnete Dateien");
+    EXPECT_EQ(messageInChild(noFreeHandle, read), "Zu viele geöffnete Dateien: " + path);
 }
 
 } // namespace

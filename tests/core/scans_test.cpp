@@ -216,7 +216,7 @@ TEST_F(EvaluateListTest, TypicalStart)
 TEST_F(EvaluateListTest, MissingListChangesNothing)
 {
     ProgramState state = stateFor("09.03.2024");
-    EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "Datei nicht gefunden");
+    EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "Datei nicht gefunden: " + listPath);
     EXPECT_TRUE(results.today.isEmpty() && results.upcoming.isEmpty() && results.missed.isEmpty());
     EXPECT_EQ(state.AnnounceNext, 0);
     EXPECT_EQ(results.missedCaption, QString());

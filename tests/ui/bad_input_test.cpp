@@ -21,7 +21,7 @@ namespace {
 struct BadInput {
     const char *name;
     std::function<void(const QString &folder, const QString &iniPath)> prepare;
-    QStringList messages; // an entry ending in "*" matches a message's start
+    QStringList messages; // an entry ending in "*" matches a message's start; "{folder}" and "{ini}" are the places
     QString memo1;        // what the today area shows
     bool settingsMayChange = false;
     friend void PrintTo(const BadInput &c, std::ostream *out) { *out << c.name; }
@@ -72,10 +72,11 @@ TEST_P(BadInputTest, ClearMessageOrQuietDefault)
     const QStringList seen = boxes.texts();
     ASSERT_EQ(seen.size(), c.messages.size()) << seen.join(" | ").toStdString();
     for (qsizetype i = 0; i < seen.size(); ++i) {
-        if (c.messages[i].endsWith(u'*')) {
-            EXPECT_TRUE(seen[i].startsWith(c.messages[i].chopped(1))) << seen[i].toStdString();
+        const QString expected = QString(c.messages[i]).replace("{folder}", folder).replace("{ini}", iniPath);
+        if (expected.endsWith(u'*')) {
+            EXPECT_TRUE(seen[i].startsWith(expected.chopped(1))) << seen[i].toStdString();
         } else {
-            EXPECT_EQ(seen[i], c.messages[i]);
+            EXPECT_EQ(seen[i], expected);
         }
     }
     EXPECT_EQ(form.Memo1->toPlainText(), c.memo1);
@@ -97,9 +98,9 @@ QByteArray garbage(int size)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, testing::Values(
-    BadInput{"ListMissing", [](const QString &, const QString &) {}, {"Datei nicht gefunden."}, ""},
+    BadInput{"ListMissing", [](const QString &, const QString &) {}, {"Datei nicht gefunden: {folder}/KERBELIN.TXT."}, ""},
     BadInput{"FolderNamedLikeTheList", [](const QString &f, const QString &) { QDir(f).mkdir("Kerbelin.txt"); },
-             {"Dateizugriff verweigert."}, ""},
+             {"Dateizugriff verweigert: {folder}/Kerbelin.txt."}, ""},
     BadInput{"EmptyList", [](const QString &f, const QString &) { list(f, ""); }, {}, ""},
     BadInput{"BinaryGarbage", [](const QString &f, const QString &) { list(f, garbage(200000)); }, {"Zeile *"}, ""},
     BadInput{"NulBytes", [](const QString &f, const QString &) {
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, testing::Values(
                  list(f, "Otto,15.12.1980\n");
                  QFile::remove(ini);
                  QDir().mkpath(ini);
-             }, {"In Kerbelin.ini kann nicht geschrieben werden."}, ""},
+             }, {"In {ini} kann nicht geschrieben werden."}, ""},
     BadInput{"SpeechFolderWithOddCharacters", [](const QString &f, const QString &ini) {
                  list(f, "Otto Karl Ä/..*?,15.12.1980\n");
                  writeFile(ini, "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/tmp/ä ö*?[x]/../\n");

@@ -167,13 +167,13 @@ TEST_F(MainWindowTest, ErrorBoxes)
     };
     writeSettings("14.12.2026");
     auto form = start(QDate(2026, 12, 15));
-    expectBoxes({"Datei nicht gefunden."});
+    expectBoxes({"Datei nicht gefunden: " + places.listFolder + "/KERBELIN.TXT."});
     EXPECT_EQ(form->Label1->text(), "Heute ist der 15.12.2026");
 
     writeList("Hans Meier,\nAnna,15.12.1990\n");
     writeSettings("gestern");
     form = start(QDate(2026, 12, 15));
-    expectBoxes({"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert.", "'gestern' ist kein gültiges Datum."});
+    expectBoxes({"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert.", "Kerbelin.ini, [Aufrufdatum] Datum: 'gestern' ist kein gültiges Datum."});
     EXPECT_EQ(form->Memo1->toPlainText(), "Anna  36 Jahre\n");
     EXPECT_EQ(form->Label5->text(), Label5DesignCaption);
 
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, ErrorBoxes)
     QFile::remove(places.settings.iniPath);
     QDir().mkpath(places.settings.iniPath);
     form->Quit->click();
-    expectBoxes({"In Kerbelin.ini kann nicht geschrieben werden."});
+    expectBoxes({"In " + places.settings.iniPath + " kann nicht geschrieben werden."});
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, FailedFirstStartWriteLeavesTheDesignState)
     writeList("Anna,15.12.1990\n");
     QDir().mkpath(places.settings.iniPath);
     const auto form = start(QDate(2026, 12, 15));
-    EXPECT_EQ(boxes.texts(), QStringList{"In Kerbelin.ini kann nicht geschrieben werden."});
+    EXPECT_EQ(boxes.texts(), QStringList{"In " + places.settings.iniPath + " kann nicht geschrieben werden."});
     EXPECT_FALSE(form->Memo2->isHidden());
     EXPECT_EQ(form->Label1->text(), "Label1");
     EXPECT_TRUE(form->Save_Ende->isEnabledTo(form->GroupBox1)); // its own state; the group is disabled
