@@ -52,6 +52,7 @@ bool DayAlreadyRecorded(const QString &iniPath, QDate today)
 
 StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
 {
+    qint32 storedCallMode = 0;
     {
         const IniFile ini(place.iniPath);
         state.LastCallText = ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity);
@@ -61,10 +62,11 @@ StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, co
         window.setWindowWidth(ini.readInteger(Width, Width, window.windowWidth()));
         window.setWindowHeight(ini.readInteger(Height, Height, window.windowHeight()));
         state.SpeechFolder = ini.readText(SpeechSection, SpeechKey, FirstStartMark);
-        state.CallMode = quint8(ini.readInteger(CallModeKey, CallModeKey, state.CallMode));
+        storedCallMode = ini.readInteger(CallModeKey, CallModeKey, state.CallMode);
+        state.CallMode = quint8(storedCallMode); // the low 8 bits decide
     }
     if (state.SpeechFolder != FirstStartMark)
-        return {state.SpeechFolder, state.CallMode};
+        return {state.SpeechFolder, storedCallMode}; // as stored, so that saving unchanged keeps it
 
     // A first start writes the defaults; they take effect at the next start.
     IniFile ini(place.iniPath);

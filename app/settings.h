@@ -38,7 +38,8 @@ bool EndsOnceADay(quint8 callMode, const QString &lastCallText, QDate today);
 // window.
 bool DayAlreadyRecorded(const QString &iniPath, QDate today);
 
-// The folder and call mode the settings file holds, as the settings dialog shows and saves them.
+// The folder and call mode the settings file holds (the call mode as stored, all its bits), as
+// the settings dialog shows and saves them.
 struct StoredChoices {
     QString speechFolder;
     int callMode = 0;

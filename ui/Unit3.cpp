@@ -51,6 +51,7 @@ void TForm3::setupControls()
         items->addWidget(m_items[index]);
     }
     m_items[0]->setChecked(true);
+    connect(group, &QButtonGroup::buttonClicked, this, [this] { m_modePicked = true; });
 
     const auto button = [&](const char *name, const QString &text, int left, int width) {
         auto *control = new QPushButton(text, this);
@@ -85,12 +86,18 @@ void TForm3::setItemIndex(int index)
 
 std::optional<StoredChoices> TForm3::ask(const StoredChoices &stored)
 {
-    Edit1->setText(stored.speechFolder);
-    setItemIndex(stored.callMode);
+    if (!m_keepTyped) {
+        Edit1->setText(stored.speechFolder);
+        m_shownIndex = stored.callMode == 1 ? 1 : 0;
+        setItemIndex(m_shownIndex);
+        m_modePicked = false;
+    }
     exec();
+    m_keepTyped = m_cancelled;
     if (m_cancelled)
         return std::nullopt;
-    return StoredChoices{Edit1->text(), itemIndex()};
+    const bool picked = m_modePicked || itemIndex() != m_shownIndex;
+    return StoredChoices{Edit1->text(), picked ? itemIndex() : stored.callMode};
 }
 
 void TForm3::Button1Click()

@@ -19,8 +19,10 @@ class TForm3 : public QDialog {
 public:
     explicit TForm3(QWidget *parent = nullptr);
 
-    // Opens modally showing `stored`; returns what to save, or nothing after "Abbrechen" or the
-    // title bar's close button.
+    // Opens modally and returns what to save, or nothing after "Abbrechen" or the title bar's
+    // close button. It shows `stored`, except after a cancelled opening, when it shows what was
+    // typed and chosen then. A stored call mode the dialog has no button for (2 to 255) shows as
+    // "immer beim Start" and is given back unchanged unless the user picks a button.
     std::optional<StoredChoices> ask(const StoredChoices &stored);
 
     QLineEdit *Edit1 = nullptr;
@@ -46,6 +48,9 @@ private:
     QRadioButton *m_items[2] = {};
     bool m_closingByButton = false;
     bool m_cancelled = false;
+    bool m_keepTyped = false;  // the last opening was cancelled
+    int m_shownIndex = 0;      // the call-mode item the stored settings selected
+    bool m_modePicked = false; // the user clicked a call-mode button
 };
 
 } // namespace kerbelin

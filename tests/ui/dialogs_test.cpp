@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,9 +34,12 @@ protected:
     std::unique_ptr<TForm2> info;
     std::unique_ptr<TForm3> settings;
 
+    // The settings file the program starts with.
+    virtual QByteArray initialSettings() const { return StoredSettings; }
+
     void SetUp() override
     {
-        writeFile(iniPath, StoredSettings);
+        writeFile(iniPath, initialSettings());
         writeFile(dir.filePath("KERBELIN.TXT"), "Anna,16.12.1990\n");
         form = std::make_unique<TForm1>(state, clock, StartupPlaces{{iniPath, "/x/"}, dir.path()});
         info = std::make_unique<TForm2>(form.get());
@@ -98,7 +102,7 @@ TEST_F(DialogsTest, CancelAndTitleBarCloseWriteNothing)
     });
     EXPECT_EQ(settingsFile(), StoredSettings);
     openSettings([](TForm3 *dialog) {
-        EXPECT_EQ(dialog->Edit1->text(), "/home/anna/Stimmen/"); // the stored folder, not the discarded one
+        EXPECT_EQ(dialog->Edit1->text(), "/tmp/anders/"); // what was typed before "Abbrechen"
         dialog->Button1->click();
     });
     writeFile(iniPath, StoredSettings);
@@ -146,6 +150,70 @@ TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
     form->Ini_Info->click();
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(settingsFile(), StoredSettings);
+}
+
+} // namespace
+
+namespace {
+
+// A call mode the dialog has no button for, and what "Abbrechen" keeps.
+struct CallModeCase {
+    const char *name;
+    QByteArray stored;                     // the Aufruf line in the settings file
+    std::function<void(TForm3 *)> choose;  // what the user does before saving
+    QByteArray written;                    // the Aufruf line afterwards
+    friend void PrintTo(const CallModeCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class SettingsDialogCallModeTest : public DialogsTest, public testing::WithParamInterface<CallModeCase> {
+protected:
+    QByteArray initialSettings() const override
+    {
+        return QByteArray(StoredSettings).replace("Aufruf=1\n", GetParam().stored + "\n");
+    }
+};
+
+TEST_P(SettingsDialogCallModeTest, KeepsWhatTheUserDidNotPick)
+{
+    const CallModeCase &c = GetParam();
+    openSettings([&](TForm3 *dialog) {
+        c.choose(dialog);
+        dialog->Button1->click();
+    });
+    EXPECT_TRUE(settingsFile().endsWith("[Aufruf]\n" + c.written + "\n")) << settingsFile().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsDialogCallModeTest, testing::Values(
+    CallModeCase{"ModeTwoShownAsEveryStartAndKept", "Aufruf=2", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 0); }, "Aufruf=2"},
+    CallModeCase{"Mode255Kept", "Aufruf=255", [](TForm3 *) {}, "Aufruf=255"},
+    CallModeCase{"ModeTwoReplacedByAPickedButton", "Aufruf=2",
+                 [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item0")->click(); }, "Aufruf=0"},
+    CallModeCase{"ModeTwoReplacedByTheOtherButton", "Aufruf=2",
+                 [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item1")->click(); }, "Aufruf=1"},
+    CallModeCase{"ModeOneShownAndKept", "Aufruf=1", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 1); }, "Aufruf=1"}),
+    kerbelin::test::RowName());
+
+TEST_F(DialogsTest, AbbrechenKeepsTheTypedTextAndChoiceForTheNextOpening)
+{
+    openSettings([](TForm3 *dialog) {
+        dialog->Edit1->setText("/tmp/neu/");
+        dialog->findChild<QRadioButton *>("RadioGroup1Item0")->click();
+        dialog->Button2->click();
+    });
+    openSettings([](TForm3 *dialog) {
+        EXPECT_EQ(dialog->Edit1->text(), "/tmp/neu/");
+        EXPECT_EQ(dialog->itemIndex(), 0);
+        dialog->Button2->click();
+    });
+    EXPECT_EQ(settingsFile(), StoredSettings);
+    // After a save the stored values show again.
+    openSettings([](TForm3 *dialog) { dialog->Button1->click(); });
+    writeFile(iniPath, StoredSettings);
+    openSettings([](TForm3 *dialog) {
+        EXPECT_EQ(dialog->Edit1->text(), "/tmp/neu/"); // what that save stored in this run
+        EXPECT_EQ(dialog->itemIndex(), 0);
+        dialog->Button2->click();
+    });
 }
 
 } // namespace
