@@ -129,6 +129,42 @@ TEST(RenderAnnouncementTest, DecodesEveryVariantIntoOneStream)
     EXPECT_NEAR(format.durationForBytes(joined.size()) / 1e6, 2.25, 0.02);
 }
 
+// Stereo into a mono output is the average of both channels; mono into stereo goes to both;
+// the same channel count stays as it is.
+TEST(RenderAnnouncementTest, ChannelsAreAveragedOrCopied)
+{
+    QTemporaryDir dir;
+    const QString stereo = dir.filePath("stereo.wav");
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *file = sf_open(QFile::encodeName(stereo).constData(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> samples;
+    for (int i = 0; i < 800; ++i)
+        samples.insert(samples.end(), {0.6f, -0.2f}); // left and right
+    sf_writef_float(file, samples.data(), 800);
+    sf_close(file);
+
+    const auto rendered = [&](int channels) {
+        QAudioFormat format;
+        format.setSampleRate(8000);
+        format.setChannelCount(channels);
+        format.setSampleFormat(QAudioFormat::Float);
+        const QByteArray stream = RenderAnnouncement({{stereo}}, format);
+        return std::vector<float>(reinterpret_cast<const float *>(stream.constData()),
+                                  reinterpret_cast<const float *>(stream.constData() + stream.size()));
+    };
+    const std::vector<float> mono = rendered(1);
+    ASSERT_EQ(mono.size(), 800u);
+    EXPECT_FLOAT_EQ(mono[400], 0.2f);
+    const std::vector<float> same = rendered(2);
+    ASSERT_EQ(same.size(), 1600u);
+    EXPECT_FLOAT_EQ(same[800], 0.6f);
+    EXPECT_FLOAT_EQ(same[801], -0.2f);
+}
+
 TEST(RenderAnnouncementTest, NoServerMeansNoOutput)
 {
     // The tests run without an audio server: the announcement has nowhere to go.

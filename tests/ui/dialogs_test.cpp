@@ -1,5 +1,6 @@
 #include "ui/InfoFormular.h"
 #include "ui/Unit3.h"
+#include "ui/errordisplay.h"
 #include "ui/mainwindow.h"
 
 #include "support/test_support.h"
@@ -215,5 +216,38 @@ TEST_F(DialogsTest, AbbrechenKeepsTheTypedTextAndChoiceForTheNextOpening)
         dialog->Button2->click();
     });
 }
+
+} // namespace
+
+namespace {
+
+struct FullStopCase {
+    const char *name;
+    QString message;
+    QString shown;
+    friend void PrintTo(const FullStopCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class FullStopTest : public testing::TestWithParam<FullStopCase> {};
+
+// A full stop is added when the last character sorts after ".".
+TEST_P(FullStopTest, AddedAfterCharactersThatSortAfterTheDot)
+{
+    EXPECT_EQ(MessageWithFullStop(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FullStopTest, testing::Values(
+    FullStopCase{"Letter", "Datei nicht gefunden", "Datei nicht gefunden."},
+    FullStopCase{"Digit", "E/A-Fehler 5", "E/A-Fehler 5."},
+    FullStopCase{"Slash", "In /tmp/", "In /tmp/."},
+    FullStopCase{"Umlaut", "Größe", "Größe."},
+    FullStopCase{"Quote", "'x' ist kein gültiges Datum '", "'x' ist kein gültiges Datum '"},
+    FullStopCase{"FullStop", "Schon da.", "Schon da."},
+    FullStopCase{"Hyphen", "Bindestrich-", "Bindestrich-"},
+    FullStopCase{"Comma", "Komma,", "Komma,"},
+    FullStopCase{"ExclamationMark", "Achtung!", "Achtung!"},
+    FullStopCase{"Blank", "Blank ", "Blank "},
+    FullStopCase{"Empty", "", ""}),
+    kerbelin::test::RowName());
 
 } // namespace
