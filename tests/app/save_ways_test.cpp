@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "core/listdocument.h"
 
+#include "fake_geometry.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -20,18 +21,6 @@ using kerbelin::test::readFile;
 using kerbelin::test::writeFile;
 
 namespace {
-
-class FixedGeometry final : public WindowGeometryAccess {
-public:
-    int windowTop() const override { return 1; }
-    int windowLeft() const override { return 2; }
-    int windowWidth() const override { return 669; }
-    int windowHeight() const override { return 654; }
-    void setWindowTop(int) override {}
-    void setWindowLeft(int) override {}
-    void setWindowWidth(int) override {}
-    void setWindowHeight(int) override {}
-};
 
 enum class Saved { List, Settings };
 enum class Folder { Writable, ReadOnly };
@@ -85,8 +74,8 @@ TEST_P(SaveWayTest, SavesAndKeepsEveryName)
         expected = "Otto,1.1.1970\n";
     } else {
         const FixedClock clock{QDate(2026, 12, 15)};
-        message = messageInChild(test::becomeNobody, [&] { RecordCall(FixedGeometry(), clock, {path, "/x/"}); });
-        expected = "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=1\n[Left]\nLeft=2\n[Width]\nWidth=669\n[Height]\nHeight=654\n";
+        message = messageInChild(test::becomeNobody, [&] { RecordCall(test::FakeGeometry(), clock, {path, "/x/"}); });
+        expected = "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=180\n[Left]\nLeft=353\n[Width]\nWidth=669\n[Height]\nHeight=654\n";
     }
     EXPECT_EQ(message, "");
     EXPECT_EQ(readFile(path), expected);

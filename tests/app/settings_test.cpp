@@ -1,6 +1,7 @@
 #include "app/inifile.h"
 #include "app/settings.h"
 
+#include "fake_geometry.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -8,26 +9,12 @@
 #include <QTemporaryDir>
 
 using namespace kerbelin;
+using kerbelin::test::FakeGeometry;
 using kerbelin::test::thrownMessage;
 using kerbelin::test::readFile;
 using kerbelin::test::writeFile;
 
 namespace {
-
-class FakeGeometry final : public WindowGeometryAccess {
-public:
-    int top = 180, left = 353, width = 669, height = 654;
-    QStringList applied; // in the order the settings applied them
-
-    int windowTop() const override { return top; }
-    int windowLeft() const override { return left; }
-    int windowWidth() const override { return width; }
-    int windowHeight() const override { return height; }
-    void setWindowTop(int value) override { top = value; applied << "Top"; }
-    void setWindowLeft(int value) override { left = value; applied << "Left"; }
-    void setWindowWidth(int value) override { width = value; applied << "Width"; }
-    void setWindowHeight(int value) override { height = value; applied << "Height"; }
-};
 
 class SettingsTest : public testing::Test {
 protected:

@@ -7,10 +7,8 @@ source "$(dirname "$0")/lib.sh"
 program=$1
 voice=$2
 work=$(mktemp -d)
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-unset XDG_CONFIG_HOME
-mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" "$work/list"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_own_home
+mkdir -p "$HOME/.config"
 trap end_test EXIT
 start_null_sink_server
 

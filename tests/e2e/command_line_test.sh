@@ -7,10 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap end_test EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-unset XDG_CONFIG_HOME PULSE_SERVER
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_own_home
 entry="$HOME/.config/autostart/kerbelin.desktop"
 
 # The program lives at an odd path of its own, as any user may install it.

@@ -18,6 +18,15 @@ end_test() {
   exit "$status"
 }
 
+# use_own_home: a home ($work/home), a private runtime folder and a list folder ($work/list) of
+# the test's own, so that neither the user's settings nor a sound server of theirs take part.
+use_own_home() {
+  export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+  unset XDG_CONFIG_HOME PULSE_SERVER
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 # start_null_sink_server: a PulseAudio server of the test's own (in $XDG_RUNTIME_DIR) whose
 # default sink is a null sink, and a recording of that sink's monitor into $work/recording.wav.
 # Sets $server and $recorder for end_test.

@@ -8,11 +8,7 @@ artifacts=$2
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap end_test EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-# No sound server at all, as on many machines: the program says nothing about it.
-unset XDG_CONFIG_HOME PULSE_SERVER
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_own_home # no sound server at all, as on many machines: the program says nothing about it
 ini="$HOME/.config/Kerbelin.ini"
 cd "$work/list"
 printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > kerbelin.txt

@@ -9,10 +9,10 @@ artifacts=$2
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap end_test EXIT
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kerbelin-test
-unset XDG_CONFIG_HOME DISPLAY PULSE_SERVER
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list" "$work/shots"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_own_home
+export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kerbelin-test
+unset DISPLAY
+mkdir -p "$work/shots"
 ini="$HOME/.config/Kerbelin.ini"
 
 # --debug lets weston-screenshooter take pictures.

@@ -25,10 +25,7 @@ check "its voice, example list, menu entry, icons, metainfo and manual page unde
   [ -f "$prefix/share/metainfo/org.kerbelin.kerbelin.metainfo.xml" ] && [ -f "$prefix/share/man/man1/kerbelin.1" ]'
 check "nothing installed names the build tree" '! grep -rIqF "$build" "$prefix"'
 
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-unset XDG_CONFIG_HOME
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_own_home
 ini="$HOME/.config/Kerbelin.ini"
 cd "$work/list"
 cp "$prefix/share/kerbelin/KERBELIN.TXT" .

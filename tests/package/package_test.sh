@@ -30,10 +30,7 @@ check "the package depends on both platform plugins and only recommends a sound 
   dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-wayland" && dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-qpa-plugins" &&
   ! dpkg-query -W -f="\${Depends}" kerbelin | grep -q pulseaudio && dpkg-query -W -f="\${Recommends}" kerbelin | grep -q "pulseaudio | pipewire-pulse"'
 
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER=unix:/nonexistent
-unset XDG_CONFIG_HOME
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_own_home
 cd "$HOME"
 cp /usr/share/kerbelin/KERBELIN.TXT .
 export work
