@@ -49,8 +49,9 @@ protected:
         QDir().mkpath(folder);
         writeFile(path, GetParam().saved == Saved::List ? "Hans,1.2.1950\n" : "[Aufrufdatum]\nDatum=14.12.2026\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-        if (GetParam().hardLinked)
+        if (GetParam().hardLinked) {
             ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherLink).constData()), 0);
+        }
         const auto others = GetParam().folder == Folder::ReadOnly ? QFile::ReadOther | QFile::ExeOther
                                                                     : QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | others);
