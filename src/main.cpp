@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QIcon>
 
-#include <cstdio>
 
 namespace {
 // The options end before any window is built: they print and end.

@@ -257,7 +257,7 @@ void TForm1::EinstellungenClick()
     if (!m_settings)
         return;
     m_settings->move(pos());
-    // The dialog shows what the settings file holds, so that saving unchanged changes nothing.
+    // Given the stored choices, so that saving unchanged changes nothing.
     const std::optional<StoredChoices> chosen = m_settings->ask(m_stored);
     if (!chosen)
         return;
