@@ -1,8 +1,11 @@
 #include "commandline.h"
 
 #include "autostart.h"
+#include "calendarexport.h"
+#include "contactimport.h"
 
 #include "core/errors.h"
+#include "core/birthdaylist.h"
 #include "core/listfile.h"
 
 #include <QFileInfo>
@@ -10,7 +13,8 @@
 namespace kerbelin {
 
 namespace {
-const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --help | --version]\n");
+const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI |\n"
+                                     "                  --help | --version]\n");
 
 const QString Help = QStringLiteral(
     "Aufruf: kerbelin [OPTION]\n"
@@ -21,6 +25,11 @@ const QString Help = QStringLiteral(
     "  --autostart     mit der Sitzung starten, im aktuellen Ordner (er muss eine\n"
     "                  KERBELIN.TXT enthalten)\n"
     "  --no-autostart  nicht mehr mit der Sitzung starten\n"
+    "  --import DATEI...\n"
+    "                  die Geburtstage aus Adressbuch-Exporten (vCard, CSV von Thunderbird,\n"
+    "                  Google Contacts, Outlook) an die KERBELIN.TXT im aktuellen Ordner anhängen\n"
+    "  --export-ics DATEI\n"
+    "                  die Geburtstage der Liste als iCalendar-Datei für einen Kalender schreiben\n"
     "  --help          diese Hilfe zeigen und beenden\n"
     "  --version       die Version zeigen und beenden\n"
     "\n"
@@ -40,6 +49,21 @@ int enableAutostart(const CommandPlaces &places, QTextStream &out, QTextStream &
     return 0;
 }
 
+int importContacts(const Command &command, const CommandPlaces &places, QTextStream &out)
+{
+    out << DescribeImport(ImportContacts(places.currentFolder, command.files, places.todayYear));
+    return 0;
+}
+
+int exportCalendar(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
+{
+    const ExportReport report = ExportCalendar(FindListFile(places.currentFolder), command.files.first(), places.todayYear);
+    if (!report.skippedLines.isEmpty())
+        err << FormatSkippedLines(report.skippedLines) << u'\n';
+    out << QStringLiteral("%1 Geburtstage in %2 geschrieben.\n").arg(report.events).arg(command.files.first());
+    return 0;
+}
+
 int disableAutostart(const CommandPlaces &places, QTextStream &out)
 {
     if (RemoveAutostartEntry(places.autostartEntry))
@@ -54,18 +78,23 @@ Command ParseCommandLine(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         return {};
-    if (arguments.size() > 1)
-        return {CommandKind::Invalid, arguments.at(1)};
     const QString &option = arguments.first();
+    if (option == QLatin1String("--import"))
+        return arguments.size() > 1 ? Command{CommandKind::Import, {}, arguments.mid(1)} : Command{CommandKind::Invalid, option, {}};
+    if (option == QLatin1String("--export-ics"))
+        return arguments.size() == 2 ? Command{CommandKind::ExportCalendar, {}, arguments.mid(1)}
+                                     : Command{CommandKind::Invalid, arguments.size() > 2 ? arguments.at(2) : option, {}};
+    if (arguments.size() > 1)
+        return {CommandKind::Invalid, arguments.at(1), {}};
     if (option == QLatin1String("--help") || option == QLatin1String("-h"))
-        return {CommandKind::Help, {}};
+        return {CommandKind::Help, {}, {}};
     if (option == QLatin1String("--version"))
-        return {CommandKind::Version, {}};
+        return {CommandKind::Version, {}, {}};
     if (option == QLatin1String("--autostart"))
-        return {CommandKind::EnableAutostart, {}};
+        return {CommandKind::EnableAutostart, {}, {}};
     if (option == QLatin1String("--no-autostart"))
-        return {CommandKind::DisableAutostart, {}};
-    return {CommandKind::Invalid, option};
+        return {CommandKind::DisableAutostart, {}, {}};
+    return {CommandKind::Invalid, option, {}};
 }
 
 int RunCommand(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
@@ -82,6 +111,10 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
             return enableAutostart(places, out, err);
         case CommandKind::DisableAutostart:
             return disableAutostart(places, out);
+        case CommandKind::Import:
+            return importContacts(command, places, out);
+        case CommandKind::ExportCalendar:
+            return exportCalendar(command, places, out, err);
         case CommandKind::ShowWindow:
         case CommandKind::Invalid:
             break;

@@ -13,12 +13,15 @@ enum class CommandKind {
     Version,          // --version
     EnableAutostart,  // --autostart
     DisableAutostart, // --no-autostart
+    Import,           // --import FILE...
+    ExportCalendar,   // --export-ics FILE
     Invalid,          // anything else: a usage message, status 2
 };
 
 struct Command {
     CommandKind kind = CommandKind::ShowWindow;
     QString offendingArgument; // for Invalid
+    QStringList files;         // for Import and ExportCalendar
 };
 
 // The command named by the arguments (without the program's own name).
@@ -29,6 +32,7 @@ struct CommandPlaces {
     QString program;        // the absolute path of the running program
     QString currentFolder;  // where the list file is looked up
     QString autostartEntry; // the user's XDG autostart entry for the program
+    int todayYear = 0;      // resolves two-digit years of the list
 };
 
 // Runs a command that needs no window: prints its result to `out` or its complaint to `err`, in

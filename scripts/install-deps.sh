@@ -5,14 +5,15 @@ set -euo pipefail
 packages=(
   # build, and the Debian package (dpkg-shlibdeps asks `file` about each binary)
   build-essential cmake ninja-build pkg-config file
-  qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libx11-dev libgtest-dev googletest
+  qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libx11-dev
+  libgtest-dev googletest
   espeak-ng sox
   # run: the X and Wayland platform plugins, the fonts the windows ask for, a sound server
   qt6-qpa-plugins qt6-wayland fonts-liberation pulseaudio pulseaudio-utils
   # tests: X and Wayland servers without a screen, input, screenshots, text recognition, a
   # faked clock, a desktop launcher, the validators of the desktop metadata
   xvfb xauth x11-utils xdotool imagemagick libfaketime time weston tesseract-ocr tesseract-ocr-eng
-  libglib2.0-bin desktop-file-utils appstream man-db
+  libglib2.0-bin desktop-file-utils appstream man-db python3-icalendar
   # fuzzing and the sanitizer build
   clang libclang-rt-14-dev
 )

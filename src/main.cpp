@@ -25,7 +25,7 @@ int runCommandLine(int argc, char *argv[])
     QTextStream err(stderr);
     return kerbelin::RunCommand(command,
                                 {QCoreApplication::applicationFilePath(), QDir::currentPath(),
-                                 kerbelin::DefaultAutostartEntryPath()},
+                                 kerbelin::DefaultAutostartEntryPath(), kerbelin::SystemClock().today().year()},
                                 out, err);
 }
 } // namespace

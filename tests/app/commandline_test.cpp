@@ -18,6 +18,7 @@ struct ParseCase {
     QStringList arguments;
     CommandKind kind;
     QString offending;
+    QStringList files = {};
     friend void PrintTo(const ParseCase &c, std::ostream *out) { *out << c.name; }
 };
 
@@ -28,6 +29,7 @@ TEST_P(ParseCommandLineTest, NamesTheCommand)
     const Command command = ParseCommandLine(GetParam().arguments);
     EXPECT_EQ(command.kind, GetParam().kind);
     EXPECT_EQ(command.offendingArgument, GetParam().offending);
+    EXPECT_EQ(command.files, GetParam().files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseCommandLineTest, testing::Values(
@@ -40,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseCommandLineTest, testing::Values(
     ParseCase{"UnknownOption", {"--autostrat"}, CommandKind::Invalid, "--autostrat"},
     ParseCase{"PlainWord", {"KERBELIN.TXT"}, CommandKind::Invalid, "KERBELIN.TXT"},
     ParseCase{"SecondOption", {"--autostart", "--help"}, CommandKind::Invalid, "--help"},
-    ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "-platform"}),
+    ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "-platform"},
+    ParseCase{"ImportOneFile", {"--import", "a.vcf"}, CommandKind::Import, {}, {"a.vcf"}},
+    ParseCase{"ImportSeveralFiles", {"--import", "a.vcf", "b.csv"}, CommandKind::Import, {}, {"a.vcf", "b.csv"}},
+    ParseCase{"ImportWithoutAFile", {"--import"}, CommandKind::Invalid, "--import"},
+    ParseCase{"ExportCalendar", {"--export-ics", "k.ics"}, CommandKind::ExportCalendar, {}, {"k.ics"}},
+    ParseCase{"ExportWithoutAFile", {"--export-ics"}, CommandKind::Invalid, "--export-ics"},
+    ParseCase{"ExportToTwoFiles", {"--export-ics", "a.ics", "b.ics"}, CommandKind::Invalid, "b.ics"}),
     kerbelin::test::RowName());
 
 // The Exec and Path lines of an entry, as a launcher reads them back.
@@ -79,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(Table, AutostartEntryTest, testing::Values(
 class RunCommandTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    CommandPlaces places{"/usr/bin/kerbelin", dir.filePath("list"), dir.filePath("config/autostart/kerbelin.desktop")};
+    CommandPlaces places{"/usr/bin/kerbelin", dir.filePath("list"), dir.filePath("config/autostart/kerbelin.desktop"), 2026};
     QString out, err;
 
     int run(CommandKind kind, const QString &offending = {})
     {
         QTextStream outStream(&out), errStream(&err);
-        return RunCommand({kind, offending}, places, outStream, errStream);
+        return RunCommand({kind, offending, {}}, places, outStream, errStream);
     }
 
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(places.currentFolder)); }

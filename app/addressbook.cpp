@@ -1,0 +1,320 @@
+#include "addressbook.h"
+
+#include "core/listfile.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <csv.h>
+
+namespace kerbelin {
+
+namespace {
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+QByteArrayView withoutBom(QByteArrayView bytes)
+{
+    return bytes.startsWith(Utf8Bom) ? bytes.sliced(3) : bytes;
+}
+
+QString decodedAs(QByteArrayView bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder("windows-1252");
+    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+TextEncoding encodingOf(QByteArrayView bytes)
+{
+    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
+// A day that exists; a birthday without a year may be 29 February.
+std::optional<Contact> birthdayOf(int year, int month, int day)
+{
+    if (!QDate(year > 0 ? year : 2000, month, day).isValid())
+        return std::nullopt;
+    return Contact{{}, year, month, day};
+}
+
+// ---- vCard
+
+struct ContentLine {
+    QByteArray name;              // upper case, without its group
+    QHash<QByteArray, QByteArray> parameters; // upper-case names; a bare 2.1 parameter maps to ""
+    QByteArray value;
+};
+
+bool isQuotedPrintable(const ContentLine &line)
+{
+    return line.parameters.value("ENCODING").toUpper() == "QUOTED-PRINTABLE"
+        || line.parameters.contains("QUOTED-PRINTABLE");
+}
+
+ContentLine parsedLine(QByteArrayView text)
+{
+    ContentLine line;
+    bool quoted = false;
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < text.size() && colon < 0; ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == ':' && !quoted)
+            colon = i;
+    }
+    if (colon < 0)
+        return line;
+    const QList<QByteArray> parts = text.first(colon).toByteArray().split(';');
+    line.name = parts.first().mid(parts.first().lastIndexOf('.') + 1).trimmed().toUpper();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const qsizetype equals = parts[i].indexOf('=');
+        if (equals < 0)
+            line.parameters.insert(parts[i].trimmed().toUpper(), QByteArray());
+        else
+            line.parameters.insert(parts[i].first(equals).trimmed().toUpper(), parts[i].sliced(equals + 1).trimmed());
+    }
+    line.value = text.sliced(colon + 1).toByteArray();
+    return line;
+}
+
+// The content lines with folding undone: a line starting with a blank or tab continues the one
+// before, and so does the line after a quoted-printable line ending in "=" (a soft break).
+QList<ContentLine> contentLines(QByteArrayView bytes)
+{
+    QList<QByteArray> logical;
+    for (QByteArray physical : bytes.toByteArray().split('\n')) {
+        if (physical.endsWith('\r'))
+            physical.chop(1);
+        if (!logical.isEmpty() && (physical.startsWith(' ') || physical.startsWith('\t'))) {
+            logical.last() += physical.mid(1);
+        } else if (!logical.isEmpty() && logical.last().endsWith('=') && isQuotedPrintable(parsedLine(logical.last()))) {
+            logical.last().chop(1);
+            logical.last() += physical;
+        } else {
+            logical << physical;
+        }
+    }
+    QList<ContentLine> lines;
+    for (const QByteArray &text : logical)
+        lines << parsedLine(text);
+    return lines;
+}
+
+QByteArray quotedPrintableDecoded(QByteArrayView text)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool hex = false;
+        const int value = text[i] == '=' && i + 2 < text.size() ? text.sliced(i + 1, 2).toInt(&hex, 16) : 0;
+        if (hex) {
+            bytes += char(value);
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
+// The value as text: quoted-printable undone, decoded by its CHARSET, else as the file is.
+QString valueText(const ContentLine &line, TextEncoding fileEncoding)
+{
+    const QByteArray bytes = isQuotedPrintable(line) ? quotedPrintableDecoded(line.value) : line.value;
+    const QByteArray charset = line.parameters.value("CHARSET");
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    return decodedAs(bytes, isQuotedPrintable(line) ? encodingOf(bytes) : fileEncoding);
+}
+
+// The components of a text value, split at each unescaped `separator` (none: one component),
+// with the escapes "\\,", "\\;", "\\\\" undone and a line break ("\\n") as a blank.
+QStringList components(const QString &value, QChar separator = QChar())
+{
+    QStringList parts{QString()};
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            parts.last() += next == u'n' || next == u'N' ? QChar(u' ') : next;
+        } else if (c == separator) {
+            parts << QString();
+        } else {
+            parts.last() += c;
+        }
+    }
+    for (QString &part : parts)
+        part = part.simplified();
+    return parts;
+}
+
+QString nameFromN(const QString &value)
+{
+    const QStringList parts = components(value, u';'); // family; given; additional; prefix; suffix
+    QStringList name;
+    if (parts.size() > 1)
+        name << parts[1];
+    name << parts[0];
+    name.removeAll(QString());
+    return name.join(u' ');
+}
+
+// ---- CSV
+
+struct CsvRows {
+    QList<QStringList> rows;
+    QStringList current;
+    TextEncoding encoding;
+};
+
+void csvField(void *field, size_t size, void *data)
+{
+    auto *rows = static_cast<CsvRows *>(data);
+    rows->current << decodedAs(QByteArrayView(static_cast<const char *>(field), qsizetype(size)), rows->encoding);
+}
+
+void csvRowEnd(int, void *data)
+{
+    auto *rows = static_cast<CsvRows *>(data);
+    rows->rows << rows->current;
+    rows->current.clear();
+}
+
+QList<QStringList> csvRows(QByteArrayView bytes)
+{
+    CsvRows rows{{}, {}, encodingOf(bytes)};
+    csv_parser parser;
+    if (csv_init(&parser, 0) != 0)
+        return {};
+    // German exports separate by ";" where others use ",": the header row tells.
+    const QByteArrayView header = bytes.first(std::max<qsizetype>(bytes.indexOf('\n'), 0));
+    if (header.count(';') > header.count(','))
+        csv_set_delim(&parser, ';');
+    csv_parse(&parser, bytes.data(), size_t(bytes.size()), csvField, csvRowEnd, &rows);
+    csv_fini(&parser, csvField, csvRowEnd, &rows);
+    csv_free(&parser);
+    return rows.rows;
+}
+
+// The index of the first header that is one of `names`, or -1.
+qsizetype columnOf(const QStringList &header, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (header[i].trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+QString field(const QStringList &row, qsizetype column)
+{
+    return column >= 0 && column < row.size() ? row[column].simplified() : QString();
+}
+} // namespace
+
+std::optional<Contact> ParseBirthday(QStringView text)
+{
+    const QString date = text.trimmed().split(u'T').first().toString();
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
+    static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
+    static const QRegularExpression american(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression german(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+    if (const auto m = iso.match(date); m.hasMatch())
+        return birthdayOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (const auto m = noYear.match(date); m.hasMatch())
+        return birthdayOf(0, m.captured(1).toInt(), m.captured(2).toInt());
+    if (const auto m = american.match(date); m.hasMatch())
+        return birthdayOf(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    if (const auto m = german.match(date); m.hasMatch())
+        return birthdayOf(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return std::nullopt;
+}
+
+std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes)
+{
+    const QByteArrayView content = withoutBom(bytes);
+    const TextEncoding encoding = encodingOf(content);
+    QList<Contact> contacts;
+    bool inCard = false, sawCard = false;
+    QString fullName, structuredName;
+    Contact card;
+    for (const ContentLine &line : contentLines(content)) {
+        const QByteArray value = line.value.trimmed().toUpper();
+        if (line.name == "BEGIN" && value == "VCARD") {
+            inCard = sawCard = true;
+            fullName.clear();
+            structuredName.clear();
+            card = Contact();
+        } else if (line.name == "END" && value == "VCARD" && inCard) {
+            inCard = false;
+            card.name = fullName.isEmpty() ? structuredName : fullName;
+            if (!card.name.isEmpty())
+                contacts << card;
+        } else if (inCard && line.name == "FN") {
+            fullName = components(valueText(line, encoding)).first();
+        } else if (inCard && line.name == "N") {
+            structuredName = nameFromN(valueText(line, encoding));
+        } else if (inCard && line.name == "BDAY") {
+            if (const auto birthday = ParseBirthday(valueText(line, encoding))) {
+                card.year = birthday->year;
+                card.month = birthday->month;
+                card.day = birthday->day;
+            }
+        }
+    }
+    if (!sawCard)
+        return std::nullopt;
+    return contacts;
+}
+
+std::optional<QList<Contact>> ReadContactsCsv(const QByteArray &bytes)
+{
+    const QList<QStringList> rows = csvRows(withoutBom(bytes));
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QStringList &header = rows.first();
+    const qsizetype birthYear = columnOf(header, {"Birth Year"});
+    const qsizetype birthMonth = columnOf(header, {"Birth Month"});
+    const qsizetype birthDay = columnOf(header, {"Birth Day"});
+    const qsizetype birthday = columnOf(header, {"Birthday", "Geburtstag"});
+    const bool thunderbird = birthYear >= 0 && birthMonth >= 0 && birthDay >= 0;
+    if (!thunderbird && birthday < 0)
+        return std::nullopt;
+    const qsizetype fullName = columnOf(header, {"Display Name", "Name", "Anzeigename"});
+    const qsizetype given = columnOf(header, {"First Name", "Given Name", "Vorname"});
+    const qsizetype middle = columnOf(header, {"Middle Name", "Additional Name", "Weitere Vornamen"});
+    const qsizetype family = columnOf(header, {"Last Name", "Family Name", "Nachname"});
+
+    QList<Contact> contacts;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QStringList &row = rows[r];
+        Contact contact;
+        contact.name = field(row, fullName);
+        if (contact.name.isEmpty()) {
+            QStringList parts{field(row, given), field(row, middle), field(row, family)};
+            parts.removeAll(QString());
+            contact.name = parts.join(u' ');
+        }
+        if (contact.name.isEmpty())
+            continue; // an empty row, or a contact without a name
+        const std::optional<Contact> date = thunderbird
+            ? birthdayOf(field(row, birthYear).toInt(), field(row, birthMonth).toInt(), field(row, birthDay).toInt())
+            : ParseBirthday(field(row, birthday));
+        if (date) {
+            contact.year = date->year;
+            contact.month = date->month;
+            contact.day = date->day;
+        }
+        contacts << contact;
+    }
+    return contacts;
+}
+
+} // namespace kerbelin

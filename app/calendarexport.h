@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/birthdaylist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kerbelin {
+
+// What an export wrote, and the list lines it skipped (reported as at start-up).
+struct ExportReport {
+    int events = 0;
+    QList<ListLineError> skippedLines;
+};
+
+// The list's birthdays as an iCalendar file (RFC 5545): one yearly all-day event per good line,
+// starting on the day of birth, summary "Geburtstag: Name", the birth year in the description,
+// and a UID made from the name and the date, so that a second export updates a calendar instead
+// of adding to it. A 29 February comes round in leap years only. Lines without a date that
+// exists are left out; lines whose year is no number are reported.
+QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportReport &report);
+
+// Reads the list file at `listPath` and writes its calendar to `icsPath` in one step. Throws
+// KerbelinError when the list cannot be read or the calendar not written.
+ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear);
+
+} // namespace kerbelin

@@ -1,0 +1,104 @@
+#include "contactimport.h"
+
+#include "addressbook.h"
+
+#include "core/birthdaylist.h"
+#include "core/errors.h"
+#include "core/listdocument.h"
+#include "core/listfile.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace kerbelin {
+
+namespace {
+QList<Contact> readContacts(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KerbelinError(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw KerbelinError(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(path));
+    if (auto cards = ReadVCards(bytes))
+        return *cards;
+    if (auto rows = ReadContactsCsv(bytes))
+        return *rows;
+    throw KerbelinError(QStringLiteral("%1 ist weder eine vCard-Datei noch ein bekannter CSV-Export "
+                                       "(Thunderbird, Google Contacts, Outlook)")
+                            .arg(path));
+}
+
+// A person as the list compares them: the name as shown and the day dd.mm.
+QString personKey(const QString &name, const QString &dayKey)
+{
+    return name.simplified() + u'|' + dayKey;
+}
+
+QString dayKeyOf(const Contact &contact)
+{
+    return QStringLiteral("%1.%2").arg(contact.day, 2, 10, QChar(u'0')).arg(contact.month, 2, 10, QChar(u'0'));
+}
+
+ListDocument documentToExtend(const QString &listFolder)
+{
+    const QString path = FindListFile(listFolder);
+    return ListFileExists(path) ? LoadListDocument(path) : ListDocumentOf(path, QByteArray());
+}
+} // namespace
+
+ImportReport ImportContacts(const QString &listFolder, const QStringList &files, int todayYear)
+{
+    QList<Contact> contacts;
+    for (const QString &file : files)
+        contacts += readContacts(file);
+
+    const ListDocument document = documentToExtend(listFolder);
+    QSet<QString> listed;
+    for (const ListDocumentLine &line : document.lines) {
+        const ParsedLine parsed = ParseListLine(line.text, todayYear, todayYear);
+        if (!parsed.error)
+            listed.insert(personKey(parsed.entry.displayName, parsed.entry.dayKey));
+    }
+
+    ImportReport report{document.path, {}, 0, 0, {}};
+    for (const Contact &contact : contacts) {
+        // A comma would end the name early in the list.
+        const QString name = QString(contact.name).replace(u',', u' ').simplified();
+        if (!contact.hasBirthday()) {
+            ++report.withoutBirthday;
+        } else if (contact.year == 0) {
+            report.withoutYear << QStringLiteral("%1 (%2.)").arg(name, dayKeyOf(contact));
+        } else if (listed.contains(personKey(name, dayKeyOf(contact)))) {
+            ++report.alreadyListed;
+        } else {
+            listed.insert(personKey(name, dayKeyOf(contact)));
+            report.added << QStringLiteral("%1,%2.%3").arg(name, dayKeyOf(contact)).arg(contact.year, 4, 10, QChar(u'0'));
+        }
+    }
+    if (report.added.isEmpty())
+        return report;
+    QString text = document.text;
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    text += report.added.join(u'\n') + u'\n';
+    SaveListDocument(document, text);
+    return report;
+}
+
+QString DescribeImport(const ImportReport &report)
+{
+    QString text = QStringLiteral("Import in %1:\n").arg(report.listPath)
+        + QStringLiteral("  %1 hinzugefügt\n").arg(report.added.size())
+        + QStringLiteral("  %1 schon in der Liste\n").arg(report.alreadyListed)
+        + QStringLiteral("  %1 ohne Geburtstag\n").arg(report.withoutBirthday)
+        + QStringLiteral("  %1 ohne Geburtsjahr, nicht übernommen (eine Zeile der Liste braucht das Jahr)")
+              .arg(report.withoutYear.size());
+    text += report.withoutYear.isEmpty() ? QStringLiteral("\n") : QStringLiteral(":\n");
+    for (const QString &person : report.withoutYear)
+        text += QStringLiteral("    ") + person + u'\n';
+    return text;
+}
+
+} // namespace kerbelin

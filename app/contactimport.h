@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kerbelin {
+
+// What an import did.
+struct ImportReport {
+    QString listPath;
+    QStringList added;       // the list lines added
+    int alreadyListed = 0;   // same name and day as a line of the list (or of an earlier file)
+    int withoutBirthday = 0;
+    QStringList withoutYear; // "Name (dd.mm.)": a list line needs a year, so these are not added
+};
+
+// Adds the birthdays of address-book exports (vCard or a known CSV, see addressbook.h) to the
+// list file of `listFolder`, found as the program finds it, or created there as UTF-8 with LF:
+// one line "Name,dd.mm.yyyy" per person with a full date (a comma in the name as a blank),
+// appended through the editor's writer, so that the list keeps its encoding, byte order mark and
+// line ends. Every file is read before anything is written; throws KerbelinError naming the file
+// when one cannot be read or is no address-book export, and writes nothing then.
+ImportReport ImportContacts(const QString &listFolder, const QStringList &files, int todayYear);
+
+// The report in German, one fact a line.
+QString DescribeImport(const ImportReport &report);
+
+} // namespace kerbelin
