@@ -1,0 +1,175 @@
+#include "app/calendarexport.h"
+#include "app/contactimport.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <libical/ical.h>
+
+#include <memory>
+
+using namespace kerbelin;
+using kerbelin::test::readFile;
+using kerbelin::test::thrownMessage;
+using kerbelin::test::writeFile;
+
+namespace {
+
+QString fixture(const char *name) { return QStringLiteral(KERBELIN_FIXTURES "/addressbook/") + QLatin1String(name); }
+
+class ContactImportTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString list = dir.filePath("KERBELIN.TXT");
+};
+
+TEST_F(ContactImportTest, CreatesTheListAsUtf8WithLf)
+{
+    const ImportReport report = ImportContacts(dir.path(), {fixture("iphone.vcf"), fixture("evolution-4.0.vcf")}, 2026);
+    EXPECT_EQ(readFile(list), "Hans Otto Meier,12.03.1950\nSören Groß,19.11.1969\nGrete Müller,01.02.1962\n");
+    EXPECT_EQ(report.added.size(), 3);
+    EXPECT_EQ(report.alreadyListed, 0);
+    EXPECT_EQ(report.withoutBirthday, 2); // the firm and the circa date
+    EXPECT_EQ(report.withoutYear, QStringList{"Anna Weiß (15.06.)"});
+    EXPECT_EQ(DescribeImport(report), QStringLiteral("Import in %1:\n  3 hinzugefügt\n  0 schon in der Liste\n"
+                                                     "  2 ohne Geburtstag\n  1 ohne Geburtsjahr, nicht übernommen (eine "
+                                                     "Zeile der Liste braucht das Jahr):\n    Anna Weiß (15.06.)\n")
+                                          .arg(list));
+}
+
+TEST_F(ContactImportTest, TheSameFileTwiceChangesNothing)
+{
+    ImportContacts(dir.path(), {fixture("google.csv"), fixture("outlook.csv")}, 2026);
+    const QByteArray once = readFile(list);
+    const ImportReport again = ImportContacts(dir.path(), {fixture("outlook.csv"), fixture("google.csv")}, 2026);
+    EXPECT_EQ(readFile(list), once);
+    EXPECT_TRUE(again.added.isEmpty());
+    EXPECT_EQ(again.alreadyListed, 2);
+}
+
+TEST_F(ContactImportTest, KeepsTheListsEncodingByteOrderMarkAndLineEnds)
+{
+    // Windows-1252 with CR LF and no final line end; a person already there under the same day.
+    writeFile(dir.filePath("kerbelin.txt"), "J\xfcrgen K\xe4the,24.12.1988\r\nAnna,1.1.1990");
+    ImportContacts(dir.path(), {fixture("outlook-deutsch.csv")}, 2026);
+    EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")), "J\xfcrgen K\xe4the,24.12.1988\r\nAnna,1.1.1990\r\nStra\xdf" "e Test,01.01.2000\r\n");
+    EXPECT_FALSE(QFile::exists(list)) << "found under its own spelling";
+
+    writeFile(dir.filePath("kerbelin.txt"), "\xEF\xBB\xBFOtto,1.1.1950\n");
+    ImportContacts(dir.path(), {fixture("thunderbird.csv")}, 2026);
+    EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")), "\xEF\xBB\xBFOtto,1.1.1950\nJürgen Schröder,24.12.1988\n");
+}
+
+TEST_F(ContactImportTest, ACommaInANameBecomesABlank)
+{
+    const ImportReport report = ImportContacts(dir.path(), {fixture("google.csv")}, 2026);
+    EXPECT_EQ(readFile(list), "Anna Berg,20.03.1980\n");
+    EXPECT_EQ(report.withoutYear, QStringList{"Meier Otto (10.03.)"});
+}
+
+TEST_F(ContactImportTest, AFileThatFailsWritesNothing)
+{
+    writeFile(list, "Otto,1.1.1950\n");
+    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {fixture("iphone.vcf"), fixture("unbekannt.csv")}, 2026); }),
+              fixture("unbekannt.csv") + " ist weder eine vCard-Datei noch ein bekannter CSV-Export (Thunderbird, Google "
+                                         "Contacts, Outlook)");
+    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {fixture("iphone.vcf"), dir.filePath("fehlt.vcf")}, 2026); }),
+              "Datei " + dir.filePath("fehlt.vcf") + " kann nicht gelesen werden");
+    EXPECT_EQ(readFile(list), "Otto,1.1.1950\n");
+}
+
+// The calendar read back with libical: every event, its fields and how it recurs.
+struct Event {
+    QString uid, summary, description;
+    QDate start;
+    bool yearly;
+    bool operator==(const Event &) const = default;
+};
+
+QList<Event> eventsOf(const QByteArray &calendar)
+{
+    const std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> root(icalparser_parse_string(calendar.constData()),
+                                                                             &icalcomponent_free);
+    QList<Event> events;
+    if (!root)
+        return events;
+    for (icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        icalproperty *rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+        events << Event{QString::fromUtf8(icalcomponent_get_uid(event)), QString::fromUtf8(icalcomponent_get_summary(event)),
+                        QString::fromUtf8(icalcomponent_get_description(event)), QDate(start.year, start.month, start.day),
+                        start.is_date && rule && icalproperty_get_rrule(rule).freq == ICAL_YEARLY_RECURRENCE};
+    }
+    return events;
+}
+
+// The days an event comes round on from `from` to `to`.
+QList<QDate> occurrences(const QByteArray &calendar, int index, QDate from, QDate to)
+{
+    const std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> root(icalparser_parse_string(calendar.constData()),
+                                                                             &icalcomponent_free);
+    icalcomponent *event = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+    for (int i = 0; i < index; ++i)
+        event = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT);
+    const icalrecurrencetype rule = icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+    icalrecur_iterator *iterator = icalrecur_iterator_new(rule, icalcomponent_get_dtstart(event));
+    QList<QDate> days;
+    for (icaltimetype day = icalrecur_iterator_next(iterator); !icaltime_is_null_time(day);
+         day = icalrecur_iterator_next(iterator)) {
+        const QDate date(day.year, day.month, day.day);
+        if (date > to)
+            break;
+        if (date >= from)
+            days << date;
+    }
+    icalrecur_iterator_free(iterator);
+    return days;
+}
+
+TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
+{
+    ExportReport report;
+    const QByteArray calendar = CalendarOfList("Hans Otto Meier,12.3.1950\nFreunde aus dem Verein\nKaputt,1.2.\n"
+                                               "Lena J\xc3\xa4ger,29.2.1996\nOpa,3.10.34\nFalsch,31.2.1970\nHans Otto Meier,12.3.1950\n",
+                                               2026, report);
+    EXPECT_TRUE(calendar.startsWith("BEGIN:VCALENDAR\r\n")) << "lines end with CR LF";
+    const QList<Event> events = eventsOf(calendar);
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(report.events, 3);
+    EXPECT_EQ(events[0].summary, "Geburtstag: Hans Otto Meier");
+    EXPECT_EQ(events[0].description, "Geboren 1950");
+    EXPECT_EQ(events[0].start, QDate(1950, 3, 12));
+    EXPECT_EQ(events[1].summary, "Geburtstag: Lena Jäger");
+    EXPECT_EQ(events[2].start, QDate(1934, 10, 3)); // a two-digit year as the program reads it
+    for (const Event &event : events)
+        EXPECT_TRUE(event.yearly) << event.summary.toStdString();
+    ASSERT_EQ(report.skippedLines.size(), 1);
+    EXPECT_EQ(report.skippedLines[0].lineNumber, 3);
+
+    // The same person on the same day keeps their UID; another export updates the calendar.
+    ExportReport second;
+    EXPECT_EQ(eventsOf(CalendarOfList("Opa,3.10.1934\nLena J\xc3\xa4ger,29.2.1996\n", 2026, second))[1].uid, events[1].uid);
+    EXPECT_EQ(events.size(), QSet<QString>({events[0].uid, events[1].uid, events[2].uid}).size());
+
+    // 29 February comes round in leap years only.
+    EXPECT_EQ(occurrences(calendar, 1, QDate(2026, 1, 1), QDate(2029, 12, 31)), QList<QDate>{QDate(2028, 2, 29)});
+    EXPECT_EQ(occurrences(calendar, 0, QDate(2026, 1, 1), QDate(2027, 12, 31)),
+              (QList<QDate>{QDate(2026, 3, 12), QDate(2027, 3, 12)}));
+}
+
+TEST(CalendarExportTest, AListThatCannotBeReadOrACalendarThatCannotBeWritten)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026); }),
+              "Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT"));
+    writeFile(dir.filePath("KERBELIN.TXT"), "Otto,1.1.1950\n");
+    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("fehlt/k.ics"), 2026); }),
+              "Datei " + dir.filePath("fehlt/k.ics") + " kann nicht erstellt werden");
+    EXPECT_EQ(ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026).events, 1);
+    EXPECT_EQ(eventsOf(readFile(dir.filePath("k.ics"))).size(), 1);
+}
+
+} // namespace
