@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Address book in, calendar out, through the real program: --import of a phone's and an old
+# Android's vCards, a second import that changes nothing, a file of an unknown kind, --export-ics
+# read back by Python's icalendar, and then a start on an imported birthday, whose window is read
+# by text recognition. Run on an X server (with_xvfb.sh). Usage: import_test.sh KERBELIN FIXTURES
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+program=$1
+fixtures=$2/addressbook
+work=$(mktemp -d)
+trap end_test EXIT
+use_own_home
+cd "$work/list"
+
+# run ARGS...: the program's output in $out and $err, its status in $status.
+run() {
+  status=0
+  "$program" "$@" >"$work/out" 2>"$work/err" || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+run --import "$fixtures/iphone.vcf" "$fixtures/android-2.1.vcf"
+check "an import adds the people with a full date (status $status)" \
+  '[ "$status" = 0 ] && [[ "$out" == *"  4 hinzugefügt"* ]] && [[ "$out" == *"    Oma (03.12.)"* ]]'
+check "into a new list in UTF-8 with LF" '[ "$(cat KERBELIN.TXT)" = "Hans Otto Meier,12.03.1950
+Sören Groß,19.11.1969
+Björn Paul Köhler,07.08.2001
+Lena Jäger mit einem sehr langen Namen der weich umbrochen wird,29.02.1996" ]'
+before=$(md5sum < KERBELIN.TXT)
+run --import "$fixtures/android-2.1.vcf" "$fixtures/iphone.vcf"
+check "the same files again change nothing" '[ "$status" = 0 ] && [[ "$out" == *"  0 hinzugefügt"* ]] && [ "$(md5sum < KERBELIN.TXT)" = "$before" ]'
+run --import "$fixtures/iphone.vcf" "$fixtures/unbekannt.csv"
+check "a file of an unknown kind fails with status 1 and writes nothing" \
+  '[ "$status" = 1 ] && [[ "$err" == *"ist weder eine vCard-Datei noch ein bekannter CSV-Export"* ]] && [ "$(md5sum < KERBELIN.TXT)" = "$before" ]'
+
+run --export-ics "$work/geburtstage.ics"
+check "--export-ics writes one event per line (status $status)" '[ "$status" = 0 ] && [ "$out" = "4 Geburtstage in $work/geburtstage.ics geschrieben." ]'
+read_back() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys, icalendar
+calendar = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+for event in calendar.walk('VEVENT'):
+    print(event['uid'], event['summary'], event['dtstart'].dt.isoformat(), event['rrule']['FREQ'][0], event['description'], sep='|')
+PY
+}
+events=$(read_back "$work/geburtstage.ics")
+check "a second parser reads every event" '[ "$(printf "%s\n" "$events" | cut -d"|" -f2-)" = "Geburtstag: Hans Otto Meier|1950-03-12|YEARLY|Geboren 1950
+Geburtstag: Sören Groß|1969-11-19|YEARLY|Geboren 1969
+Geburtstag: Björn Paul Köhler|2001-08-07|YEARLY|Geboren 2001
+Geburtstag: Lena Jäger mit einem sehr langen Namen der weich umbrochen wird|1996-02-29|YEARLY|Geboren 1996" ]'
+run --export-ics "$work/wieder.ics"
+check "a second export keeps the UIDs" '[ "$(read_back "$work/wieder.ics" | cut -d"|" -f1)" = "$(printf "%s\n" "$events" | cut -d"|" -f1)" ]'
+
+# 12 March 2027: the imported Hans Otto Meier turns 77.
+at_test_time=(env "LD_PRELOAD=$libfaketime" "FAKETIME=@2027-03-12 09:00:00")
+"${at_test_time[@]}" "$program" &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kerbelin   V3.2$' | head -n 1 || true)
+check "the program starts on the imported list" '[ -n "$wid" ]'
+seen=
+for _ in $(seq 20); do
+  import -window "$wid" "$work/window.png"
+  seen=$(tesseract "$work/window.png" - 2>/dev/null | tr -s ' ')
+  [[ "$seen" == *"Hans Otto Meier 77 Jahre"* ]] && break
+  sleep 0.5
+done
+check "and shows the imported birthday of today" '[[ "$seen" == *"Hans Otto Meier 77 Jahre"* ]]'
+[ "$failures" -eq 0 ]
