@@ -92,6 +92,7 @@ std::optional<StoredChoices> TForm3::ask(const StoredChoices &stored)
         setItemIndex(m_shownIndex);
         m_modePicked = false;
     }
+    Edit1->setFocus(); // typing a folder works at once, whatever was clicked last time
     exec();
     m_keepTyped = m_cancelled;
     if (m_cancelled)

@@ -95,7 +95,10 @@ void TForm1::setupControls()
         auto *control = new QPushButton(text, parent);
         control->setObjectName(QLatin1String(name));
         control->setToolTip(hint);
-        control->setAccessibleName(hint.isEmpty() ? text : hint);
+        // A screen reader and voice control name a button by its visible caption; the hint
+        // describes it.
+        control->setAccessibleName(QString(text).remove(u'&'));
+        control->setAccessibleDescription(hint);
         control->setFont(designFont(CourierNew, 15));
         control->setAutoDefault(true); // Enter presses the focused button
         at(control, left, top, width, height);
@@ -224,6 +227,7 @@ void TForm1::Save_EndeClick()
         Save_Ende->setEnabled(false);
         Ende->setEnabled(false);
         Quit->setEnabled(true);
+        Editor->setFocus(); // not into the missed-birthdays area, where typing would edit it
     });
 }
 
@@ -242,6 +246,7 @@ void TForm1::EndeClick()
     Quit->setEnabled(true);
     Save_Ende->setEnabled(false);
     Ende->setEnabled(false);
+    Editor->setFocus();
 }
 
 void TForm1::Info()

@@ -194,6 +194,16 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsDialogCallModeTest, testing::Values(
     CallModeCase{"ModeOneShownAndKept", "Aufruf=1", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 1); }, "Aufruf=1"}),
     kerbelin::test::RowName());
 
+TEST_F(DialogsTest, EveryOpeningPutsTheFocusInTheFolderField)
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        openSettings([&](TForm3 *dialog) {
+            EXPECT_EQ(dialog->focusWidget(), dialog->Edit1) << opening;
+            QTest::mouseClick(dialog->Button2, Qt::LeftButton); // a click that takes the focus along
+        });
+    }
+}
+
 TEST_F(DialogsTest, AbbrechenKeepsTheTypedTextAndChoiceForTheNextOpening)
 {
     openSettings([](TForm3 *dialog) {

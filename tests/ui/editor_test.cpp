@@ -147,6 +147,9 @@ TEST_P(EditorTest, Transition)
     if (t.to == State::Open && !t.errorShown && t.event == Event::EditorLoads) {
         EXPECT_EQ(form->focusWidget(), form->Memo2); // the window's focus, also while a closed box left it inactive
     }
+    if (t.from != State::Closed && t.to == State::Closed) {
+        EXPECT_EQ(form->focusWidget(), form->Editor); // not the editable missed-birthdays area
+    }
     // The result areas are never recomputed.
     EXPECT_EQ(form->Memo1->toPlainText(), "Grete  66 Jahre\n");
 }

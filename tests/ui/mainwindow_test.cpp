@@ -219,7 +219,15 @@ TEST_F(MainWindowTest, NamesFocusAndLayout)
         EXPECT_NE(form->findChild<QWidget *>(name), nullptr) << name;
     EXPECT_NE(form->findChild<QTimer *>("Timer1"), nullptr);
     EXPECT_EQ(form->Memo1->accessibleName(), "Geburtstage heute");
-    EXPECT_EQ(form->Quit->accessibleName(), "Programm beenden");
+    // Buttons are named by their captions; their hints describe them.
+    for (const auto &[button, name, description] :
+         {std::tuple{form->Quit, "Quit", "Programm beenden"}, std::tuple{form->Ini_Info, "Info", "Informationen zum Programm"},
+          std::tuple{form->Save_Ende, "Save/Ende", "Editor speichern"},
+          std::tuple{form->Ende, "Ende", "Editor ohne speichern beenden"},
+          std::tuple{form->Einstellungen, "Einstellungen", ""}}) {
+        EXPECT_EQ(button->accessibleName(), name);
+        EXPECT_EQ(button->accessibleDescription(), description) << name;
+    }
     EXPECT_EQ(form->Quit->toolTip(), "Programm beenden");
     EXPECT_EQ(form->Einstellungen->toolTip(), "");
     EXPECT_EQ(form->windowTitle(), "Kerbelin   V3.2");
