@@ -19,14 +19,6 @@ QByteArrayView withoutBom(QByteArrayView bytes)
     return bytes.startsWith(Utf8Bom) ? bytes.sliced(3) : bytes;
 }
 
-QString decodedAs(QByteArrayView bytes, TextEncoding encoding)
-{
-    if (encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder("windows-1252");
-    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
-}
-
 TextEncoding encodingOf(QByteArrayView bytes)
 {
     return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
@@ -129,7 +121,7 @@ QString valueText(const ContentLine &line, TextEncoding fileEncoding)
         if (decoder.isValid())
             return decoder.decode(bytes);
     }
-    return decodedAs(bytes, isQuotedPrintable(line) ? encodingOf(bytes) : fileEncoding);
+    return DecodeText(bytes, isQuotedPrintable(line) ? encodingOf(bytes) : fileEncoding);
 }
 
 // The components of a text value, split at each unescaped `separator` (none: one component),
@@ -175,7 +167,7 @@ struct CsvRows {
 void csvField(void *field, size_t size, void *data)
 {
     auto *rows = static_cast<CsvRows *>(data);
-    rows->current << decodedAs(QByteArrayView(static_cast<const char *>(field), qsizetype(size)), rows->encoding);
+    rows->current << DecodeText(QByteArrayView(static_cast<const char *>(field), qsizetype(size)), rows->encoding);
 }
 
 void csvRowEnd(int, void *data)

@@ -33,14 +33,6 @@ std::optional<QByteArray> encodeWindows1252(const QString &text)
     return bytes;
 }
 
-QString decoded(QByteArrayView bytes, TextEncoding encoding)
-{
-    if (encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder("windows-1252");
-    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
-}
-
 // The length of the line end at `at`, or 0: CR LF, a lone CR, LF, and in UTF-8 the paragraph
 // separator U+2029, which the editor shows as a line break too.
 qsizetype lineEndAt(QByteArrayView bytes, qsizetype at, TextEncoding encoding)
@@ -65,12 +57,12 @@ QList<ListDocumentLine> linesOf(QByteArrayView bytes, TextEncoding encoding)
             continue;
         }
         const QByteArrayView content = bytes.sliced(start, at - start);
-        lines.append({decoded(content, encoding), content.toByteArray(), bytes.sliced(at, end).toByteArray()});
+        lines.append({DecodeText(content, encoding), content.toByteArray(), bytes.sliced(at, end).toByteArray()});
         at += end;
         start = at;
     }
     const QByteArrayView last = bytes.sliced(start);
-    lines.append({decoded(last, encoding), last.toByteArray(), {}});
+    lines.append({DecodeText(last, encoding), last.toByteArray(), {}});
     return lines;
 }
 

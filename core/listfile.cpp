@@ -213,15 +213,17 @@ ListText ClassifyListBytes(QByteArrayView fileContent)
     return {text, IsValidUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Windows1252};
 }
 
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder("windows-1252");
+    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
 QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding)
 {
-    QString text;
-    if (encoding == TextEncoding::Utf8) {
-        text = QString::fromUtf8(bytes);
-    } else {
-        QStringDecoder decoder("windows-1252");
-        text = decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
-    }
+    QString text = DecodeText(bytes, encoding);
     text.remove(u'\r');
     return text;
 }

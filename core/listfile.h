@@ -77,6 +77,9 @@ ListText ClassifyListBytes(QByteArrayView fileContent);
 
 bool IsValidUtf8(QByteArrayView bytes);
 
+// Decodes text in the given encoding, every byte kept.
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
+
 // Decodes one piece of the list; CR characters are dropped (a CR before LF belongs to the line
 // end, and a CR alone ends nothing).
 QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding);
