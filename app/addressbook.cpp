@@ -77,16 +77,18 @@ ContentLine parsedLine(QByteArrayView text)
 QList<ContentLine> contentLines(QByteArrayView bytes)
 {
     QList<QByteArray> logical;
+    bool lastIsQuotedPrintable = false;
     for (QByteArray physical : bytes.toByteArray().split('\n')) {
         if (physical.endsWith('\r'))
             physical.chop(1);
         if (!logical.isEmpty() && (physical.startsWith(' ') || physical.startsWith('\t'))) {
             logical.last() += physical.mid(1);
-        } else if (!logical.isEmpty() && logical.last().endsWith('=') && isQuotedPrintable(parsedLine(logical.last()))) {
+        } else if (lastIsQuotedPrintable && logical.last().endsWith('=')) {
             logical.last().chop(1);
             logical.last() += physical;
         } else {
             logical << physical;
+            lastIsQuotedPrintable = isQuotedPrintable(parsedLine(physical));
         }
     }
     QList<ContentLine> lines;

@@ -34,10 +34,10 @@ QByteArray uidOf(const QString &name, QDate birthday)
     return "kerbelin-" + QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20) + "@kerbelin";
 }
 
-icalcomponent *birthdayEvent(const QString &name, QDate birthday, icaltimetype stamp)
+icalcomponent *birthdayEvent(const QByteArray &uid, const QString &name, QDate birthday, icaltimetype stamp)
 {
     icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    icalcomponent_add_property(event, icalproperty_new_uid(uidOf(name, birthday).constData()));
+    icalcomponent_add_property(event, icalproperty_new_uid(uid.constData()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
     icalcomponent_add_property(event, icalproperty_new_dtstart(dateOf(birthday)));
     icalcomponent_add_property(event, icalproperty_new_dtend(dateOf(birthday.addDays(1))));
@@ -70,10 +70,11 @@ QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportRe
         if (parsed.error || !birthday.isValid())
             return; // a heading, an empty line, or a date that does not exist
         const QString name = parsed.entry.displayName.simplified();
-        if (written.contains(uidOf(name, birthday)))
+        const QByteArray uid = uidOf(name, birthday);
+        if (written.contains(uid))
             return; // the same line twice
-        written.insert(uidOf(name, birthday));
-        icalcomponent_add_component(calendar.get(), birthdayEvent(name, birthday, stamp));
+        written.insert(uid);
+        icalcomponent_add_component(calendar.get(), birthdayEvent(uid, name, birthday, stamp));
         ++report.events;
     });
     char *ical = icalcomponent_as_ical_string_r(calendar.get());

@@ -66,15 +66,16 @@ ImportReport ImportContacts(const QString &listFolder, const QStringList &files,
     for (const Contact &contact : contacts) {
         // A comma would end the name early in the list.
         const QString name = QString(contact.name).replace(u',', u' ').simplified();
+        const QString dayKey = dayKeyOf(contact);
         if (!contact.hasBirthday()) {
             ++report.withoutBirthday;
         } else if (contact.year == 0) {
-            report.withoutYear << QStringLiteral("%1 (%2.)").arg(name, dayKeyOf(contact));
-        } else if (listed.contains(personKey(name, dayKeyOf(contact)))) {
+            report.withoutYear << QStringLiteral("%1 (%2.)").arg(name, dayKey);
+        } else if (listed.contains(personKey(name, dayKey))) {
             ++report.alreadyListed;
         } else {
-            listed.insert(personKey(name, dayKeyOf(contact)));
-            report.added << QStringLiteral("%1,%2.%3").arg(name, dayKeyOf(contact)).arg(contact.year, 4, 10, QChar(u'0'));
+            listed.insert(personKey(name, dayKey));
+            report.added << QStringLiteral("%1,%2.%3").arg(name, dayKey).arg(contact.year, 4, 10, QChar(u'0'));
         }
     }
     if (report.added.isEmpty())
