@@ -53,6 +53,9 @@ bool DayAlreadyRecorded(const QString &iniPath, QDate today)
 StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
 {
     qint32 storedCallMode = 0;
+    // The window's design size at this display's resolution, before any stored value replaces it.
+    const int designWidth = window.windowWidth();
+    const int designHeight = window.windowHeight();
     {
         const IniFile ini(place.iniPath);
         state.LastCallText = ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity);
@@ -73,8 +76,10 @@ StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, co
     ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
     ini.writeInteger(Top, Top, 0);
     ini.writeInteger(Left, Left, 0);
-    ini.writeInteger(Width, Width, 680);
-    ini.writeInteger(Height, Height, 456);
+    // The design size rather than a fixed 680 x 456, which at most resolutions either leaves an
+    // empty band or hides Quit behind scroll bars at the next start.
+    ini.writeInteger(Width, Width, designWidth);
+    ini.writeInteger(Height, Height, designHeight);
     ini.writeText(SpeechSection, SpeechKey, place.firstStartSpeechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "ui/InfoFormular.h"
 #include "ui/Unit3.h"
+#include "ui/designscale.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     if (kerbelin::DayAlreadyRecorded(kerbelin::DefaultSettingsPath(), clock.today()))
         return 0;
 
+    kerbelin::UseWholeDevicePixelRatios();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
     application.setWindowIcon(QIcon(QStringLiteral(":/kerbelin/kerbelin.png")));

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace kerbelin {
 
@@ -27,19 +26,24 @@ void TForm2::setupControls()
     setPalette(lime);
     setAutoFillBackground(true);
 
-    const auto label = [&](const char *name, const QString &text, int left, int top, int width, bool bold) {
+    // The client area is scaled too, and fixed. Each text is centred on the dialog's middle,
+    // where the design's text boxes and OK are centred, and wraps rather than widening it.
+    const int clientWidth = scale.length(280);
+    const int textMargin = scale.length(16);
+    const auto label = [&](const char *name, const QString &text, int top, bool bold) {
         auto *control = new QLabel(text, this);
         control->setObjectName(QLatin1String(name));
         control->setFont(scale.font(MsSansSerif, 17, bold));
-        scale.place(control, left, top, width, 20);
-        control->adjustSize(); // labels size themselves to their text, keeping their left edge
+        control->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        control->setWordWrap(true);
+        const int width = clientWidth - 2 * textMargin;
+        control->setGeometry(textMargin, scale.length(top), width, control->heightForWidth(width));
         return control;
     };
-    Label1 = label("Label1", QStringLiteral("Programm  Kerbelin"), 56, 16, 177, true);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label2 = label("Label2", QStringLiteral("Version 3.2   11.4.2006"), 56, 48, 166, false);
-    Label3 = label("Label3", QStringLiteral("Geburtstags-Erinnerung für den Desktop"), 64, 80, 152, false);
-    Label4 = label("Label4", QStringLiteral("© 2026 Kerbelin-Team"), 72, 112, 141, false);
+    Label1 = label("Label1", QStringLiteral("Programm  Kerbelin"), 16, true);
+    Label2 = label("Label2", QStringLiteral("Version 3.2   11.4.2006"), 48, false);
+    Label3 = label("Label3", QStringLiteral("Autor: Kerbelin-Team"), 80, false);
+    Label4 = label("Label4", QStringLiteral("© 2026 Kerbelin-Team"), 112, false);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -51,11 +55,7 @@ void TForm2::setupControls()
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
-    // A fixed frame; unlike the other windows, the client area is scaled too. It widens when
-    // the author line needs more room than the design gave it.
-    const int widestLabel = std::max({Label1->geometry().right(), Label2->geometry().right(), Label3->geometry().right(),
-                                      Label4->geometry().right()});
-    setFixedSize(std::max(scale.length(280), widestLabel + scale.length(56)), scale.length(201));
+    setFixedSize(clientWidth, scale.length(201));
 }
 
 void TForm2::Button1Click()

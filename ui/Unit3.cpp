@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "designgroupbox.h"
 #include "designscale.h"
 
 #include <QButtonGroup>
@@ -36,7 +37,7 @@ void TForm3::setupControls()
     Edit1->setAccessibleName(QStringLiteral("Sprachausgabe-Pfad"));
     scale.place(Edit1, 56, 224, 193, 24);
 
-    RadioGroup1 = new QGroupBox(QStringLiteral("Programm-Aufruf"), this);
+    RadioGroup1 = new DesignGroupBox(QStringLiteral("Programm-Aufruf"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setFont(scale.font(CourierNew, 18));
     RadioGroup1->setToolTip(QStringLiteral("Aufruf des Programms beim Starten des Rechners"));
@@ -70,7 +71,7 @@ void TForm3::setupControls()
     setTabOrder(m_items[1], Button1);
     setTabOrder(Button1, Button2);
 
-    resize(326, 339); // the outer size is not scaled
+    resize(scale.length(326), scale.length(339)); // scaled like the controls, so that it holds them
     setMinimumSize(1, 1);
 }
 

@@ -11,15 +11,26 @@ namespace {
 constexpr double DesignDpi = 120.0;
 }
 
+void UseWholeDevicePixelRatios()
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+}
+
 DesignScale::DesignScale(const QWidget *window)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     m_factor = (screen ? screen->logicalDotsPerInch() : DesignDpi) / DesignDpi;
+    m_ratio = screen ? screen->devicePixelRatio() : 1.0;
 }
 
 int DesignScale::length(int designPixels) const
 {
     return qRound(designPixels * m_factor);
+}
+
+int DesignScale::deviceLength(int designPixels) const
+{
+    return qRound(length(designPixels) * m_ratio);
 }
 
 void DesignScale::place(QWidget *control, int left, int top, int width, int height) const
@@ -35,6 +46,7 @@ QFont DesignScale::font(const QString &family, int pixels, bool bold, bool itali
     font.setBold(bold);
     font.setItalic(italic);
     font.setStyleHint(family == CourierNew ? QFont::TypeWriter : QFont::SansSerif);
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

@@ -1,17 +1,20 @@
 #include "mainwindow.h"
 
+#include "designgroupbox.h"
 #include "designscale.h"
 #include "errordisplay.h"
 #include "InfoFormular.h"
 #include "Unit3.h"
+#include "windowplacement.h"
 
 #include "core/listfile.h"
 #include "sound/player.h"
 
-#include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QTimer>
@@ -23,6 +26,9 @@ namespace kerbelin {
 namespace {
 const QColor Green(0, 128, 0);
 const QColor Red(255, 0, 0);
+// How long, and how often, the window looks for the frame a window manager gives it.
+constexpr int FrameWaitMs = 1000;
+constexpr int FrameWatchIntervalMs = 20;
 // A memo lays out a line of megabytes for minutes; no name is that long but in a broken list.
 constexpr qsizetype LongestShownLine = 1000;
 
@@ -138,7 +144,7 @@ void TForm1::setupControls()
     Ini_Info = button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), 560, 520, 57, 25, m_client);
     Einstellungen = button("Einstellungen", QStringLiteral("Einstellungen"), QString(), 520, 8, 129, 25, m_client);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Editor"), m_client);
+    GroupBox1 = new DesignGroupBox(QStringLiteral("Editor"), m_client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     at(GroupBox1, 24, 512, 225, 97);
     GroupBox1->setEnabled(false);
@@ -146,7 +152,7 @@ void TForm1::setupControls()
     Editor = button("Editor", QStringLiteral("Editor aufrufen"), QStringLiteral("Editor aufrufen"), 40, 24, 153, 25, GroupBox1);
     Save_Ende = button("Save_Ende", QStringLiteral("Save/Ende"), QStringLiteral("Editor speichern"), 16, 56, 97, 25, GroupBox1);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Aufruf-Info"), m_client);
+    GroupBox2 = new DesignGroupBox(QStringLiteral("Aufruf-Info"), m_client);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     at(GroupBox2, 264, 520, 225, 49);
     Label3 = label("Label3", QString(), 8, 24, 10, 20, GroupBox2);
@@ -165,10 +171,11 @@ void TForm1::setupControls()
     const QRect occupied = m_client->childrenRect();
     m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
 
-    // The design's outer size and place; the settings replace them during the start-up.
-    move(353, 180);
-    m_outerSize = QSize(669, 654);
-    resize(m_outerSize);
+    // The design's place and outer size, in device pixels; the settings replace them during the
+    // start-up. The size is scaled like the controls, so that the window fits them.
+    setOuterRect(QRect(353, 180, scale.deviceLength(669), scale.deviceLength(654)));
+    m_minimumOuterSize = QSize(scale.deviceLength(200), scale.deviceLength(100));
+    m_titleBarHeight = scale.deviceLength(24);
 }
 
 void TForm1::setupTabOrder()
@@ -281,17 +288,88 @@ void TForm1::Button1Click()
     GroupBox1->setEnabled(true);
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void TForm1::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    // The window manager's frame is known only now; the stored size is the outer one.
-    QTimer::singleShot(0, this, &TForm1::applyOuterSize);
+    // Only the first show: a restore after minimising keeps the size the user gave the window.
+    const bool firstShow = visible && !m_placed;
+    if (firstShow)
+        placeBeforeFirstShow();
+    QWidget::setVisible(visible);
+    if (firstShow && !m_settled)
+        watchForFrame();
 }
 
-void TForm1::applyOuterSize()
+void TForm1::moveEvent(QMoveEvent *event)
 {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    resize(m_outerSize.width() - frame.left() - frame.right(), m_outerSize.height() - frame.top() - frame.bottom());
+    QWidget::moveEvent(event);
+    fitToFrame();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToFrame();
+}
+
+void TForm1::placeBeforeFirstShow()
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << ScaledRect(screen->availableGeometry(), screen->devicePixelRatio());
+    m_outerRect = UsableOuterRect(m_outerRect, screens, m_minimumOuterSize, m_titleBarHeight);
+    m_placed = true;
+    // Before the window exists, a position is the frame's: the window manager places the frame
+    // there once it has made one.
+    move(ScaledRect(m_outerRect, 1.0 / devicePixelRatioF()).topLeft());
+    fitOuterSize();
+}
+
+void TForm1::watchForFrame()
+{
+    // No event tells when a window manager has framed the window: look until it has, or for a
+    // while without one.
+    auto *frameWatch = new QTimer(this);
+    frameWatch->setInterval(FrameWatchIntervalMs);
+    connect(frameWatch, &QTimer::timeout, this, [this, frameWatch, ticks = 0]() mutable {
+        fitToFrame();
+        if (m_settled || ++ticks * FrameWatchIntervalMs >= FrameWaitMs) {
+            m_settled = true;
+            frameWatch->deleteLater();
+        }
+    });
+    frameWatch->start();
+}
+
+void TForm1::fitOuterSize()
+{
+    m_appliedMargins = frameMargins();
+    m_settled = !m_appliedMargins.isNull();
+    resize(ScaledRect(m_outerRect, 1.0 / devicePixelRatioF()).size().shrunkBy(m_appliedMargins));
+}
+
+void TForm1::fitToFrame()
+{
+    if (m_placed && !m_settled && frameMargins() != m_appliedMargins)
+        fitOuterSize();
+}
+
+QMargins TForm1::frameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+QRect TForm1::outerRect() const
+{
+    return m_placed ? ScaledRect(frameGeometry(), devicePixelRatioF()) : m_outerRect;
+}
+
+void TForm1::setOuterRect(const QRect &rect)
+{
+    m_outerRect = rect;
+    // Until the first show the frame is unknown: the hidden window just takes the values.
+    const QRect logical = ScaledRect(m_outerRect, 1.0 / devicePixelRatioF());
+    move(logical.topLeft());
+    resize(logical.size());
 }
 
 void TForm1::showTodaysBirthday(const QString &line)
@@ -353,44 +431,42 @@ void TForm1::showCallModeCaption(const QString &caption)
 
 int TForm1::windowTop() const
 {
-    return frameGeometry().top();
+    return outerRect().top();
 }
 
 int TForm1::windowLeft() const
 {
-    return frameGeometry().left();
+    return outerRect().left();
 }
 
 int TForm1::windowWidth() const
 {
-    return isVisible() ? frameGeometry().width() : m_outerSize.width();
+    return outerRect().width();
 }
 
 int TForm1::windowHeight() const
 {
-    return isVisible() ? frameGeometry().height() : m_outerSize.height();
+    return outerRect().height();
 }
 
 void TForm1::setWindowTop(int top)
 {
-    move(pos().x(), top);
+    setOuterRect(m_outerRect.translated(0, top - m_outerRect.top()));
 }
 
 void TForm1::setWindowLeft(int left)
 {
-    move(left, pos().y());
+    setOuterRect(m_outerRect.translated(left - m_outerRect.left(), 0));
 }
 
 void TForm1::setWindowWidth(int width)
 {
-    m_outerSize.setWidth(width);
-    resize(width, height());
+    setOuterRect(QRect(m_outerRect.topLeft(), QSize(width, m_outerRect.height())));
 }
 
 void TForm1::setWindowHeight(int height)
 {
-    m_outerSize.setHeight(height);
-    resize(width(), height);
+    setOuterRect(QRect(m_outerRect.topLeft(), QSize(m_outerRect.width(), height)));
 }
 
 } // namespace kerbelin

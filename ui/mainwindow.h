@@ -4,6 +4,8 @@
 #include "core/listdocument.h"
 
 #include <QHash>
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
@@ -61,14 +63,24 @@ public:
     void EinstellungenClick();
     void Button1Click();
 
+    // The first show places the window where the settings asked, on a screen.
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setupControls();
     void setupTabOrder();
     void FormCreate();
-    void applyOuterSize();
+    void placeBeforeFirstShow();
+    void watchForFrame();
+    void fitOuterSize();
+    void fitToFrame();
+    QMargins frameMargins() const;
+    QRect outerRect() const;
+    void setOuterRect(const QRect &rect);
     void flushPendingLines();
     QString editorText() const;
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
@@ -97,7 +109,15 @@ private:
     StartupPlaces m_places;
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_client = nullptr;
-    QSize m_outerSize; // the outer size asked for; the frame is known only once shown
+    // The outer frame rectangle in device pixels, as the settings store it. The values asked for
+    // are kept here and applied once, at the first show; the frame's size is known only later,
+    // when the window manager has framed the window, and the size is then fitted to it once.
+    QRect m_outerRect;
+    QSize m_minimumOuterSize; // a title bar and a control, in device pixels
+    int m_titleBarHeight = 0;
+    bool m_placed = false;  // the first show applied m_outerRect
+    bool m_settled = false; // the frame is known, or never came
+    QMargins m_appliedMargins;
     bool m_exitRequested = false;
     TForm2 *m_info = nullptr;
     TForm3 *m_settings = nullptr;

@@ -32,18 +32,19 @@ protected:
 };
 
 const char FirstStartFile[] =
-    "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=680\n[Height]\nHeight=456\n"
+    "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=535\n[Height]\nHeight=523\n"
     "[Sprachausgabe-Pfad]\nPath=/opt/kerbelin/share/kerbelin/Alphabet/\n[Aufruf]\nAufruf=0\n";
 
 TEST_F(SettingsTest, FirstStartWritesTheSevenKeysInOrderAndChangesNothingInMemory)
 {
+    std::tie(window.width, window.height) = std::make_tuple(535, 523); // the design size at 96 dpi
     LoadSettings(state, window, clock, place);
     EXPECT_EQ(readFile(place.iniPath), FirstStartFile);
     EXPECT_EQ(state.LastCallText, "");
     EXPECT_EQ(state.SpeechFolder, "Path");
     EXPECT_EQ(state.CallMode, 0);
     EXPECT_EQ(window.applied, (QStringList{"Top", "Left", "Width", "Height"}));
-    EXPECT_EQ(std::tie(window.top, window.left, window.width, window.height), std::make_tuple(180, 353, 669, 654));
+    EXPECT_EQ(std::tie(window.top, window.left, window.width, window.height), std::make_tuple(180, 353, 535, 523));
 }
 
 TEST_F(SettingsTest, SecondStartReadsTheValues)

@@ -9,10 +9,10 @@ at_test_time=(env "LD_PRELOAD=$libfaketime" "FAKETIME=@${TEST_TIME:-2026-12-15 0
 failures=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
 
-# On exit: ends the processes in $pid, $recorder and $server, removes $work, keeps the status.
+# On exit: ends the processes in $pid, $recorder, $server and $wm, removes $work, keeps the status.
 end_test() {
   local status=$?
-  for process in ${pid:-} ${recorder:-} ${server:-}; do kill "$process" 2>/dev/null || true; done
+  for process in ${pid:-} ${recorder:-} ${server:-} ${wm:-}; do kill "$process" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "${work:?}"
   exit "$status"
@@ -78,3 +78,38 @@ total_duration() {
 
 # within SECONDS EXPECTED ACTUAL: true when ACTUAL lies within SECONDS of EXPECTED.
 within() { awk -v d="$1" -v x="$2" -v a="$3" 'BEGIN { exit !(a > x - d && a < x + d) }'; }
+
+# start_window_manager: openbox on the X server, as on a desktop, so that windows have frames
+# and can be minimised and maximised. Sets $wm for end_test.
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && return; sleep 0.05; done
+  echo "openbox did not start"; cat "$work/openbox.log"; return 1
+}
+
+# set_dpi DPI: the resolution an X desktop announces (Qt reads Xft.dpi, not the server's -dpi)
+# to the programs started from now on.
+set_dpi() { echo "Xft.dpi: $1" | xrdb -merge; }
+
+# wait_for_window [TITLE]: the id of the program's visible window (the main window by default).
+wait_for_window() {
+  timeout 20 xdotool search --sync --onlyvisible --name "^${1:-Kerbelin   V3.2}\$" 2>/dev/null | head -n 1
+}
+
+# wait_for_end: waits up to 10 s for the program $pid to end; its exit status goes to $status.
+wait_for_end() {
+  status=timeout
+  for _ in $(seq 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" || status=$?
+      pid=
+      return
+    fi
+    sleep 0.05
+  done
+}
+
+# set_value KEY VALUE: changes a key of the settings file $ini.
+set_value() { sed -i "s|^$1=.*|$1=$2|" "$ini"; }

@@ -15,21 +15,6 @@ printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > kerbelin.txt
 
 
 start() { "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!; }
-window_id() { xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' 2>/dev/null | head -n 1; }
-wait_for_window() { timeout 20 bash -c "$(declare -f window_id); window_id"; }
-# Waits for the program to end; its exit status goes to $status.
-wait_for_end() {
-  status=timeout
-  for _ in $(seq 200); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      status=0
-      wait "$pid" || status=$?
-      return
-    fi
-    sleep 0.05
-  done
-}
-set_value() { sed -i "s|^$1=.*|$1=$2|" "$ini"; }
 
 # A first start writes the seven keys in their order and shows the window.
 start

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The program on a desktop: openbox frames, minimises and maximises the windows, Xft.dpi sets
+# the resolution, and what a screen reader sees (AT-SPI) tells where each control is. Run under
+# dbus-run-session and with_xvfb.sh. Usage: desktop_test.sh KERBELIN
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/lib.sh"
+program=$1
+work=$(mktemp -d)
+trap end_test EXIT
+use_own_home
+ini="$HOME/.config/Kerbelin.ini"
+cd "$work/list"
+printf 'Anna Berg,20.12.1980\n' > kerbelin.txt
+start_window_manager
+# The accessibility bus, started before the program so that the program registers on it.
+/usr/bin/python3 "$here/accessible_extents.py" kerbelin >/dev/null 2>&1 || true
+read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print w, h }')
+
+start() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
+  wid=$(wait_for_window || true)
+  [ -n "$wid" ] && wait_until_settled "$wid"
+}
+
+# outer_rect WINDOW: "left top width height" of the window with its frame.
+outer_rect() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' | tr -d ,) || extents="0 0 0 0"
+  xwininfo -id "$1" | awk -v e="$extents" 'BEGIN { split(e, f, " ") }
+    /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /^  Width/ { w = $2 } /^  Height/ { h = $2 }
+    END { print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4] }'
+}
+
+# wait_until_settled WINDOW: until the window manager has framed the window and its outer
+# rectangle stays the same for half a second.
+wait_until_settled() {
+  local last= now same=0
+  for _ in $(seq 100); do
+    now=$(outer_rect "$1" 2>/dev/null || true)
+    if [ -n "$now" ] && [ "$now" = "$last" ] && xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; then
+      same=$((same + 1)); [ "$same" -ge 5 ] && return
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.1
+  done
+}
+
+stored_rect() { echo "$(value Left) $(value Top) $(value Width) $(value Height)"; }
+value() { sed -n "s/^$1=//p" "$ini"; }
+quit() { xdotool windowfocus --sync "$wid"; xdotool key --clearmodifiers alt+q; wait_for_end; }
+close_by_frame() { wmctrl -i -c "$wid"; wait_for_end; }
+# The controls of a window as a screen reader sees them, relative to that window's client area.
+controls_of() {
+  /usr/bin/python3 "$here/accessible_extents.py" kerbelin | awk -F '\t' -v title="$1" '
+    $1 == title && $2 == title && !origin { split($4, o, " "); origin = 1 }
+    $1 == title { split($4, r, " "); printf "%s\t%s\t%d %d %d %d\n", $2, $3, r[1] - o[1], r[2] - o[2], r[3], r[4] }'
+}
+# near ACTUAL EXPECTED: the four numbers of each within 2 px of each other.
+near() {
+  awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " ");
+    if (n != 4) exit 1; for (i = 1; i <= 4; i++) if (x[i] - y[i] > 2 || y[i] - x[i] > 2) exit 1 }'
+}
+# design_check WINDOW_TITLE "NAME|left top width height" ...: each named control on its design
+# rectangle (a width and height of 0: only the place counts, the control sizes itself).
+design_check() {
+  local title=$1 controls
+  shift
+  controls=$(controls_of "$title")
+  for entry in "$@"; do
+    local name=${entry%%|*} expected=${entry#*|} actual
+    actual=$(awk -F '\t' -v n="$name" '$1 == n { print $3; exit }' <<<"$controls")
+    case $expected in *" 0 0") actual=$(awk '{ print $1, $2, 0, 0 }' <<<"$actual") ;; esac
+    check "$title at 120 dpi: $name at $expected (got ${actual:-nothing})" 'near "$actual" "$expected"'
+  done
+}
+click_control() {
+  local at
+  at=$(/usr/bin/python3 "$here/accessible_extents.py" kerbelin | awk -F '\t' -v n="$1" '$2 == n { split($4, r, " "); print r[1] + int(r[3] / 2), r[2] + int(r[4] / 2); exit }')
+  xdotool mousemove --sync $at click 1
+}
+
+# 120 dpi, the design's own resolution: the first window is the design, control by control.
+set_dpi 120
+start
+check "first start at 120 dpi: the window and its frame are 669x654 at 353,180 (got $(outer_rect "$wid"))" \
+  '[ "$(outer_rect "$wid")" = "353 180 669 654" ]'
+check "the first start stores the design size" '[ "$(stored_rect)" = "0 0 669 654" ]'
+design_check "Kerbelin   V3.2" \
+  "Quit|552 568 73 25" "Info|560 520 57 25" "Einstellungen|520 8 129 25" \
+  "Geburtstage heute|24 72 609 97" "Kommende Geburtstage|24 208 609 113" "Verschlafene Geburtstage|24 376 609 113" \
+  "Editor|24 512 225 97" "Aufruf-Info|264 520 225 49" "Ende|150 568 75 25" "Editor aufrufen|64 536 153 25" \
+  "Save/Ende|40 568 97 25" "Heute ist der 15.12.2026|32 8 0 0" "Geburtstag heute:|48 40 238 27" \
+  "...kommende Geburtstage|128 176 322 27" "bei jedem Start|272 544 0 0"
+
+# The info dialog: its design size, OK in the middle, and no minimise or maximise button.
+click_control Info
+info=$(wait_for_window "Programm - Info" || true)
+check "Info opens the info dialog" '[ -n "$info" ]'
+wait_until_settled "$info"
+check "the info dialog's client area is 280x201" \
+  '[ "$(xwininfo -id "$info" | awk "/^  Width/ { w = \$2 } /^  Height/ { h = \$2 } END { print w \"x\" h }")" = 280x201 ]'
+# The Motif hints' third value lists the decorations: all (1), minimise (0x20), maximise (0x40).
+decorations=$(xprop -id "$info" _MOTIF_WM_HINTS | awk -F '[=,]' '{ print $4 + 0 }')
+check "the info dialog asks for no minimise or maximise button (decorations $decorations)" \
+  '[ $((decorations & 0x61)) = 0 ]'
+check "and cannot be maximised" '! xprop -id "$info" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE'
+design_check "Programm - Info" "OK|104 152 75 25"
+xdotool windowfocus --sync "$info"; xdotool key Return
+# The settings dialog, control by control.
+click_control Einstellungen
+settings=$(wait_for_window "Einstellungen" || true)
+check "Einstellungen opens the settings dialog" '[ -n "$settings" ]'
+wait_until_settled "$settings"
+design_check "Einstellungen" "Sprachausgabe-Pfad|56 224 193 24" "Programm-Aufruf|40 32 241 129" \
+  "Speichern und  beenden|144 272 161 25" "Abbrechen|48 272 75 25" "Sprachausgabe-Pfad (Wav-Dateien)|48 200 0 0"
+click_control Abbrechen
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Einstellungen$' >/dev/null 2>&1 || break; sleep 0.1; done
+# Closing through the frame writes nothing.
+before=$(cat "$ini")
+close_by_frame
+check "closing through the frame ends the program (status $status)" '[ "$status" = 0 ]'
+check "and writes nothing" '[ "$(cat "$ini")" = "$before" ]'
+
+# Five Quit and start cycles: each start opens at the stored rectangle, each Quit stores it again.
+set_value Left 100
+set_value Top 50
+for cycle in 1 2 3 4 5; do
+  start
+  check "cycle $cycle: the window opens at the stored 100 50 669 654 (got $(outer_rect "$wid"))" \
+    '[ "$(outer_rect "$wid")" = "100 50 669 654" ]'
+  quit
+  check "cycle $cycle: Quit stores it unchanged (got $(stored_rect))" '[ "$(stored_rect)" = "100 50 669 654" ]'
+done
+
+# The user's size survives minimising and maximising; Quit stores it.
+start
+wmctrl -i -r "$wid" -e 0,120,60,700,600
+wait_until_settled "$wid"
+resized=$(outer_rect "$wid")
+xdotool windowminimize --sync "$wid"
+wmctrl -i -a "$wid"
+wait_until_settled "$wid"
+check "minimise and restore keep the user's size ($resized, got $(outer_rect "$wid"))" '[ "$(outer_rect "$wid")" = "$resized" ]'
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+wait_until_settled "$wid"
+maximised=$(outer_rect "$wid")
+wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+wait_until_settled "$wid"
+check "maximise ($maximised) and restore keep the user's size (got $(outer_rect "$wid"))" \
+  '[ "$maximised" != "$resized" ] && [ "$(outer_rect "$wid")" = "$resized" ]'
+quit
+check "Quit stores the user's size ($resized, got $(stored_rect))" '[ "$(stored_rect)" = "$resized" ]'
+
+# A stored place off every screen, and a size no window can be used at, open a usable window
+# on the screen; the file keeps its values.
+on_screen() {
+  read -r x y w h <<<"$(outer_rect "$wid")"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_width" ] && [ $((y + h)) -le "$screen_height" ]
+}
+for broken in "5000 3000 669 654" "-4000 -3000 669 654" "100 50 -5000 10"; do
+  read -r left top width height <<<"$broken"
+  set_value Left "$left"; set_value Top "$top"; set_value Width "$width"; set_value Height "$height"
+  before=$(cat "$ini")
+  start
+  read -r _ _ w h <<<"$(outer_rect "$wid")"
+  check "stored $broken: the window opens on the screen (got $(outer_rect "$wid"))" 'on_screen'
+  check "stored $broken: at least 200x100" '[ "$w" -ge 200 ] && [ "$h" -ge 100 ]'
+  close_by_frame
+  check "stored $broken: the file keeps its values" '[ "$(cat "$ini")" = "$before" ]'
+done
+
+# Other resolutions: the first window scales with the display like its controls (at 192 dpi a
+# logical pixel is two device pixels, so an odd frame can take a pixel more or less), and what
+# Quit stores opens unchanged.
+for case in "96 535 523" "192 1070 1046"; do
+  read -r dpi width height <<<"$case"
+  set_dpi "$dpi"
+  rm -f "$ini"
+  start
+  check "first start at $dpi dpi: the window is about ${width}x${height} (got $(outer_rect "$wid"))" \
+    'near "$(outer_rect "$wid")" "353 180 $width $height"'
+  check "and the first start stores that size" '[ "$(value Width) $(value Height)" = "$width $height" ]'
+  quit
+  first=$(stored_rect)
+  start
+  check "at $dpi dpi the window opens where Quit stored it ($first, got $(outer_rect "$wid"))" 'near "$(outer_rect "$wid")" "$first"'
+  quit
+  check "and Quit stores it unchanged (got $(stored_rect))" '[ "$(stored_rect)" = "$first" ]'
+done
+
+check "nothing is printed" '[ ! -s "$work/stderr.log" ] || ! cat "$work/stderr.log"'
+[ "$failures" = 0 ]

@@ -1,0 +1,53 @@
+#include "ui/windowplacement.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kerbelin;
+
+namespace {
+
+struct PlacementCase {
+    const char *name;
+    QRect stored;
+    QRect expected;
+};
+
+// Two screens side by side, the right one smaller and lower; a minimum of 200 x 100 and a
+// title bar 24 pixels high.
+const QList<QRect> Screens = {QRect(0, 0, 1280, 1024), QRect(1280, 200, 800, 600)};
+
+class PlacementTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, OpensUsable)
+{
+    EXPECT_EQ(UsableOuterRect(GetParam().stored, Screens, QSize(200, 100), 24), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacementTest, testing::Values(
+    PlacementCase{"AsStored", QRect(353, 180, 669, 654), QRect(353, 180, 669, 654)},
+    PlacementCase{"PartlyOffTheRightEdge", QRect(1000, 100, 669, 654), QRect(1000, 100, 669, 654)},
+    PlacementCase{"OnTheSecondScreen", QRect(1300, 250, 669, 500), QRect(1300, 250, 669, 500)},
+    PlacementCase{"ReachingBelowTheScreen", QRect(100, 900, 669, 654), QRect(100, 900, 669, 654)},
+    PlacementCase{"TitleBarAboveTheScreen", QRect(100, -10, 669, 654), QRect(100, 0, 669, 654)},
+    PlacementCase{"TitleBarBarelyOnTheScreen", QRect(-640, 100, 669, 654), QRect(0, 100, 669, 654)},
+    PlacementCase{"FarRightAndBelow", QRect(5000, 3000, 669, 654), QRect(1411, 200, 669, 600)},
+    PlacementCase{"FarLeftAndAbove", QRect(-4000, -3000, 669, 654), QRect(0, 0, 669, 654)},
+    PlacementCase{"BelowTheSmallerScreen", QRect(1500, 900, 300, 200), QRect(1500, 600, 300, 200)},
+    PlacementCase{"NegativeWidth", QRect(100, 50, -5000, 10), QRect(100, 50, 200, 100)},
+    PlacementCase{"BiggerThanItsScreen", QRect(9000, 300, 3000, 2000), QRect(1280, 200, 800, 600)}),
+    test::RowName());
+
+TEST(PlacementTest, WithoutScreensOnlyTheMinimumApplies)
+{
+    EXPECT_EQ(UsableOuterRect(QRect(-9000, 50, 10, 10), {}, QSize(200, 100), 24), QRect(-9000, 50, 200, 100));
+}
+
+TEST(ScaledRectTest, RoundsEachValue)
+{
+    EXPECT_EQ(ScaledRect(QRect(353, 180, 669, 654), 0.5), QRect(177, 90, 335, 327));
+    EXPECT_EQ(ScaledRect(QRect(177, 90, 335, 327), 2.0), QRect(354, 180, 670, 654));
+}
+
+} // namespace
