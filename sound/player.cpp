@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QMediaDevices>
 #include <QTimer>
 
@@ -15,8 +14,6 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace kerbelin {
 
@@ -127,20 +124,6 @@ void appendInFormat(QByteArray &stream, const std::vector<float> &samples, const
     }
 }
 
-// Qt Multimedia reaches the outputs through the sound server and complains on the terminal when
-// there is none. Ask it only when a server may answer: one named by PULSE_SERVER, or a socket
-// where the user's or the system's server (PulseAudio, PipeWire) listens.
-bool soundServerMayAnswer()
-{
-    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
-        return true;
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty())
-        runtime = QStringLiteral("/run/user/%1").arg(getuid());
-    return QFileInfo::exists(runtime + QStringLiteral("/pulse/native"))
-        || QFileInfo::exists(QStringLiteral("/run/pulse/native"));
-}
-
 QAudioFormat outputFormat(const QAudioDevice &device)
 {
     QAudioFormat format = device.preferredFormat();
@@ -154,9 +137,9 @@ QAudioFormat outputFormat(const QAudioDevice &device)
 }
 } // namespace
 
-bool HasWaveOutput()
+bool HasAudioOutput()
 {
-    return soundServerMayAnswer() && !QMediaDevices::audioOutputs().isEmpty();
+    return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAudioFormat &format)
@@ -172,7 +155,7 @@ QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAud
     return stream;
 }
 
-void PlayAnnouncement(const QList<AnnouncementSound> &sounds)
+void PlayOnDefaultOutput(const QList<AnnouncementSound> &sounds)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull() || sounds.isEmpty())

@@ -7,8 +7,11 @@
 
 namespace kerbelin {
 
-// True when the system has a sound output (a sound server is reachable and offers one).
-bool HasWaveOutput();
+// Decoding and playing, with Qt Multimedia, libsndfile and libsamplerate. The program reaches
+// these through the sound module (speaker.h), loaded only when there is something to say.
+
+// True when the sound server offers an output.
+bool HasAudioOutput();
 
 // The sounds decoded and joined into one stream of `format`, back to back without a pause.
 // A file that cannot be decoded is passed over; the stand-in is a short tone.
@@ -16,6 +19,6 @@ QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAud
 
 // Plays the sounds as one stream on the default output and returns once the last has been
 // heard. Meanwhile the window repaints; clicks and keys wait until the end.
-void PlayAnnouncement(const QList<AnnouncementSound> &sounds);
+void PlayOnDefaultOutput(const QList<AnnouncementSound> &sounds);
 
 } // namespace kerbelin

@@ -6,14 +6,12 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "ui/InfoFormular.h"
-#include "ui/Unit3.h"
 #include "ui/designscale.h"
+#include "ui/iconpixels.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 
 
 namespace {
@@ -45,7 +43,7 @@ int main(int argc, char *argv[])
     kerbelin::UseWholeDevicePixelRatios();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
-    application.setWindowIcon(QIcon(QStringLiteral(":/kerbelin/kerbelin.png")));
+    application.setWindowIcon(kerbelin::ProgramIcon());
 
     kerbelin::ProgramState state;
     const kerbelin::StartupPlaces places{{kerbelin::DefaultSettingsPath(), kerbelin::InstalledSpeechFolder()},
@@ -53,9 +51,6 @@ int main(int argc, char *argv[])
     kerbelin::TForm1 form(state, clock, places);
     if (form.exitRequested())
         return 0; // once a day, and this day is already recorded: nothing to show
-    kerbelin::TForm2 info(&form);
-    kerbelin::TForm3 settings(&form);
-    form.attachDialogs(&info, &settings);
     form.show();
     return application.exec();
 }

@@ -8,7 +8,7 @@
 #include "windowplacement.h"
 
 #include "core/listfile.h"
-#include "sound/player.h"
+#include "sound/speaker.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -204,10 +204,18 @@ void TForm1::QuitClick()
     });
 }
 
-void TForm1::attachDialogs(TForm2 *info, TForm3 *settings)
+TForm2 *TForm1::infoDialog()
 {
-    m_info = info;
-    m_settings = settings;
+    if (!m_info)
+        m_info = new TForm2(this);
+    return m_info;
+}
+
+TForm3 *TForm1::settingsDialog()
+{
+    if (!m_settings)
+        m_settings = new TForm3(this);
+    return m_settings;
 }
 
 void TForm1::EditorClick()
@@ -258,19 +266,17 @@ void TForm1::EndeClick()
 
 void TForm1::Info()
 {
-    if (!m_info)
-        return;
-    m_info->move(pos());
-    m_info->exec();
+    TForm2 *info = infoDialog();
+    info->move(pos());
+    info->exec();
 }
 
 void TForm1::EinstellungenClick()
 {
-    if (!m_settings)
-        return;
-    m_settings->move(pos());
+    TForm3 *settings = settingsDialog();
+    settings->move(pos());
     // Given the stored choices, so that saving unchanged changes nothing.
-    const std::optional<StoredChoices> chosen = m_settings->ask(m_stored);
+    const std::optional<StoredChoices> chosen = settings->ask(m_stored);
     if (!chosen)
         return;
     RunHandler(this, [this, &chosen] {

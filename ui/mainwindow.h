@@ -32,8 +32,9 @@ public:
 
     // True when the start-up ended the program once a day: the window is never shown.
     bool exitRequested() const { return m_exitRequested; }
-    // The dialogs, created after the main window.
-    void attachDialogs(TForm2 *info, TForm3 *settings);
+    // The dialogs, built when first opened: a start shows the main window without waiting for them.
+    TForm2 *infoDialog();
+    TForm3 *settingsDialog();
 
     // The controls, under their design names.
     QLabel *Label1 = nullptr;

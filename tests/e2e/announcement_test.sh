@@ -18,10 +18,25 @@ printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=%s/\n[Aufruf
 mapfile -t files < <(voice_files "$voice" Kerbelin O t t Und E v a)
 expected=$(total_duration "${files[@]}")
 
+# sound_libraries: the sound libraries the running program has loaded.
+sound_libraries() { { grep -oE 'kerbelin-sound[^/]*\.so|libQt6Multimedia[^/]*\.so|libsndfile[^/]*\.so|libpulse[^/]*\.so' "/proc/$pid/maps" || true; } | sort -u | tr '\n' ' '; }
+
+# A day without a birthday, with a sound server ready: nothing of the sound is loaded.
+env "LD_PRELOAD=$libfaketime" "FAKETIME=@2026-12-16 09:00:00" "$program" &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' | head -n 1)
+sleep 0.5
+loaded=$(sound_libraries)
+check "a day without a birthday loads no sound library (loaded: ${loaded:-none})" '[ -z "$loaded" ]'
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=%s/\n[Aufruf]\nAufruf=0\n' "$voice" > "$HOME/.config/Kerbelin.ini"
+
 started=$(date +%s%N)
 "${at_test_time[@]}" "$program" &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' | head -n 1)
+sleep 0.3
+loaded=$(sound_libraries)
 # Pressed at once, Alt+Q is handled only after the announcement.
 xdotool windowfocus --sync "$wid"
 # Typed into the focused window (XTEST), so that press and release both arrive even though the
@@ -41,6 +56,8 @@ heard=$(soxi -D "$work/heard.wav")
 rms=$(sox "$work/recording.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 run=$(awk -v s="$started" -v e="$ended" 'BEGIN { print (e - s) / 1e9 }')
 echo "files: ${expected} s, heard: ${heard} s, program ran ${run} s, RMS ${rms}"
+check "a birthday loads the sound module and Qt Multimedia (loaded: $loaded)" \
+  '[[ $loaded == *kerbelin-sound* && $loaded == *libQt6Multimedia* ]]'
 check "the program ended by Alt+Q with status 0" '[ "$status" = 0 ]'
 check "Alt+Q, pressed during the announcement, recorded the call" 'grep -qx "Datum=15.12.2026" "$HOME/.config/Kerbelin.ini"'
 check "the recording is not silent" 'awk -v r="$rms" "BEGIN { exit !(r > 0.01) }"'

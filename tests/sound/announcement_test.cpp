@@ -1,5 +1,6 @@
 #include "sound/announcement.h"
 #include "sound/player.h"
+#include "sound/speaker.h"
 
 #include "support/test_support.h"
 

@@ -8,6 +8,7 @@
 
 #include "support/test_support.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -109,9 +110,8 @@ TEST_F(DesignTest, MainWindowInBothCallModes)
 TEST_F(DesignTest, Dialogs)
 {
     const auto form = start(0);
-    TForm2 info(form.get());
-    TForm3 settings(form.get());
-    for (QDialog *dialog : {static_cast<QDialog *>(&info), static_cast<QDialog *>(&settings)}) {
+    TForm2 &info = *form->infoDialog();
+    for (QDialog *dialog : {static_cast<QDialog *>(&info), static_cast<QDialog *>(form->settingsDialog())}) {
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         expectNothingCut(dialog);

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -32,8 +33,8 @@ protected:
     ProgramState state;
     FixedClock clock{QDate(2026, 12, 15)};
     std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm2> info;
-    std::unique_ptr<TForm3> settings;
+    TForm2 *info = nullptr;
+    TForm3 *settings = nullptr;
 
     // The settings file the program starts with.
     virtual QByteArray initialSettings() const { return StoredSettings; }
@@ -43,10 +44,10 @@ protected:
         writeFile(iniPath, initialSettings());
         writeFile(dir.filePath("KERBELIN.TXT"), "Anna,16.12.1990\n");
         form = std::make_unique<TForm1>(state, clock, StartupPlaces{{iniPath, "/x/"}, dir.path()});
-        info = std::make_unique<TForm2>(form.get());
-        settings = std::make_unique<TForm3>(form.get());
-        form->attachDialogs(info.get(), settings.get());
         form->show();
+        EXPECT_EQ(form->findChild<QDialog *>(), nullptr); // built when first opened
+        info = form->infoDialog();
+        settings = form->settingsDialog();
     }
     QByteArray settingsFile() const { return test::readFile(iniPath); }
     // Opens the settings dialog and lets `act` close it.
