@@ -1,7 +1,7 @@
-// The yardsticks for the program's start: a plain Qt Widgets window, or, with "--quit", a Qt
-// application that ends at once.
+// The yardsticks for the program's start and end: a plain Qt Widgets window that paints one
+// label, or, with "--quit", a Qt application that ends at once.
 #include <QApplication>
-#include <QWidget>
+#include <QLabel>
 
 #include <cstring>
 
@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--quit") == 0)
         return 0;
-    QWidget window;
+    QLabel window(QStringLiteral("Heute ist der 15.12.2026"));
     window.resize(669, 654);
     window.show();
     return application.exec();

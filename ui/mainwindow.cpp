@@ -162,6 +162,7 @@ void TForm1::setupControls()
     Timer1->setInterval(1);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Button1Click);
     connect(Quit, &QPushButton::clicked, this, &TForm1::QuitClick);
+    Quit->installEventFilter(this); // Alt+Q
     connect(Editor, &QPushButton::clicked, this, &TForm1::EditorClick);
     connect(Save_Ende, &QPushButton::clicked, this, &TForm1::Save_EndeClick);
     connect(Ende, &QPushButton::clicked, this, &TForm1::EndeClick);
@@ -303,6 +304,16 @@ void TForm1::setVisible(bool visible)
     QWidget::setVisible(visible);
     if (firstShow && !m_settled)
         watchForFrame();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Alt+Q quits at once; a button's own mnemonic shows it pressed for a tenth of a second first.
+    if (watched == Quit && event->type() == QEvent::Shortcut) {
+        Quit->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::moveEvent(QMoveEvent *event)

@@ -134,8 +134,9 @@ TEST_F(MainWindowTest, QuitRecordsTheCallWithFiveKeys)
     form->move(33, 44);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry().topLeft() == QPoint(33, 44); }, 2000));
     const QSize size = form->frameGeometry().size();
-    form->Quit->click();
-    EXPECT_FALSE(form->isVisible());
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_FALSE(form->isVisible()); // at once, not after the button has shown itself pressed
     EXPECT_EQ(settingsFile(), QStringLiteral("[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=44\n[Left]\nLeft=33\n[Width]\n"
                                              "Width=%1\n[Height]\nHeight=%2\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\n"
                                              "Aufruf=1\n").arg(size.width()).arg(size.height()).toUtf8());
