@@ -1,5 +1,7 @@
 // Runs the list evaluation of a start (today, upcoming and missed days) on a list file and
-// prints what the main window would show; the time it took goes to standard error.
+// prints what the main window would show; the time it took goes to standard error, in total
+// and by phase: reading the file, decoding, parsing and indexing it (one pass), each scan, and
+// the output. The phases are the steps of EvaluateList, taken one at a time.
 //
 // Usage: startup_eval LIST [TODAY [LASTCALL]]   (dates as dd.mm.yyyy; defaults: today, and a
 // last call 255 days ago)
@@ -7,6 +9,7 @@
 #include "core/conversions.h"
 #include "core/datetext.h"
 #include "core/errors.h"
+#include "core/listfile.h"
 #include "core/scans.h"
 
 #include <QElapsedTimer>
@@ -20,6 +23,9 @@ namespace {
 // birthdays in the order in which a start delivers them, so that a huge result needs no memory.
 class PrintingResults final : public BirthdayResults {
 public:
+    QElapsedTimer printing; // the time spent printing, which the scans' own times include
+    qint64 printingNs = 0;
+
     void showTodaysBirthday(const QString &line) override { print(Today, line); }
     void showUpcomingBirthday(const QString &line) override { print(Upcoming, line); }
     void showMissedBirthday(const QString &line) override { print(Missed, line); }
@@ -39,10 +45,12 @@ private:
 
     void print(Section section, const QString &line)
     {
+        printing.start();
         printHeadersUpTo(section);
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
         std::fputc('\n', stdout);
+        printingNs += printing.nsecsElapsed();
     }
     void printHeadersUpTo(Section section)
     {
@@ -79,18 +87,42 @@ int main(int argc, char **argv)
     state.TodayText = DateTextOf(today);
     state.LastCallText = lastCall.left(DateTextCapacity);
     PrintingResults results;
-    QList<ListLineError> skippedLines;
     QStringList messages;
+    // Each phase's time, without the printing it did.
+    QList<std::pair<const char *, double>> phases;
+    qint64 phaseStart = 0;
+    const auto phaseDone = [&](const char *name) {
+        const qint64 now = timer.nsecsElapsed();
+        phases.append({name, (now - phaseStart - results.printingNs) / 1e6});
+        results.printingNs = 0;
+        phaseStart = now;
+    };
     try {
-        EvaluateList(state, QString::fromLocal8Bit(argv[1]), today, results, skippedLines);
+        const ScanDay todaysScan = ScanDayOf(today);
+        FileContent content = ReadWholeFile(QString::fromLocal8Bit(argv[1]));
+        phaseDone("read");
+        const BirthdayList list(std::move(content), today.year());
+        phaseDone("decode, parse and index");
+        if (!list.errors().isEmpty())
+            messages << FormatSkippedLines(list.errors());
+        ScanToday(state, list, todaysScan, results);
+        phaseDone("today scan");
+        SearchUpcoming(list, today, results);
+        phaseDone("upcoming search");
+        SearchMissed(state.LastCallText, list, today, results);
+        phaseDone("missed search");
     } catch (const KerbelinError &error) {
         messages << error.message();
     }
-    if (!skippedLines.isEmpty())
-        messages.prepend(FormatSkippedLines(skippedLines));
     results.finish(messages);
     std::fflush(stdout);
     const qint64 elapsed = timer.nsecsElapsed();
     std::fprintf(stderr, "evaluation: %.3f ms\n", elapsed / 1e6);
+    double phaseSum = 0;
+    for (const auto &[name, ms] : phases) {
+        std::fprintf(stderr, "  %s: %.1f ms\n", name, ms);
+        phaseSum += ms;
+    }
+    std::fprintf(stderr, "  output (the printing of every phase): %.1f ms\n", elapsed / 1e6 - phaseSum);
     return 0;
 }

@@ -11,7 +11,12 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 
 namespace {
@@ -52,5 +57,15 @@ int main(int argc, char *argv[])
     if (form.exitRequested())
         return 0; // once a day, and this day is already recorded: nothing to show
     form.show();
-    return application.exec();
+    const int status = application.exec();
+    // Everything the run has to keep is on disk by now: the handlers write and commit the settings
+    // and the list before the window closes. Taking down the rest (a memo of a year's missed
+    // birthdays, a sound server's connection) can take longer than the user waits for the
+    // program to end, so skip it, unless a copied text is to be handed on to the clipboard
+    // manager, which happens then.
+    if (!QGuiApplication::clipboard()->ownsClipboard()) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }

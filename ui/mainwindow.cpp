@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,23 @@ constexpr int FrameWaitMs = 1000;
 constexpr int FrameWatchIntervalMs = 20;
 // A memo lays out a line of megabytes for minutes; no name is that long but in a broken list.
 constexpr qsizetype LongestShownLine = 1000;
+
+// How many result lines a memo takes before the window shows, and then in each slice: both
+// well above what a memo shows at once, and a slice inserts in about a hundredth of a second.
+constexpr qsizetype LinesShownAtOnce = 200;
+constexpr qsizetype LinesPerSlice = 2000;
+
+// Where the `count` lines from `from` end (behind their line breaks), or the end of `text`.
+qsizetype endOfLines(const QString &text, qsizetype from, qsizetype count)
+{
+    for (qsizetype end = from; count > 0; --count) {
+        end = text.indexOf(u'\n', end);
+        if (end < 0)
+            return text.size();
+        from = ++end;
+    }
+    return from;
+}
 
 QString shownLine(const QString &line)
 {
@@ -391,24 +409,55 @@ void TForm1::setOuterRect(const QRect &rect)
 
 void TForm1::showTodaysBirthday(const QString &line)
 {
-    m_pendingLines[Memo1] << shownLine(line);
+    addPendingLine(Memo1, line);
 }
 
 void TForm1::showUpcomingBirthday(const QString &line)
 {
-    m_pendingLines[Memo3] << shownLine(line);
+    addPendingLine(Memo3, line);
 }
 
 void TForm1::showMissedBirthday(const QString &line)
 {
-    m_pendingLines[Memo4] << shownLine(line);
+    addPendingLine(Memo4, line);
+}
+
+void TForm1::addPendingLine(QPlainTextEdit *memo, const QString &line)
+{
+    QString &pending = m_pendingText[memo];
+    pending += shownLine(line);
+    pending += u'\n';
 }
 
 void TForm1::flushPendingLines()
 {
-    for (auto pending = m_pendingLines.cbegin(); pending != m_pendingLines.cend(); ++pending)
-        pending.key()->insertPlainText(pending.value().join(u'\n') + u'\n'); // at the caret
-    m_pendingLines.clear();
+    for (auto pending = m_pendingText.cbegin(); pending != m_pendingText.cend(); ++pending) {
+        const QString &text = pending.value();
+        const qsizetype firstPart = endOfLines(text, 0, LinesShownAtOnce);
+        pending.key()->insertPlainText(text.first(firstPart)); // at the caret
+        if (firstPart < text.size())
+            m_laterText.append({pending.key(), text, firstPart});
+    }
+    m_pendingText.clear();
+    // A memo takes seconds to hold hundreds of thousands of lines (a huge list, a year missed):
+    // the window shows with the first screenfuls, and the rest follows slice by slice while the
+    // window answers.
+    if (!m_laterText.isEmpty())
+        QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
+}
+
+void TForm1::appendLaterSlice()
+{
+    LaterText &later = m_laterText.first();
+    const qsizetype end = endOfLines(later.text, later.done, LinesPerSlice);
+    QTextCursor cursor(later.memo->document());
+    cursor.movePosition(QTextCursor::End); // behind what came before, wherever the caret is now
+    cursor.insertText(QStringView(later.text).sliced(later.done, end - later.done).toString());
+    later.done = end;
+    if (later.done == later.text.size())
+        m_laterText.removeFirst();
+    if (!m_laterText.isEmpty())
+        QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
 }
 
 void TForm1::showMissedSearchCaption(const QString &caption)

@@ -83,7 +83,9 @@ private:
     QMargins frameMargins() const;
     QRect outerRect() const;
     void setOuterRect(const QRect &rect);
+    void addPendingLine(QPlainTextEdit *memo, const QString &line);
     void flushPendingLines();
+    void appendLaterSlice();
     QString editorText() const;
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
 
@@ -125,9 +127,16 @@ private:
     TForm3 *m_settings = nullptr;
     StoredChoices m_stored;      // what the settings dialog opens with
     ListDocument m_listDocument; // the list as the editor loaded it
-    // Result lines wait here during the start-up and go into their memo at once: a memo lays
-    // itself out anew after every insertion.
-    QHash<QPlainTextEdit *, QStringList> m_pendingLines;
+    // Result lines wait here during the start-up, each ended by a line break, and go into their
+    // memo in one insertion: a memo lays itself out anew after every insertion.
+    QHash<QPlainTextEdit *, QString> m_pendingText;
+    // What a long result list still has to add once the window shows (see flushPendingLines).
+    struct LaterText {
+        QPlainTextEdit *memo;
+        QString text;
+        qsizetype done = 0;
+    };
+    QList<LaterText> m_laterText;
 };
 
 } // namespace kerbelin

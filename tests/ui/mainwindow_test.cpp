@@ -142,6 +142,26 @@ TEST_F(MainWindowTest, QuitRecordsTheCallWithFiveKeys)
                                              "Aufruf=1\n").arg(size.width()).arg(size.height()).toUtf8());
 }
 
+TEST_F(MainWindowTest, ALongMissedListShowsItsFirstLinesAtOnceAndTheRestInOrder)
+{
+    QByteArray list;
+    QStringList expected;
+    for (int i = 0; i < 5000; ++i) {
+        list += "Person " + QByteArray::number(i) + ",14.12.1990\n";
+        expected << QStringLiteral("Person %1  36 Jahre am 14.12.").arg(i);
+    }
+    writeList(list);
+    writeSettings("13.12.2026");
+    const auto form = start(QDate(2026, 12, 15));
+    const int shownAtOnce = form->Memo4->blockCount();
+    EXPECT_GT(shownAtOnce, 100);
+    EXPECT_LT(shownAtOnce, 1000);
+    EXPECT_TRUE(form->Memo4->toPlainText().startsWith(expected.first(shownAtOnce - 1).join(u'\n')));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Memo4->blockCount() == 5001; }, 10000));
+    EXPECT_EQ(form->Memo4->toPlainText(), expected.join(u'\n') + u'\n');
+}
+
 TEST_F(MainWindowTest, ClosingByTheFrameWritesNothing)
 {
     writeList("Anna,15.12.1990\n");
