@@ -4,6 +4,7 @@
 #include "datetext.h"
 
 #include <cstring>
+#include <limits>
 
 namespace kerbelin {
 
@@ -13,6 +14,12 @@ constexpr char16_t NoDatePart[] = u"00,00,0000";
 // this many lines: a garbage file must not produce a message box higher than the screen.
 constexpr qsizetype ShownLineLength = 200;
 constexpr qsizetype ShownLines = 20;
+
+// The bytes before the comma; a name of more than 2 GiB (which no memo shows whole) is cut.
+qint32 nameLengthOf(QByteArrayView line, const char *comma)
+{
+    return qint32(std::min<qsizetype>(comma - line.data(), std::numeric_limits<qint32>::max()));
+}
 } // namespace
 
 QString SpokenKeyOfLine(QStringView line)
@@ -66,10 +73,9 @@ BirthdayList::BirthdayList(FileContent content, int todayYear)
     const ListText text = ClassifyListBytes(m_content.bytes());
     m_text = text.bytes;
     m_encoding = text.encoding;
-    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes.
-    m_entryMemory = LargeBuffer((m_text.size() / 7 + 1) * qsizetype(sizeof(Entry)));
-    m_firstOfDay.fill(-1);
-    m_lastOfDay.fill(-1);
+    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes; each
+    // day's last chunk may be partly empty.
+    m_entryMemory = LargeBuffer((m_text.size() / 7 + 1 + DayCount * ChunkEntries) * qsizetype(sizeof(Entry)));
     ForEachListLine(m_text, [this](QByteArrayView line) { parseLine(line); });
 }
 
@@ -94,7 +100,7 @@ void BirthdayList::parseLine(QByteArrayView line)
     const QStringView dateText = builder.finish();
     const QStringView yearText = YearText(dateText);
     if (const auto year = ParseInteger(yearText))
-        addEntry(DayKey(dateText), line, *year);
+        addEntry(DayKey(dateText), line, nameLengthOf(line, comma), *year);
     else
         reportBadLine(line, yearText);
 }
@@ -104,22 +110,24 @@ void BirthdayList::parseDecodedLine(QByteArrayView line)
     const ParsedLine parsed = ParseListLine(DecodeListBytes(line, m_encoding), 0, m_todayYear);
     if (parsed.error)
         reportBadLine(line, parsed.entry.yearText);
-    else
-        addEntry(parsed.entry.dayKey, line, parsed.entry.birthYear);
+    else // a comma is the byte 0x2C in UTF-8 and Windows-1252 alike, and part of no other character
+        addEntry(parsed.entry.dayKey, line, nameLengthOf(line, line.data() + line.indexOf(',')), parsed.entry.birthYear);
 }
 
-void BirthdayList::addEntry(QStringView dayKey, QByteArrayView line, qint32 birthYear)
+void BirthdayList::addEntry(QStringView dayKey, QByteArrayView line, qint32 nameLength, qint32 birthYear)
 {
     const auto bucket = bucketOf(dayKey);
     if (!bucket)
         return;
-    const qint32 index = m_entryCount++;
-    entries()[index] = {line.data() - m_text.data(), birthYear, -1};
-    if (m_lastOfDay[*bucket] >= 0)
-        entries()[m_lastOfDay[*bucket]].nextOfDay = index;
-    else
-        m_firstOfDay[*bucket] = index;
-    m_lastOfDay[*bucket] = index;
+    DayChunks &day = m_days[*bucket];
+    if (day.last < 0 || day.fillOfLast == ChunkEntries) {
+        const qint32 chunk = m_chunkCount++;
+        m_nextChunk.append(-1);
+        (day.last < 0 ? day.first : m_nextChunk[day.last]) = chunk;
+        day.last = chunk;
+        day.fillOfLast = 0;
+    }
+    entries()[qsizetype(day.last) * ChunkEntries + day.fillOfLast++] = {line.data() - m_text.data(), nameLength, birthYear};
 }
 
 void BirthdayList::reportBadLine(QByteArrayView line, QStringView yearText)
@@ -137,10 +145,9 @@ QString BirthdayList::lineAt(qsizetype lineStart) const
     return DecodeListBytes(end < 0 ? rest : rest.first(end), m_encoding);
 }
 
-QString BirthdayList::nameAt(qsizetype lineStart) const
+QString BirthdayList::nameOf(const Entry &entry) const
 {
-    const QByteArrayView rest = m_text.sliced(lineStart);
-    return DecodeListBytes(rest.first(rest.indexOf(',')), m_encoding); // a line on a day has a comma
+    return DecodeListBytes(m_text.sliced(entry.lineStart, entry.nameLength), m_encoding);
 }
 
 QString BirthdayList::spokenKeyAt(qsizetype lineStart) const

@@ -68,9 +68,18 @@ public:
         const auto bucket = bucketOf(targetKey);
         if (!bucket)
             return;
-        for (qint32 index = m_firstOfDay[*bucket]; index >= 0; index = entries()[index].nextOfDay) {
-            const Entry &entry = entries()[index];
-            onHit(DayHit{nameAt(entry.lineStart), QString::number(qint64(currentYear) - entry.birthYear).left(4), entry.lineStart});
+        const DayChunks &day = m_days[*bucket];
+        for (qint32 chunk = day.first; chunk >= 0; chunk = m_nextChunk[chunk]) {
+            const Entry *entry = entries() + qsizetype(chunk) * ChunkEntries;
+            const qint32 count = chunk == day.last ? day.fillOfLast : ChunkEntries;
+            for (qint32 i = 0; i < count; ++i) {
+                // The lines of a day lie far apart in the text: ask for a later one's bytes now,
+                // so that they are at hand when its turn comes.
+                if (i + FetchAhead < count)
+                    __builtin_prefetch(m_text.data() + entry[i + FetchAhead].lineStart);
+                onHit(DayHit{nameOf(entry[i]), QString::number(qint64(currentYear) - entry[i].birthYear).left(4),
+                             entry[i].lineStart});
+            }
         }
     }
 
@@ -84,20 +93,28 @@ public:
     static std::optional<int> bucketOf(QStringView dayKey);
 
 private:
-    // A line that falls on a day, chained to the next one of the same day in file order.
+    // A line that falls on a day. A day's entries fill chunks of ChunkEntries neighbouring slots,
+    // the chunks chained in file order: a day is walked straight through memory.
     struct Entry {
         qsizetype lineStart;
+        qint32 nameLength; // the bytes before the line's first comma
         qint32 birthYear;
-        qint32 nextOfDay; // -1 at the end of the chain
     };
+    static constexpr qint32 ChunkEntries = 64;
+    static constexpr qint32 FetchAhead = 8;
     static constexpr int DayCount = 12 * 31;
+    struct DayChunks {
+        qint32 first = -1;
+        qint32 last = -1;
+        qint32 fillOfLast = 0;
+    };
 
     Entry *entries() const { return reinterpret_cast<Entry *>(m_entryMemory.data()); }
     void parseLine(QByteArrayView line);
     void parseDecodedLine(QByteArrayView line);
-    void addEntry(QStringView dayKey, QByteArrayView line, qint32 birthYear);
+    void addEntry(QStringView dayKey, QByteArrayView line, qint32 nameLength, qint32 birthYear);
     void reportBadLine(QByteArrayView line, QStringView yearText);
-    QString nameAt(qsizetype lineStart) const;
+    QString nameOf(const Entry &entry) const;
     QString lineAt(qsizetype lineStart) const;
 
     FileContent m_content;
@@ -105,12 +122,12 @@ private:
     TextEncoding m_encoding;
     int m_todayYear;
     qsizetype m_lineCount = 0;
-    // All entries in one block, in file order: growing one vector per day costs more than the
-    // parsing, since most of the time would go to copying and faulting in memory.
+    // All entries in one block: growing one vector per day costs more than the parsing, since
+    // most of the time would go to copying and faulting in memory.
     LargeBuffer m_entryMemory;
-    qint32 m_entryCount = 0;
-    std::array<qint32, DayCount> m_firstOfDay;
-    std::array<qint32, DayCount> m_lastOfDay;
+    qint32 m_chunkCount = 0;
+    QList<qint32> m_nextChunk; // by chunk, -1 at the end of a day
+    std::array<DayChunks, DayCount> m_days;
     QList<ListLineError> m_errors;
 };
 

@@ -3,6 +3,8 @@
 #include "conversions.h"
 #include "datetext.h"
 
+#include <QStringBuilder>
+
 namespace kerbelin {
 
 namespace {
@@ -10,9 +12,10 @@ constexpr int MissedDaysSearchedAtMost = 365;
 
 QString resultLine(const DayHit &hit, QStringView date = {})
 {
+    // Built in one piece: a missed year can have hundreds of thousands of lines.
     if (date.isEmpty())
-        return hit.displayName + u"  " + hit.ageText + u" Jahre";
-    return hit.displayName + u"  " + hit.ageText + u" Jahre am " + date;
+        return hit.displayName % u"  " % hit.ageText % u" Jahre";
+    return hit.displayName % u"  " % hit.ageText % u" Jahre am " % date;
 }
 
 } // namespace
