@@ -36,6 +36,13 @@ void waitForDisplay(Display *display)
     select(ConnectionNumber(display) + 1, &readable, nullptr, nullptr, &wait);
 }
 
+// A window may be gone before its damage is watched (Qt makes and drops helper windows): not an
+// error of the measurement.
+int ignoreErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 void askToClose(Display *display, Window window)
 {
     XEvent message{};
@@ -123,6 +130,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no X display with the DAMAGE extension\n");
         return 2;
     }
+    XSetErrorHandler(ignoreErrors);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 

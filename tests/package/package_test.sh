@@ -29,6 +29,8 @@ check "the German manual page is installed and formats without a warning" \
 check "the package depends on both platform plugins and only recommends a sound server" '
   dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-wayland" && dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-qpa-plugins" &&
   ! dpkg-query -W -f="\${Depends}" kerbelin | grep -q pulseaudio && dpkg-query -W -f="\${Recommends}" kerbelin | grep -q "pulseaudio | pipewire-pulse"'
+check "the sound module is installed beside the program, and the package depends on Qt Multimedia for it" \
+  '[ -f /usr/lib/kerbelin/kerbelin-sound.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libqt6multimedia6'
 
 use_own_home
 cd "$HOME"

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Every performance figure of Kerbelin in one run, each beside its yardstick measured in the same
+# run on this machine, and its goal: the first painted frame (a list of 10,000 lines, a typical
+# start and a year missed; a list of 1,000,000 lines), how long the process lives on after its
+# window closes or after SIGTERM, the once-a-day exit, the libraries and memory of a started
+# window, and the list evaluation of a start on the million lines against `wc -l`, by phase.
+# Timings are medians of RUNS runs. Needs a build (scripts/build.sh) and the packages of
+# scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$root/build/bin
+
+if [ "${1:-}" != --on-display ]; then
+  export runs=${1:-7}
+  export work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # A home of its own: no sound server and no settings of the user's take part.
+  export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+  unset XDG_CONFIG_HOME PULSE_SERVER
+  mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" "$work/small" "$work/large"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  bash "$root/bench/make_list.sh" 10000 "$work/small/KERBELIN.TXT"
+  bash "$root/bench/make_list.sh" 1000000 "$work/large/KERBELIN.TXT"
+  bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display
+  exit
+fi
+
+today=$(date +%d.%m.%Y)
+yesterday=$(date -d yesterday +%d.%m.%Y)
+year_ago=$(date -d '1 year ago' +%d.%m.%Y)
+settings() { printf '[Aufrufdatum]\nDatum=%s\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=%s\n' "$1" "${2:-0}" > "$HOME/.config/Kerbelin.ini"; }
+
+# median FIELD COMMAND...: the median over $runs runs of the number after FIELD in the output
+# of window_timer COMMAND..., with the settings rewritten before each run.
+median() {
+  local field=$1
+  shift
+  for _ in $(seq "$runs"); do
+    settings "$last_call" "$call_mode"
+    "$bin/window_timer" "$@" | awk -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print $(i + 1) }'
+  done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+row() { printf '%-44s %12s   %-32s %7s   %s\n' "$@"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The libraries mapped and the resident memory of a program once its window shows.
+footprint() {
+  "$@" & local pid=$!
+  timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || true
+  sleep 0.5
+  local libraries kib
+  libraries=$(grep -o '/[^ ]*\.so[^ /]*$' "/proc/$pid/maps" | sort -u | wc -l)
+  kib=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "$libraries $((kib / 1024))"
+}
+
+row "figure" "kerbelin" "yardstick" "ratio" "goal"
+last_call=$yesterday call_mode=0
+cd "$work/small"
+# Once untimed, so that no timing includes building the new home's font cache.
+settings "$last_call"
+"$bin/window_timer" "$bin/kerbelin" >/dev/null
+"$bin/window_timer" "$bin/minimal_window" >/dev/null
+minimal=$(median painted "$bin/minimal_window")
+typical=$(median painted "$bin/kerbelin")
+row "first frame, 10,000 lines, typical start" "$typical ms" "Qt window with a label $minimal ms" "$(ratio "$typical" "$minimal")" "<= 1.30"
+last_call=$year_ago
+missed=$(median painted "$bin/kerbelin")
+row "first frame, 10,000 lines, a year missed" "$missed ms" "Qt window with a label $minimal ms" "$(ratio "$missed" "$minimal")" "<= 1.30"
+
+last_call=$yesterday
+quit_exit=$(median exit --quit-key "$bin/kerbelin")
+close_exit=$(median exit --close "$bin/minimal_window")
+row "ends after Alt+Q closed the window" "$quit_exit ms" "Qt window closed $close_exit ms" "" "<= 100 ms"
+settings "$last_call" 0
+"$bin/window_timer" --quit-key "$bin/kerbelin" >/dev/null
+row "  and Quit recorded today" "$(grep -qx "Datum=$today" "$HOME/.config/Kerbelin.ini" && echo yes || echo NO)" "" "" "yes"
+term_exit=$(median exit --term "$bin/kerbelin")
+minimal_term=$(median exit --term "$bin/minimal_window")
+row "ends after SIGTERM" "$term_exit ms" "Qt window $minimal_term ms" "" "<= 100 ms"
+last_call=$today call_mode=1
+once=$(median ended "$bin/kerbelin")
+quitting=$(median ended "$bin/minimal_window" --quit)
+row "once-a-day exit, day already recorded" "$once ms" "Qt program quitting $quitting ms" "$(ratio "$once" "$quitting")" "<= 1.20"
+
+settings "$yesterday"
+read -r libraries memory < <(footprint "$bin/kerbelin")
+read -r minimal_libraries minimal_memory < <(footprint "$bin/minimal_window")
+row "libraries loaded, window shown" "$libraries" "Qt window with a label $minimal_libraries" "$(ratio "$libraries" "$minimal_libraries")" "no sound libraries"
+row "resident memory, window shown" "$memory MB" "Qt window with a label $minimal_memory MB" "$(ratio "$memory" "$minimal_memory")" ""
+
+cd "$work/large"
+last_call=$year_ago call_mode=0
+large=$(median painted "$bin/kerbelin")
+row "first frame, 1,000,000 lines, a year missed" "$large ms" "" "" "<= 1000 ms"
+
+# The list evaluation alone, best of $runs, on the million lines (today 12 March 2024, last
+# call 1 July 2023: about 700,000 lines missed).
+list="$work/large/KERBELIN.TXT"
+best() {
+  for _ in $(seq "$runs"); do
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000 ))
+  done | sort -n | head -n 1 | awk '{ printf "%.1f", $1 / 1000 }'
+}
+eval_ms=$(best "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)
+wc_ms=$(best wc -l "$list")
+row "startup_eval, 1,000,000 lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 5.00"
+peak=$(/usr/bin/time -f %M "$bin/startup_eval" "$list" 12.03.2024 01.07.2023 2>&1 >/dev/null | tail -n 1)
+limit=$(( 2 * $(stat -c %s "$list") / 1024 + 10240 ))
+row "  peak memory" "$((peak / 1024)) MB" "twice the file + 10 MB: $((limit / 1024)) MB" "$(ratio "$peak" "$limit")" "<= 1.00"
+echo "  phases of one run:"
+"$bin/startup_eval" "$list" 12.03.2024 01.07.2023 2>&1 >/dev/null | sed 's/^/  /'
