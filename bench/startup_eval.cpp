@@ -28,7 +28,13 @@ public:
 
     void showTodaysBirthday(const QString &line) override { print(Today, line); }
     void showUpcomingBirthday(const QString &line) override { print(Upcoming, line); }
-    void showMissedBirthday(const QString &line) override { print(Missed, line); }
+    void showMissedBirthdays(QByteArrayView lines) override
+    {
+        printing.start();
+        printHeadersUpTo(Missed);
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        printingNs += printing.nsecsElapsed();
+    }
     void showMissedSearchCaption(const QString &caption) override { m_missedCaption = caption; }
     void scheduleAnnouncement() override {}
 

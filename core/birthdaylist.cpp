@@ -15,6 +15,41 @@ constexpr char16_t NoDatePart[] = u"00,00,0000";
 constexpr qsizetype ShownLineLength = 200;
 constexpr qsizetype ShownLines = 20;
 
+// A date part as nearly every list writes it: one or two digits for the day and for the month
+// and four for the year, with dots between and nothing else (but a CR at the line's end). Its
+// day key and year are then plain numbers; every other form takes the general way.
+struct PlainDate {
+    int day;
+    int month;
+    qint32 year;
+};
+
+std::optional<PlainDate> plainDate(QByteArrayView part)
+{
+    if (part.endsWith('\r'))
+        part.chop(1);
+    const auto digit = [&](qsizetype i) { return part[i] >= '0' && part[i] <= '9'; };
+    const auto value = [&](qsizetype from, qsizetype count) {
+        int number = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            number = number * 10 + (part[i] - '0');
+        return number;
+    };
+    const qsizetype size = part.size();
+    if (size < 8 || size > 10)
+        return std::nullopt;
+    const qsizetype firstDot = part[1] == '.' ? 1 : 2;
+    const qsizetype secondDot = size - 5;
+    const qsizetype monthDigits = secondDot - firstDot - 1;
+    if (part[firstDot] != '.' || part[secondDot] != '.' || monthDigits < 1 || monthDigits > 2)
+        return std::nullopt;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i != firstDot && i != secondDot && !digit(i))
+            return std::nullopt;
+    }
+    return PlainDate{value(0, firstDot), value(firstDot + 1, monthDigits), value(secondDot + 1, 4)};
+}
+
 // The bytes before the comma; a name of more than 2 GiB (which no memo shows whole) is cut.
 qint32 nameLengthOf(QByteArrayView line, const char *comma)
 {
@@ -60,8 +95,12 @@ std::optional<int> BirthdayList::bucketOf(QStringView dayKey)
     auto digit = [&](int i) { return dayKey[i].unicode() >= u'0' && dayKey[i].unicode() <= u'9'; };
     if (dayKey.size() != 5 || !digit(0) || !digit(1) || dayKey[2] != u'.' || !digit(3) || !digit(4))
         return std::nullopt;
-    const int day = (dayKey[0].unicode() - u'0') * 10 + (dayKey[1].unicode() - u'0');
-    const int month = (dayKey[3].unicode() - u'0') * 10 + (dayKey[4].unicode() - u'0');
+    return bucketOf((dayKey[0].unicode() - u'0') * 10 + (dayKey[1].unicode() - u'0'),
+                    (dayKey[3].unicode() - u'0') * 10 + (dayKey[4].unicode() - u'0'));
+}
+
+std::optional<int> BirthdayList::bucketOf(int day, int month)
+{
     if (day < 1 || day > 31 || month < 1 || month > 12)
         return std::nullopt;
     return (month - 1) * 31 + (day - 1);
@@ -87,6 +126,11 @@ void BirthdayList::parseLine(QByteArrayView line)
     const auto *comma = static_cast<const char *>(memchr(line.data(), ',', line.size()));
     if (!comma)
         return; // the date "00,00,0000" matches no day and never fails
+    if (const std::optional<PlainDate> date = plainDate(QByteArrayView(comma + 1, line.end()))) {
+        if (const auto bucket = bucketOf(date->day, date->month))
+            addEntry(*bucket, line, nameLengthOf(line, comma), date->year);
+        return;
+    }
 
     DateTextBuilder builder(DateTextBuilder::TwoDigitYears::LatestUpTo, m_todayYear);
     for (const char *pos = comma + 1; pos < line.end() && !builder.complete(); ++pos) {
@@ -116,10 +160,13 @@ void BirthdayList::parseDecodedLine(QByteArrayView line)
 
 void BirthdayList::addEntry(QStringView dayKey, QByteArrayView line, qint32 nameLength, qint32 birthYear)
 {
-    const auto bucket = bucketOf(dayKey);
-    if (!bucket)
-        return;
-    DayChunks &day = m_days[*bucket];
+    if (const auto bucket = bucketOf(dayKey))
+        addEntry(*bucket, line, nameLength, birthYear);
+}
+
+void BirthdayList::addEntry(int bucket, QByteArrayView line, qint32 nameLength, qint32 birthYear)
+{
+    DayChunks &day = m_days[bucket];
     if (day.last < 0 || day.fillOfLast == ChunkEntries) {
         const qint32 chunk = m_chunkCount++;
         m_nextChunk.append(-1);

@@ -65,23 +65,22 @@ public:
     template <typename OnHit>
     void forEachOnDay(QStringView targetKey, qint32 currentYear, OnHit &&onHit) const
     {
-        const auto bucket = bucketOf(targetKey);
-        if (!bucket)
-            return;
-        const DayChunks &day = m_days[*bucket];
-        for (qint32 chunk = day.first; chunk >= 0; chunk = m_nextChunk[chunk]) {
-            const Entry *entry = entries() + qsizetype(chunk) * ChunkEntries;
-            const qint32 count = chunk == day.last ? day.fillOfLast : ChunkEntries;
-            for (qint32 i = 0; i < count; ++i) {
-                // The lines of a day lie far apart in the text: ask for a later one's bytes now,
-                // so that they are at hand when its turn comes.
-                if (i + FetchAhead < count)
-                    __builtin_prefetch(m_text.data() + entry[i + FetchAhead].lineStart);
-                onHit(DayHit{nameOf(entry[i]), QString::number(qint64(currentYear) - entry[i].birthYear).left(4),
-                             entry[i].lineStart});
-            }
-        }
+        forEachEntryOnDay(targetKey, [&](const Entry &entry) {
+            onHit(DayHit{nameOf(entry), QString::number(qint64(currentYear) - entry.birthYear).left(4), entry.lineStart});
+        });
     }
+
+    // The same lines as their name's bytes, in the list's encoding (CR characters included),
+    // and the age reached, for results built as bytes.
+    template <typename OnHit>
+    void forEachNameOnDay(QStringView targetKey, qint32 currentYear, OnHit &&onHit) const
+    {
+        forEachEntryOnDay(targetKey, [&](const Entry &entry) {
+            onHit(m_text.sliced(entry.lineStart, entry.nameLength), qint64(currentYear) - entry.birthYear);
+        });
+    }
+
+    TextEncoding encoding() const { return m_encoding; }
 
     // The spoken key of the line that starts at `lineStart`.
     QString spokenKeyAt(qsizetype lineStart) const;
@@ -91,6 +90,7 @@ public:
 
     // The bucket of a dd.mm key of a real calendar day; no other key can match a day.
     static std::optional<int> bucketOf(QStringView dayKey);
+    static std::optional<int> bucketOf(int day, int month);
 
 private:
     // A line that falls on a day. A day's entries fill chunks of ChunkEntries neighbouring slots,
@@ -110,9 +110,30 @@ private:
     };
 
     Entry *entries() const { return reinterpret_cast<Entry *>(m_entryMemory.data()); }
+
+    template <typename OnEntry>
+    void forEachEntryOnDay(QStringView targetKey, OnEntry &&onEntry) const
+    {
+        const auto bucket = bucketOf(targetKey);
+        if (!bucket)
+            return;
+        const DayChunks &day = m_days[*bucket];
+        for (qint32 chunk = day.first; chunk >= 0; chunk = m_nextChunk[chunk]) {
+            const Entry *entry = entries() + qsizetype(chunk) * ChunkEntries;
+            const qint32 count = chunk == day.last ? day.fillOfLast : ChunkEntries;
+            for (qint32 i = 0; i < count; ++i) {
+                // The lines of a day lie far apart in the text: ask for a later one's bytes now,
+                // so that they are at hand when its turn comes.
+                if (i + FetchAhead < count)
+                    __builtin_prefetch(m_text.data() + entry[i + FetchAhead].lineStart);
+                onEntry(entry[i]);
+            }
+        }
+    }
     void parseLine(QByteArrayView line);
     void parseDecodedLine(QByteArrayView line);
     void addEntry(QStringView dayKey, QByteArrayView line, qint32 nameLength, qint32 birthYear);
+    void addEntry(int bucket, QByteArrayView line, qint32 nameLength, qint32 birthYear);
     void reportBadLine(QByteArrayView line, QStringView yearText);
     QString nameOf(const Entry &entry) const;
     QString lineAt(qsizetype lineStart) const;

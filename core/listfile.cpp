@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -132,7 +133,27 @@ FileContent ReadWholeFile(const QString &path)
 
 // Qt's decoder takes longer than the whole start-up may; this only checks, byte by byte, with
 // a quick path over ASCII.
+namespace {
+bool isValidUtf8(QByteArrayView bytes);
+// Above this size the two halves of a text are checked at once, on two threads.
+constexpr qsizetype SplitCheckSize = 4 * 1024 * 1024;
+} // namespace
+
 bool IsValidUtf8(QByteArrayView bytes)
+{
+    if (bytes.size() < SplitCheckSize)
+        return isValidUtf8(bytes);
+    // A line break is a character of its own in UTF-8: the halves split there are checked alone.
+    const qsizetype lineBreak = bytes.indexOf('\n', bytes.size() / 2);
+    if (lineBreak < 0)
+        return isValidUtf8(bytes);
+    auto firstHalf = std::async(std::launch::async, isValidUtf8, bytes.first(lineBreak));
+    const bool secondHalf = isValidUtf8(bytes.sliced(lineBreak));
+    return firstHalf.get() && secondHalf;
+}
+
+namespace {
+bool isValidUtf8(QByteArrayView bytes)
 {
     const auto *pos = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = pos + bytes.size();
@@ -184,6 +205,7 @@ bool IsValidUtf8(QByteArrayView bytes)
     }
     return true;
 }
+} // namespace
 
 // The text ends at the first Ctrl-Z that stands where a line would begin.
 static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)

@@ -5,6 +5,8 @@
 
 #include <QStringBuilder>
 
+#include <charconv>
+
 namespace kerbelin {
 
 namespace {
@@ -18,6 +20,42 @@ QString resultLine(const DayHit &hit, QStringView date = {})
     return hit.displayName % u"  " % hit.ageText % u" Jahre am " % date;
 }
 
+// The name as UTF-8, without CR characters, as the decoded name would be.
+void appendUtf8Name(QByteArray &out, QByteArrayView name, TextEncoding encoding)
+{
+    if (encoding != TextEncoding::Utf8) {
+        out += DecodeListBytes(name, encoding).toUtf8();
+        return;
+    }
+    for (qsizetype cr; (cr = name.indexOf('\r')) >= 0; name = name.sliced(cr + 1))
+        out += name.first(cr);
+    out += name;
+}
+
+// The age as its first four characters, as the result lines show it.
+void appendAgeText(QByteArray &out, qint64 age)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, age).ptr;
+    out.append(digits, std::min<qsizetype>(end - digits, 4));
+}
+// One missed day's lines, built in `lines`, which the caller may hand in again for the next day:
+// a buffer kept costs no new memory each day.
+void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results, QByteArray &lines)
+{
+    // An entry falls on the day when its date text begins with the day's key, so the first six
+    // characters of its date text are that key and a dot.
+    const QByteArray ending = " Jahre am " + day.key.toLatin1() + ".\n";
+    lines.resize(0);
+    list.forEachNameOnDay(day.key, day.year, [&](QByteArrayView name, qint64 age) {
+        appendUtf8Name(lines, name, list.encoding());
+        lines += "  ";
+        appendAgeText(lines, age);
+        lines += ending;
+    });
+    if (!lines.isEmpty())
+        results.showMissedBirthdays(lines);
+}
 } // namespace
 
 ScanDay ScanDayOf(QDate day)
@@ -56,12 +94,8 @@ void ScanUpcomingDay(UpcomingSearch &search, const BirthdayList &list, const Sca
 
 void ScanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results)
 {
-    // An entry falls on the day when its date text begins with the day's key, so the first six
-    // characters of its date text are that key and a dot.
-    const QString date = day.key + u'.';
-    list.forEachOnDay(day.key, day.year, [&](const DayHit &hit) {
-        results.showMissedBirthday(resultLine(hit, date));
-    });
+    QByteArray lines;
+    scanMissedDay(list, day, results, lines);
 }
 
 UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, BirthdayResults &results)
@@ -86,8 +120,9 @@ void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate t
     if (lastCall >= today)
         return;
     results.showMissedSearchCaption(QStringLiteral("verschlafene Termine seit ") + lastCallText);
+    QByteArray lines;
     for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
-        ScanMissedDay(list, ScanDayOf(day), results);
+        scanMissedDay(list, ScanDayOf(day), results, lines);
 }
 
 void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,

@@ -2,6 +2,7 @@
 
 #include "birthdaylist.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -16,7 +17,9 @@ public:
     virtual ~BirthdayResults() = default;
     virtual void showTodaysBirthday(const QString &line) = 0;
     virtual void showUpcomingBirthday(const QString &line) = 0;
-    virtual void showMissedBirthday(const QString &line) = 0;
+    // One missed day's birthdays as UTF-8 text, each line ended by a line break. A year missed
+    // of a long list has hundreds of thousands of lines: they come as text, a day at a time.
+    virtual void showMissedBirthdays(QByteArrayView lines) = 0;
     // The heading of the missed birthdays once a search ran, naming the last call.
     virtual void showMissedSearchCaption(const QString &caption) = 0;
     // Today has a birthday: the announcement is to follow once the window is up. Asking again

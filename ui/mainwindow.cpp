@@ -30,7 +30,6 @@ const QColor Red(255, 0, 0);
 // How long, and how often, the window looks for the frame a window manager gives it.
 constexpr int FrameWaitMs = 1000;
 constexpr int FrameWatchIntervalMs = 20;
-// A memo lays out a line of megabytes for minutes; no name is that long but in a broken list.
 constexpr qsizetype LongestShownLine = 1000;
 
 // How many result lines a memo takes before the window shows, and then in each slice: both
@@ -50,10 +49,6 @@ qsizetype endOfLines(const QString &text, qsizetype from, qsizetype count)
     return from;
 }
 
-QString shownLine(const QString &line)
-{
-    return line.size() > LongestShownLine ? line.first(LongestShownLine) + u'…' : line;
-}
 
 void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
@@ -417,15 +412,25 @@ void TForm1::showUpcomingBirthday(const QString &line)
     addPendingLine(Memo3, line);
 }
 
-void TForm1::showMissedBirthday(const QString &line)
+void TForm1::showMissedBirthdays(QByteArrayView lines)
 {
-    addPendingLine(Memo4, line);
+    const QString text = QString::fromUtf8(lines);
+    for (qsizetype start = 0, end; start < text.size(); start = end + 1) {
+        end = text.indexOf(u'\n', start);
+        addPendingLine(Memo4, QStringView(text).sliced(start, end - start));
+    }
 }
 
-void TForm1::addPendingLine(QPlainTextEdit *memo, const QString &line)
+void TForm1::addPendingLine(QPlainTextEdit *memo, QStringView line)
 {
     QString &pending = m_pendingText[memo];
-    pending += shownLine(line);
+    // A memo lays out a line of megabytes for minutes; no name is that long but in a broken list.
+    if (line.size() > LongestShownLine) {
+        pending += line.first(LongestShownLine);
+        pending += u'…';
+    } else {
+        pending += line;
+    }
     pending += u'\n';
 }
 

@@ -83,7 +83,7 @@ private:
     QMargins frameMargins() const;
     QRect outerRect() const;
     void setOuterRect(const QRect &rect);
-    void addPendingLine(QPlainTextEdit *memo, const QString &line);
+    void addPendingLine(QPlainTextEdit *memo, QStringView line);
     void flushPendingLines();
     void appendLaterSlice();
     QString editorText() const;
@@ -92,7 +92,7 @@ private:
     // StartupWindow
     void showTodaysBirthday(const QString &line) override;
     void showUpcomingBirthday(const QString &line) override;
-    void showMissedBirthday(const QString &line) override;
+    void showMissedBirthdays(QByteArrayView lines) override;
     void showMissedSearchCaption(const QString &caption) override;
     void scheduleAnnouncement() override;
     void closeListEditor() override;

@@ -20,7 +20,7 @@ public:
 
     void showTodaysBirthday(const QString &line) override { results.showTodaysBirthday(line); }
     void showUpcomingBirthday(const QString &line) override { results.showUpcomingBirthday(line); }
-    void showMissedBirthday(const QString &line) override { results.showMissedBirthday(line); }
+    void showMissedBirthdays(QByteArrayView lines) override { results.showMissedBirthdays(lines); }
     void showMissedSearchCaption(const QString &caption) override { results.showMissedSearchCaption(caption); }
     void scheduleAnnouncement() override { results.scheduleAnnouncement(); }
     void closeListEditor() override { editorClosed = true; }

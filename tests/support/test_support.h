@@ -108,7 +108,12 @@ public:
 
     void showTodaysBirthday(const QString &line) override { today << line; }
     void showUpcomingBirthday(const QString &line) override { upcoming << line; }
-    void showMissedBirthday(const QString &line) override { missed << line; }
+    void showMissedBirthdays(QByteArrayView lines) override
+    {
+        QStringList day = QString::fromUtf8(lines).split(u'\n');
+        day.removeLast(); // behind the last line break
+        missed << day;
+    }
     void showMissedSearchCaption(const QString &caption) override { missedCaption = caption; }
     void scheduleAnnouncement() override { ++announcementRequests; }
 };
