@@ -40,6 +40,17 @@ median() {
     "$bin/window_timer" "$@" | awk -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print $(i + 1) }'
   done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
+# paired FIELD COMMAND...: like median for COMMAND, run in turn with the minimal Qt window, so
+# that both see the same state of the machine; prints both medians.
+paired() {
+  local field=$1
+  shift
+  for _ in $(seq "$runs"); do
+    settings "$last_call" "$call_mode"
+    "$bin/window_timer" "$bin/minimal_window" | awk -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print "m", $(i + 1) }'
+    "$bin/window_timer" "$@" | awk -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print "k", $(i + 1) }'
+  done | sort -k1,1 -k2n | awk '{ v[$1, ++n[$1]] = $2 } END { print v["k", int((n["k"] + 1) / 2)], v["m", int((n["m"] + 1) / 2)] }'
+}
 row() { printf '%-44s %12s   %-32s %7s   %s\n' "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -62,11 +73,10 @@ cd "$work/small"
 settings "$last_call"
 "$bin/window_timer" "$bin/kerbelin" >/dev/null
 "$bin/window_timer" "$bin/minimal_window" >/dev/null
-minimal=$(median painted "$bin/minimal_window")
-typical=$(median painted "$bin/kerbelin")
+read -r typical minimal < <(paired painted "$bin/kerbelin")
 row "first frame, 10,000 lines, typical start" "$typical ms" "Qt window with a label $minimal ms" "$(ratio "$typical" "$minimal")" "<= 1.30"
 last_call=$year_ago
-missed=$(median painted "$bin/kerbelin")
+read -r missed minimal < <(paired painted "$bin/kerbelin")
 row "first frame, 10,000 lines, a year missed" "$missed ms" "Qt window with a label $minimal ms" "$(ratio "$missed" "$minimal")" "<= 1.30"
 
 last_call=$yesterday

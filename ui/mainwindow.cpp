@@ -315,6 +315,8 @@ void TForm1::setVisible(bool visible)
     if (firstShow)
         placeBeforeFirstShow();
     QWidget::setVisible(visible);
+    if (firstShow)
+        windowHandle()->installEventFilter(this); // the first exposure
     if (firstShow && !m_settled)
         watchForFrame();
 }
@@ -325,6 +327,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == Quit && event->type() == QEvent::Shortcut) {
         Quit->click();
         return true;
+    }
+    // The first exposure is painted at once; the long lists' slices follow it.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        if (!m_laterText.isEmpty())
+            QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -445,11 +453,10 @@ void TForm1::flushPendingLines()
     }
     m_pendingText.clear();
     // A memo takes seconds to hold hundreds of thousands of lines (a huge list, a year missed):
-    // the window shows with the first screenfuls, and the rest follows slice by slice while the
-    // window answers.
-    if (!m_laterText.isEmpty())
-        QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
+    // the window shows with the first screenfuls, and the rest follows slice by slice once the
+    // window is on the screen (eventFilter), while it answers.
 }
+
 
 void TForm1::appendLaterSlice()
 {
