@@ -109,13 +109,20 @@ std::optional<int> BirthdayList::bucketOf(int day, int month)
 BirthdayList::BirthdayList(FileContent content, int todayYear)
     : m_content(std::move(content)), m_todayYear(todayYear)
 {
-    const ListText text = ClassifyListBytes(m_content.bytes());
+    ListTextInCheck text = ClassifyListBytesMeanwhile(m_content.bytes());
     m_text = text.bytes;
-    m_encoding = text.encoding;
+    m_pendingEncoding = std::move(text.encoding);
     // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes; each
     // day's last chunk may be partly empty.
     m_entryMemory = LargeBuffer((m_text.size() / 7 + 1 + DayCount * ChunkEntries) * qsizetype(sizeof(Entry)));
     ForEachListLine(m_text, [this](QByteArrayView line) { parseLine(line); });
+    settleEncoding();
+}
+
+void BirthdayList::settleEncoding()
+{
+    if (m_pendingEncoding.valid())
+        m_encoding = m_pendingEncoding.get();
 }
 
 // The date part is read straight from the bytes while it is ASCII, as nearly every list is;
@@ -151,6 +158,7 @@ void BirthdayList::parseLine(QByteArrayView line)
 
 void BirthdayList::parseDecodedLine(QByteArrayView line)
 {
+    settleEncoding(); // the rare line that needs decoding waits for the check
     const ParsedLine parsed = ParseListLine(DecodeListBytes(line, m_encoding), 0, m_todayYear);
     if (parsed.error)
         reportBadLine(line, parsed.entry.yearText);
@@ -179,6 +187,7 @@ void BirthdayList::addEntry(int bucket, QByteArrayView line, qint32 nameLength, 
 
 void BirthdayList::reportBadLine(QByteArrayView line, QStringView yearText)
 {
+    settleEncoding();
     // Decode only the start of a long line: the report shows no more of it.
     const QString text = DecodeListBytes(line.first(std::min<qsizetype>(line.size(), ShownLineLength * 5)), m_encoding);
     m_errors.append({m_lineCount, text.size() > ShownLineLength ? text.first(ShownLineLength) + u'…' : text,

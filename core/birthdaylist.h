@@ -136,11 +136,13 @@ private:
     void addEntry(int bucket, QByteArrayView line, qint32 nameLength, qint32 birthYear);
     void reportBadLine(QByteArrayView line, QStringView yearText);
     QString nameOf(const Entry &entry) const;
+    void settleEncoding();
     QString lineAt(qsizetype lineStart) const;
 
     FileContent m_content;
     QByteArrayView m_text;
-    TextEncoding m_encoding;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    std::future<TextEncoding> m_pendingEncoding; // valid while the check runs beside the parse
     int m_todayYear;
     qsizetype m_lineCount = 0;
     // All entries in one block: growing one vector per day costs more than the parsing, since

@@ -133,27 +133,7 @@ FileContent ReadWholeFile(const QString &path)
 
 // Qt's decoder takes longer than the whole start-up may; this only checks, byte by byte, with
 // a quick path over ASCII.
-namespace {
-bool isValidUtf8(QByteArrayView bytes);
-// Above this size the two halves of a text are checked at once, on two threads.
-constexpr qsizetype SplitCheckSize = 4 * 1024 * 1024;
-} // namespace
-
 bool IsValidUtf8(QByteArrayView bytes)
-{
-    if (bytes.size() < SplitCheckSize)
-        return isValidUtf8(bytes);
-    // A line break is a character of its own in UTF-8: the halves split there are checked alone.
-    const qsizetype lineBreak = bytes.indexOf('\n', bytes.size() / 2);
-    if (lineBreak < 0)
-        return isValidUtf8(bytes);
-    auto firstHalf = std::async(std::launch::async, isValidUtf8, bytes.first(lineBreak));
-    const bool secondHalf = isValidUtf8(bytes.sliced(lineBreak));
-    return firstHalf.get() && secondHalf;
-}
-
-namespace {
-bool isValidUtf8(QByteArrayView bytes)
 {
     const auto *pos = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = pos + bytes.size();
@@ -205,7 +185,9 @@ bool isValidUtf8(QByteArrayView bytes)
     }
     return true;
 }
-} // namespace
+
+// Above this size a list's encoding is checked on a second thread while the list is parsed.
+constexpr qsizetype CheckMeanwhileSize = 4 * 1024 * 1024;
 
 // The text ends at the first Ctrl-Z that stands where a line would begin.
 static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
@@ -233,6 +215,22 @@ ListText ClassifyListBytes(QByteArrayView fileContent)
     }
     const QByteArrayView text = cutAtEndOfFileMark(fileContent);
     return {text, IsValidUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Windows1252};
+}
+
+ListTextInCheck ClassifyListBytesMeanwhile(QByteArrayView fileContent)
+{
+    static constexpr char bom[] = "\xEF\xBB\xBF";
+    // Small lists, and those whose byte order mark makes the text depend on the check.
+    if (fileContent.size() < CheckMeanwhileSize || fileContent.startsWith(QByteArrayView(bom, 3))) {
+        const ListText text = ClassifyListBytes(fileContent);
+        std::promise<TextEncoding> encoding;
+        encoding.set_value(text.encoding);
+        return {text.bytes, encoding.get_future()};
+    }
+    const QByteArrayView text = cutAtEndOfFileMark(fileContent);
+    return {text, std::async(std::launch::async, [text] {
+                return IsValidUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+            })};
 }
 
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstring>
+#include <future>
 
 namespace kerbelin {
 
@@ -74,6 +75,14 @@ struct ListText {
     TextEncoding encoding;
 };
 ListText ClassifyListBytes(QByteArrayView fileContent);
+
+// The same, with the check of a large list's encoding left to a second thread, so that a caller
+// can parse the list meanwhile: `encoding` delivers the result.
+struct ListTextInCheck {
+    QByteArrayView bytes;
+    std::future<TextEncoding> encoding;
+};
+ListTextInCheck ClassifyListBytesMeanwhile(QByteArrayView fileContent);
 
 bool IsValidUtf8(QByteArrayView bytes);
 

@@ -139,6 +139,32 @@ TEST(BirthdayListTest, SnapshotListsWhatParsingEveryLineWouldList)
     EXPECT_EQ(firstOfFebruary, (std::vector<QString>{"Hans", "Grete", "Otto", "Anna", "Twodigit", "Cr", "Hex"}));
 }
 
+TEST(BirthdayListTest, ALargeListCheckedForItsEncodingMeanwhileListsTheSame)
+{
+    // Megabytes of plain lines behind the tricky ones: the encoding is checked while the lines
+    // are parsed, and a line that needs decoding waits for the check.
+    const QString text = QString::fromUtf8(TrickyList);
+    QByteArray padding;
+    for (int i = 0; i < 400000; ++i)
+        padding += "\nPlain,15.6.1990";
+    for (const QByteArray &content : {text.toUtf8(), text.toLatin1()}) {
+        const BirthdayList small(content, 2026);
+        const BirthdayList large(content + padding, 2026);
+        for (const QStringView key : {u"01.02", u"31.12", u"29.02"}) {
+            std::vector<QString> hits;
+            large.forEachOnDay(key, 2024, [&](const DayHit &hit) { hits.push_back(hit.displayName + u'|' + hit.ageText); });
+            std::vector<QString> expected;
+            small.forEachOnDay(key, 2024, [&](const DayHit &hit) { expected.push_back(hit.displayName + u'|' + hit.ageText); });
+            EXPECT_EQ(hits, expected) << key.toString().toStdString();
+        }
+        int plain = 0;
+        large.forEachOnDay(u"15.06", 2024, [&](const DayHit &) { ++plain; });
+        EXPECT_EQ(plain, 400000);
+        EXPECT_EQ(large.encoding(), small.encoding());
+        EXPECT_EQ(FormatSkippedLines(large.errors()), FormatSkippedLines(small.errors()));
+    }
+}
+
 TEST(BirthdayListTest, BadLinesAreReportedAsData)
 {
     const BirthdayList list("Anna,1.2.1950\nHans Meier,\nOtto,1.2.-5\nGrete,1.2.1960", 2026);
