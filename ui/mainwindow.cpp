@@ -38,15 +38,32 @@ constexpr qsizetype LinesShownAtOnce = 200;
 constexpr qsizetype LinesPerSlice = 2000;
 
 // Where the `count` lines from `from` end (behind their line breaks), or the end of `text`.
-qsizetype endOfLines(const QString &text, qsizetype from, qsizetype count)
+qsizetype endOfLines(QByteArrayView text, qsizetype from, qsizetype count)
 {
     for (qsizetype end = from; count > 0; --count) {
-        end = text.indexOf(u'\n', end);
+        end = text.indexOf('\n', end);
         if (end < 0)
             return text.size();
         from = ++end;
     }
     return from;
+}
+
+// Result lines (UTF-8, each ended by a line break) as a memo shows them: a memo lays out a line
+// of megabytes for minutes, and no name is that long but in a broken list.
+QString shownLines(QByteArrayView lines)
+{
+    QString text = QString::fromUtf8(lines);
+    for (qsizetype start = 0, end; start < text.size(); start = end + 1) {
+        end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > LongestShownLine) {
+            text.replace(start + LongestShownLine, end - start - LongestShownLine, u'…');
+            end = start + LongestShownLine + 1;
+        }
+    }
+    return text;
 }
 
 
@@ -331,7 +348,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     // The first exposure is painted at once; the long lists' slices follow it.
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
-        if (!m_laterText.isEmpty())
+        if (!m_laterLines.isEmpty())
             QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
     }
     return QWidget::eventFilter(watched, event);
@@ -412,63 +429,45 @@ void TForm1::setOuterRect(const QRect &rect)
 
 void TForm1::showTodaysBirthday(const QString &line)
 {
-    addPendingLine(Memo1, line);
+    m_pendingLines[Memo1] += line.toUtf8() + '\n';
 }
 
 void TForm1::showUpcomingBirthday(const QString &line)
 {
-    addPendingLine(Memo3, line);
+    m_pendingLines[Memo3] += line.toUtf8() + '\n';
 }
 
 void TForm1::showMissedBirthdays(QByteArrayView lines)
 {
-    const QString text = QString::fromUtf8(lines);
-    for (qsizetype start = 0, end; start < text.size(); start = end + 1) {
-        end = text.indexOf(u'\n', start);
-        addPendingLine(Memo4, QStringView(text).sliced(start, end - start));
-    }
-}
-
-void TForm1::addPendingLine(QPlainTextEdit *memo, QStringView line)
-{
-    QString &pending = m_pendingText[memo];
-    // A memo lays out a line of megabytes for minutes; no name is that long but in a broken list.
-    if (line.size() > LongestShownLine) {
-        pending += line.first(LongestShownLine);
-        pending += u'…';
-    } else {
-        pending += line;
-    }
-    pending += u'\n';
+    m_pendingLines[Memo4] += lines;
 }
 
 void TForm1::flushPendingLines()
 {
-    for (auto pending = m_pendingText.cbegin(); pending != m_pendingText.cend(); ++pending) {
-        const QString &text = pending.value();
-        const qsizetype firstPart = endOfLines(text, 0, LinesShownAtOnce);
-        pending.key()->insertPlainText(text.first(firstPart)); // at the caret
-        if (firstPart < text.size())
-            m_laterText.append({pending.key(), text, firstPart});
+    for (auto pending = m_pendingLines.cbegin(); pending != m_pendingLines.cend(); ++pending) {
+        const QByteArray &lines = pending.value();
+        const qsizetype firstPart = endOfLines(lines, 0, LinesShownAtOnce);
+        pending.key()->insertPlainText(shownLines(QByteArrayView(lines).first(firstPart))); // at the caret
+        if (firstPart < lines.size())
+            m_laterLines.append({pending.key(), lines, firstPart});
     }
-    m_pendingText.clear();
+    m_pendingLines.clear();
     // A memo takes seconds to hold hundreds of thousands of lines (a huge list, a year missed):
     // the window shows with the first screenfuls, and the rest follows slice by slice once the
     // window is on the screen (eventFilter), while it answers.
 }
 
-
 void TForm1::appendLaterSlice()
 {
-    LaterText &later = m_laterText.first();
-    const qsizetype end = endOfLines(later.text, later.done, LinesPerSlice);
+    LaterLines &later = m_laterLines.first();
+    const qsizetype end = endOfLines(later.lines, later.done, LinesPerSlice);
     QTextCursor cursor(later.memo->document());
     cursor.movePosition(QTextCursor::End); // behind what came before, wherever the caret is now
-    cursor.insertText(QStringView(later.text).sliced(later.done, end - later.done).toString());
+    cursor.insertText(shownLines(QByteArrayView(later.lines).sliced(later.done, end - later.done)));
     later.done = end;
-    if (later.done == later.text.size())
-        m_laterText.removeFirst();
-    if (!m_laterText.isEmpty())
+    if (later.done == later.lines.size())
+        m_laterLines.removeFirst();
+    if (!m_laterLines.isEmpty())
         QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
 }
 

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "core/listdocument.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QMargins>
 #include <QRect>
@@ -83,7 +84,6 @@ private:
     QMargins frameMargins() const;
     QRect outerRect() const;
     void setOuterRect(const QRect &rect);
-    void addPendingLine(QPlainTextEdit *memo, QStringView line);
     void flushPendingLines();
     void appendLaterSlice();
     QString editorText() const;
@@ -127,16 +127,16 @@ private:
     TForm3 *m_settings = nullptr;
     StoredChoices m_stored;      // what the settings dialog opens with
     ListDocument m_listDocument; // the list as the editor loaded it
-    // Result lines wait here during the start-up, each ended by a line break, and go into their
-    // memo in one insertion: a memo lays itself out anew after every insertion.
-    QHash<QPlainTextEdit *, QString> m_pendingText;
+    // Result lines wait here during the start-up, in UTF-8, each ended by a line break, and go into
+    // their memo in one insertion: a memo lays itself out anew after every insertion.
+    QHash<QPlainTextEdit *, QByteArray> m_pendingLines;
     // What a long result list still has to add once the window shows (see flushPendingLines).
-    struct LaterText {
+    struct LaterLines {
         QPlainTextEdit *memo;
-        QString text;
+        QByteArray lines;
         qsizetype done = 0;
     };
-    QList<LaterText> m_laterText;
+    QList<LaterLines> m_laterLines;
 };
 
 } // namespace kerbelin

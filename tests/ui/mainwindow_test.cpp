@@ -150,6 +150,9 @@ TEST_F(MainWindowTest, ALongMissedListShowsItsFirstLinesAtOnceAndTheRestInOrder)
         list += "Person " + QByteArray::number(i) + ",14.12.1990\n";
         expected << QStringLiteral("Person %1  36 Jahre am 14.12.").arg(i);
     }
+    // A broken line far down is cut short there too.
+    list.replace("Person 3000,", QByteArray(1500, 'x') + ',');
+    expected[3000] = QString(1000, u'x') + u'…';
     writeList(list);
     writeSettings("13.12.2026");
     const auto form = start(QDate(2026, 12, 15));
