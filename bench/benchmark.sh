@@ -30,26 +30,32 @@ yesterday=$(date -d yesterday +%d.%m.%Y)
 year_ago=$(date -d '1 year ago' +%d.%m.%Y)
 settings() { printf '[Aufrufdatum]\nDatum=%s\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=%s\n' "$1" "${2:-0}" > "$HOME/.config/Kerbelin.ini"; }
 
-# median FIELD COMMAND...: the median over $runs runs of the number after FIELD in the output
-# of window_timer COMMAND..., with the settings rewritten before each run.
-median() {
-  local field=$1
-  shift
-  for _ in $(seq "$runs"); do
-    settings "$last_call" "$call_mode"
-    "$bin/window_timer" "$@" | awk -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print $(i + 1) }'
-  done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+# timed TAG FIELD COMMAND...: one run of window_timer COMMAND..., with the settings rewritten
+# first; prints TAG and the number after FIELD in its output.
+timed() {
+  local tag=$1 field=$2
+  shift 2
+  settings "$last_call" "$call_mode"
+  "$bin/window_timer" "$@" | awk -v t="$tag" -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print t, $(i + 1) }'
 }
-# paired FIELD COMMAND...: like median for COMMAND, run in turn with the minimal Qt window, so
-# that both see the same state of the machine; prints both medians.
+# medians TAG...: the median of each tag's numbers, in the order of the tags.
+medians() {
+  sort -k1,1 -k2n | awk -v tags="$*" '{ v[$1, ++n[$1]] = $2 }
+    END { split(tags, t, " "); for (i = 1; t[i] != ""; i++) printf "%s%s", (i > 1 ? " " : ""), v[t[i], int((n[t[i]] + 1) / 2)]; print "" }'
+}
+# median FIELD COMMAND...: the median over $runs runs of the number after FIELD.
+median() {
+  for _ in $(seq "$runs"); do timed k "$@"; done | medians k
+}
+# paired FIELD COMMAND...: the same, run in turn with the minimal Qt window, so that both see the
+# same state of the machine; prints both medians.
 paired() {
   local field=$1
   shift
   for _ in $(seq "$runs"); do
-    settings "$last_call" "$call_mode"
-    "$bin/window_timer" "$bin/minimal_window" | awk -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print "m", $(i + 1) }'
-    "$bin/window_timer" "$@" | awk -v f="$field" '{ for (i = 1; i < NF; i++) if ($i == f) print "k", $(i + 1) }'
-  done | sort -k1,1 -k2n | awk '{ v[$1, ++n[$1]] = $2 } END { print v["k", int((n["k"] + 1) / 2)], v["m", int((n["m"] + 1) / 2)] }'
+    timed m "$field" "$bin/minimal_window"
+    timed k "$field" "$@"
+  done | medians k m
 }
 row() { printf '%-44s %12s   %-32s %7s   %s\n' "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

@@ -1,7 +1,7 @@
 // Runs the list evaluation of a start (today, upcoming and missed days) on a list file and
 // prints what the main window would show; the time it took goes to standard error, in total
 // and by phase: reading the file, decoding, parsing and indexing it (one pass), each scan, and
-// the output. The phases are the steps of EvaluateList, taken one at a time.
+// the output.
 //
 // Usage: startup_eval LIST [TODAY [LASTCALL]]   (dates as dd.mm.yyyy; defaults: today, and a
 // last call 255 days ago)
@@ -9,7 +9,6 @@
 #include "core/conversions.h"
 #include "core/datetext.h"
 #include "core/errors.h"
-#include "core/listfile.h"
 #include "core/scans.h"
 
 #include <QElapsedTimer>
@@ -103,23 +102,14 @@ int main(int argc, char **argv)
         results.printingNs = 0;
         phaseStart = now;
     };
+    QList<ListLineError> skippedLines;
     try {
-        const ScanDay todaysScan = ScanDayOf(today);
-        FileContent content = ReadWholeFile(QString::fromLocal8Bit(argv[1]));
-        phaseDone("read");
-        const BirthdayList list(std::move(content), today.year());
-        phaseDone("decode, parse and index");
-        if (!list.errors().isEmpty())
-            messages << FormatSkippedLines(list.errors());
-        ScanToday(state, list, todaysScan, results);
-        phaseDone("today scan");
-        SearchUpcoming(list, today, results);
-        phaseDone("upcoming search");
-        SearchMissed(state.LastCallText, list, today, results);
-        phaseDone("missed search");
+        EvaluateList(state, QString::fromLocal8Bit(argv[1]), today, results, skippedLines, phaseDone);
     } catch (const KerbelinError &error) {
         messages << error.message();
     }
+    if (!skippedLines.isEmpty())
+        messages.prepend(FormatSkippedLines(skippedLines));
     results.finish(messages);
     std::fflush(stdout);
     const qint64 elapsed = timer.nsecsElapsed();

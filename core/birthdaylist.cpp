@@ -3,6 +3,8 @@
 #include "conversions.h"
 #include "datetext.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -68,6 +70,15 @@ QString SpokenKeyOfLine(QStringView line)
     return comma < 0 ? QString() : line.first(comma).toString();
 }
 
+AgeText AgeTextOf(qint64 age)
+{
+    char digits[24];
+    const qsizetype size = std::to_chars(digits, digits + sizeof digits, age).ptr - digits;
+    AgeText text{{}, std::min<qsizetype>(size, 4)};
+    std::copy_n(digits, text.size, text.digits);
+    return text;
+}
+
 ParsedLine ParseListLine(QStringView line, qint32 currentYear, int todayYear)
 {
     ParsedLine result;
@@ -83,7 +94,7 @@ ParsedLine ParseListLine(QStringView line, qint32 currentYear, int todayYear)
     entry.spokenKey = SpokenKeyOfLine(line);
     if (const auto year = ParseInteger(entry.yearText)) {
         entry.birthYear = *year;
-        entry.ageText = QString::number(qint64(currentYear) - *year).left(4);
+        entry.ageText = AgeTextOf(qint64(currentYear) - *year).toString();
     } else {
         result.error = InvalidIntegerMessage(entry.yearText);
     }
@@ -209,11 +220,6 @@ QString BirthdayList::nameOf(const Entry &entry) const
 QString BirthdayList::spokenKeyAt(qsizetype lineStart) const
 {
     return SpokenKeyOfLine(lineAt(lineStart));
-}
-
-BirthdayList LoadBirthdayList(const QString &path, int todayYear)
-{
-    return BirthdayList(ReadWholeFile(path), todayYear);
 }
 
 QString FormatSkippedLines(const QList<ListLineError> &errors)

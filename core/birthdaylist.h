@@ -38,6 +38,15 @@ ParsedLine ParseListLine(QStringView line, qint32 currentYear, int todayYear);
 // before the next comma (empty without one).
 QString SpokenKeyOfLine(QStringView line);
 
+// The age reached, as the result lines show it: the number's first four characters.
+struct AgeText {
+    char digits[4];
+    qsizetype size;
+    QByteArrayView bytes() const { return QByteArrayView(digits, size); }
+    QString toString() const { return QString::fromLatin1(bytes()); }
+};
+AgeText AgeTextOf(qint64 age);
+
 // A line that no scan can use, reported as data.
 struct ListLineError {
     qsizetype lineNumber; // counted from 1
@@ -50,6 +59,13 @@ struct DayHit {
     QString displayName;
     QString ageText;          // the age reached in the year under evaluation
     qsizetype lineStart = 0;  // where its line starts, for BirthdayList::spokenKeyAt
+};
+
+// The same, with the name as the list's bytes.
+struct NameOnDay {
+    QByteArrayView name;
+    qint64 age = 0;
+    qsizetype lineStart = 0;
 };
 
 // One reading of the list file, parsed once and indexed by day: every scan of a start
@@ -66,17 +82,18 @@ public:
     void forEachOnDay(QStringView targetKey, qint32 currentYear, OnHit &&onHit) const
     {
         forEachEntryOnDay(targetKey, [&](const Entry &entry) {
-            onHit(DayHit{nameOf(entry), QString::number(qint64(currentYear) - entry.birthYear).left(4), entry.lineStart});
+            onHit(DayHit{nameOf(entry), AgeTextOf(qint64(currentYear) - entry.birthYear).toString(), entry.lineStart});
         });
     }
 
-    // The same lines as their name's bytes, in the list's encoding (CR characters included),
-    // and the age reached, for results built as bytes.
+    // The same lines with their name's bytes, in the list's encoding (CR characters included),
+    // for results built as bytes.
     template <typename OnHit>
     void forEachNameOnDay(QStringView targetKey, qint32 currentYear, OnHit &&onHit) const
     {
         forEachEntryOnDay(targetKey, [&](const Entry &entry) {
-            onHit(m_text.sliced(entry.lineStart, entry.nameLength), qint64(currentYear) - entry.birthYear);
+            onHit(NameOnDay{m_text.sliced(entry.lineStart, entry.nameLength), qint64(currentYear) - entry.birthYear,
+                            entry.lineStart});
         });
     }
 
@@ -153,9 +170,6 @@ private:
     std::array<DayChunks, DayCount> m_days;
     QList<ListLineError> m_errors;
 };
-
-// Reads and parses the list file.
-BirthdayList LoadBirthdayList(const QString &path, int todayYear);
 
 // One message naming each skipped line by number and text; long reports are cut short.
 QString FormatSkippedLines(const QList<ListLineError> &errors);

@@ -186,6 +186,8 @@ bool IsValidUtf8(QByteArrayView bytes)
     return true;
 }
 
+constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF", 3);
+
 // Above this size a list's encoding is checked on a second thread while the list is parsed.
 constexpr qsizetype CheckMeanwhileSize = 4 * 1024 * 1024;
 
@@ -206,8 +208,7 @@ static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
 
 ListText ClassifyListBytes(QByteArrayView fileContent)
 {
-    static constexpr char bom[] = "\xEF\xBB\xBF";
-    if (fileContent.startsWith(QByteArrayView(bom, 3))) {
+    if (fileContent.startsWith(Utf8ByteOrderMark)) {
         const QByteArrayView text = cutAtEndOfFileMark(fileContent.sliced(3));
         if (IsValidUtf8(text))
             return {text, TextEncoding::Utf8};
@@ -219,9 +220,8 @@ ListText ClassifyListBytes(QByteArrayView fileContent)
 
 ListTextInCheck ClassifyListBytesMeanwhile(QByteArrayView fileContent)
 {
-    static constexpr char bom[] = "\xEF\xBB\xBF";
     // Small lists, and those whose byte order mark makes the text depend on the check.
-    if (fileContent.size() < CheckMeanwhileSize || fileContent.startsWith(QByteArrayView(bom, 3))) {
+    if (fileContent.size() < CheckMeanwhileSize || fileContent.startsWith(Utf8ByteOrderMark)) {
         const ListText text = ClassifyListBytes(fileContent);
         std::promise<TextEncoding> encoding;
         encoding.set_value(text.encoding);

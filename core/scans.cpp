@@ -3,22 +3,11 @@
 #include "conversions.h"
 #include "datetext.h"
 
-#include <QStringBuilder>
-
-#include <charconv>
 
 namespace kerbelin {
 
 namespace {
 constexpr int MissedDaysSearchedAtMost = 365;
-
-QString resultLine(const DayHit &hit, QStringView date = {})
-{
-    // Built in one piece: a missed year can have hundreds of thousands of lines.
-    if (date.isEmpty())
-        return hit.displayName % u"  " % hit.ageText % u" Jahre";
-    return hit.displayName % u"  " % hit.ageText % u" Jahre am " % date;
-}
 
 // The name as UTF-8, without CR characters, as the decoded name would be.
 void appendUtf8Name(QByteArray &out, QByteArrayView name, TextEncoding encoding)
@@ -32,26 +21,37 @@ void appendUtf8Name(QByteArray &out, QByteArrayView name, TextEncoding encoding)
     out += name;
 }
 
-// The age as its first four characters, as the result lines show it.
-void appendAgeText(QByteArray &out, qint64 age)
+// A result line in UTF-8: "Name  74 Jahre", and " am dd.mm." behind it when a date is given.
+void appendResultLine(QByteArray &out, const BirthdayList &list, const NameOnDay &hit, QByteArrayView date = {})
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, age).ptr;
-    out.append(digits, std::min<qsizetype>(end - digits, 4));
+    appendUtf8Name(out, hit.name, list.encoding());
+    out += "  ";
+    out += AgeTextOf(hit.age).bytes();
+    out += " Jahre";
+    if (!date.isEmpty()) {
+        out += " am ";
+        out += date;
+    }
 }
+
+QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayView date = {})
+{
+    QByteArray line;
+    appendResultLine(line, list, hit, date);
+    return QString::fromUtf8(line);
+}
+
 // One missed day's lines, built in `lines`, which the caller may hand in again for the next day:
 // a buffer kept costs no new memory each day.
 void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results, QByteArray &lines)
 {
     // An entry falls on the day when its date text begins with the day's key, so the first six
     // characters of its date text are that key and a dot.
-    const QByteArray ending = " Jahre am " + day.key.toLatin1() + ".\n";
+    const QByteArray date = day.key.toLatin1() + '.';
     lines.resize(0);
-    list.forEachNameOnDay(day.key, day.year, [&](QByteArrayView name, qint64 age) {
-        appendUtf8Name(lines, name, list.encoding());
-        lines += "  ";
-        appendAgeText(lines, age);
-        lines += ending;
+    list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) {
+        appendResultLine(lines, list, hit, date);
+        lines += '\n';
     });
     if (!lines.isEmpty())
         results.showMissedBirthdays(lines);
@@ -67,8 +67,8 @@ ScanDay ScanDayOf(QDate day)
 void ScanToday(ProgramState &state, const BirthdayList &list, const ScanDay &today, BirthdayResults &results)
 {
     state.AnnounceNext = 1;
-    list.forEachOnDay(today.key, today.year, [&](const DayHit &hit) {
-        results.showTodaysBirthday(resultLine(hit));
+    list.forEachNameOnDay(today.key, today.year, [&](const NameOnDay &hit) {
+        results.showTodaysBirthday(resultLine(list, hit));
         // Slots are only overwritten, never cleared.
         const QString spokenKey = list.spokenKeyAt(hit.lineStart);
         if (state.AnnounceQueue.size() < state.AnnounceNext)
@@ -85,9 +85,9 @@ void ScanToday(ProgramState &state, const BirthdayList &list, const ScanDay &tod
 
 void ScanUpcomingDay(UpcomingSearch &search, const BirthdayList &list, const ScanDay &day, BirthdayResults &results)
 {
-    const QString date = day.dateText.left(6);
-    list.forEachOnDay(day.key, day.year, [&](const DayHit &hit) {
-        results.showUpcomingBirthday(resultLine(hit, date));
+    const QByteArray date = day.dateText.left(6).toUtf8();
+    list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) {
+        results.showUpcomingBirthday(resultLine(list, hit, date));
         ++search.upcomingCount;
     });
 }
@@ -126,14 +126,24 @@ void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate t
 }
 
 void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,
-                  QList<ListLineError> &skippedLines)
+                  QList<ListLineError> &skippedLines, const std::function<void(const char *)> &phaseDone)
 {
+    const auto done = [&phaseDone](const char *phase) {
+        if (phaseDone)
+            phaseDone(phase);
+    };
     const ScanDay todaysScan = ScanDayOf(today);
-    const BirthdayList list = LoadBirthdayList(listPath, today.year());
+    FileContent content = ReadWholeFile(listPath);
+    done("read");
+    const BirthdayList list(std::move(content), today.year());
+    done("decode, parse and index");
     skippedLines = list.errors();
     ScanToday(state, list, todaysScan, results);
+    done("today scan");
     SearchUpcoming(list, today, results);
+    done("upcoming search");
     SearchMissed(state.LastCallText, list, today, results);
+    done("missed search");
 }
 
 } // namespace kerbelin

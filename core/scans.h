@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kerbelin {
 
 // Where the list evaluation delivers its results, so that it runs without a window. Each line
@@ -72,8 +74,9 @@ void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate t
 
 // The list evaluation of a start, from today's scan to the missed search, on one reading of
 // the list file at `listPath`. Skipped lines land in `skippedLines` before any later step can
-// fail; failures are thrown.
+// fail; failures are thrown. `phaseDone`, when given, hears the name of each step as it ends
+// (reading, parsing, each scan), for timing them.
 void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,
-                  QList<ListLineError> &skippedLines);
+                  QList<ListLineError> &skippedLines, const std::function<void(const char *)> &phaseDone = {});
 
 } // namespace kerbelin

@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "ui/designscale.h"
-#include "ui/iconpixels.h"
+#include "ui/programicon.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>

@@ -205,8 +205,6 @@ void TForm1::setupControls()
     // The design's place and outer size, in device pixels; the settings replace them during the
     // start-up. The size is scaled like the controls, so that the window fits them.
     setOuterRect(QRect(353, 180, scale.deviceLength(669), scale.deviceLength(654)));
-    m_minimumOuterSize = QSize(scale.deviceLength(200), scale.deviceLength(100));
-    m_titleBarHeight = scale.deviceLength(24);
 }
 
 void TForm1::setupTabOrder()
@@ -371,7 +369,10 @@ void TForm1::placeBeforeFirstShow()
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << ScaledRect(screen->availableGeometry(), screen->devicePixelRatio());
-    m_outerRect = UsableOuterRect(m_outerRect, screens, m_minimumOuterSize, m_titleBarHeight);
+    // At least a title bar and a control, at this display's resolution.
+    const DesignScale scale(this);
+    m_outerRect = UsableOuterRect(m_outerRect, screens, QSize(scale.deviceLength(200), scale.deviceLength(100)),
+                                  scale.deviceLength(24));
     m_placed = true;
     // Before the window exists, a position is the frame's: the window manager places the frame
     // there once it has made one.

@@ -117,8 +117,6 @@ private:
     // are kept here and applied once, at the first show; the frame's size is known only later,
     // when the window manager has framed the window, and the size is then fitted to it once.
     QRect m_outerRect;
-    QSize m_minimumOuterSize; // a title bar and a control, in device pixels
-    int m_titleBarHeight = 0;
     bool m_placed = false;  // the first show applied m_outerRect
     bool m_settled = false; // the frame is known, or never came
     QMargins m_appliedMargins;

@@ -1,4 +1,4 @@
-#include "iconpixels.h"
+#include "programicon.h"
 
 #include <QImage>
 #include <QPixmap>

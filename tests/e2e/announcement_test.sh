@@ -24,17 +24,16 @@ sound_libraries() { { grep -oE 'kerbelin-sound[^/]*\.so|libQt6Multimedia[^/]*\.s
 # A day without a birthday, with a sound server ready: nothing of the sound is loaded.
 env "LD_PRELOAD=$libfaketime" "FAKETIME=@2026-12-16 09:00:00" "$program" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' | head -n 1)
+wid=$(wait_for_window)
 sleep 0.5
 loaded=$(sound_libraries)
 check "a day without a birthday loads no sound library (loaded: ${loaded:-none})" '[ -z "$loaded" ]'
-kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
-printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=%s/\n[Aufruf]\nAufruf=0\n' "$voice" > "$HOME/.config/Kerbelin.ini"
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid= # a start that is not the first writes nothing
 
 started=$(date +%s%N)
 "${at_test_time[@]}" "$program" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name 'Kerbelin   V3.2' | head -n 1)
+wid=$(wait_for_window)
 sleep 0.3
 loaded=$(sound_libraries)
 # Pressed at once, Alt+Q is handled only after the announcement.

@@ -62,7 +62,7 @@ for _ in $(seq 100); do
 done
 check "the session's launcher starts the program that was run" '[ -n "$pid" ]'
 check "in the folder that holds the list" '[ -n "$pid" ] && [ "$(readlink "/proc/$pid/cwd")" = "$folder" ]'
-check "and the window shows" 'timeout 20 xdotool search --sync --onlyvisible --name "^Kerbelin   V3.2\$" >/dev/null'
+check "and the window shows" '[ -n "$(wait_for_window)" ]'
 
 run --no-autostart
 check "--no-autostart removes the entry" '[ "$status" = 0 ] && [ ! -e "$entry" ]'

@@ -56,7 +56,7 @@ check "a second export keeps the UIDs" '[ "$(read_back "$work/wieder.ics" | cut 
 at_test_time=(env "LD_PRELOAD=$libfaketime" "FAKETIME=@2027-03-12 09:00:00")
 "${at_test_time[@]}" "$program" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kerbelin   V3.2$' | head -n 1 || true)
+wid=$(wait_for_window || true)
 check "the program starts on the imported list" '[ -n "$wid" ]'
 seen=
 for _ in $(seq 20); do
