@@ -3,11 +3,19 @@
 #include "conversions.h"
 #include "datetext.h"
 
+#include <condition_variable>
+#include <stop_token>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace kerbelin {
 
 namespace {
 constexpr int MissedDaysSearchedAtMost = 365;
+// From this many lines on, the missed days' lines are built on two threads.
+constexpr qsizetype MissedOnTwoThreadsFrom = 50000;
 
 // The name as UTF-8, without CR characters, as the decoded name would be.
 void appendUtf8Name(QByteArray &out, QByteArrayView name, TextEncoding encoding)
@@ -43,7 +51,7 @@ QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayVie
 
 // One missed day's lines, built in `lines`, which the caller may hand in again for the next day:
 // a buffer kept costs no new memory each day.
-void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results, QByteArray &lines)
+void buildMissedDayLines(const BirthdayList &list, const ScanDay &day, QByteArray &lines)
 {
     // An entry falls on the day when its date text begins with the day's key, so the first six
     // characters of its date text are that key and a dot.
@@ -53,8 +61,80 @@ void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults
         appendResultLine(lines, list, hit, date);
         lines += '\n';
     });
+}
+
+void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results, QByteArray &lines)
+{
+    buildMissedDayLines(list, day, lines);
     if (!lines.isEmpty())
         results.showMissedBirthdays(lines);
+}
+
+// Builds the lines of every other missed day on a second thread, a few days ahead at most, while
+// the caller's thread builds the days between and delivers all of them in order: a long list's
+// names lie all over its text, and two threads wait for memory side by side.
+class MissedDaysOnSecondThread {
+public:
+    MissedDaysOnSecondThread(const BirthdayList &list, const QList<ScanDay> &days)
+        : m_thread([this, &list, &days](std::stop_token stop) { build(list, days, stop); })
+    {
+    }
+
+    // The lines of the second thread's next day, once built.
+    QByteArray next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_built.empty() || m_failure; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        QByteArray lines = std::move(m_built.front());
+        m_built.pop_front();
+        m_changed.notify_all();
+        return lines;
+    }
+
+private:
+    static constexpr size_t DaysAhead = 2;
+
+    void build(const BirthdayList &list, const QList<ScanDay> &days, std::stop_token stop)
+    {
+        try {
+            for (qsizetype i = 1; i < days.size() && !stop.stop_requested(); i += 2) {
+                QByteArray lines;
+                buildMissedDayLines(list, days[i], lines);
+                std::unique_lock lock(m_mutex);
+                if (!m_changed.wait(lock, stop, [this] { return m_built.size() < DaysAhead; }))
+                    return; // the caller gave up
+                m_built.push_back(std::move(lines));
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed; // a stop wakes the second thread as well
+    std::deque<QByteArray> m_built;
+    std::exception_ptr m_failure;
+    std::jthread m_thread; // last: it starts once the rest is in place, and is stopped and joined first
+};
+
+void SearchMissedDaysOnTwoThreads(const BirthdayList &list, const QList<ScanDay> &days, BirthdayResults &results)
+{
+    MissedDaysOnSecondThread secondThread(list, days);
+    QByteArray lines;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        if (i % 2 == 0) {
+            scanMissedDay(list, days[i], results, lines);
+            continue;
+        }
+        const QByteArray built = secondThread.next();
+        if (!built.isEmpty())
+            results.showMissedBirthdays(built);
+    }
 }
 } // namespace
 
@@ -120,9 +200,16 @@ void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate t
     if (lastCall >= today)
         return;
     results.showMissedSearchCaption(QStringLiteral("verschlafene Termine seit ") + lastCallText);
-    QByteArray lines;
+    QList<ScanDay> days;
     for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
-        scanMissedDay(list, ScanDayOf(day), results, lines);
+        days.append(ScanDayOf(day));
+    if (list.lineCount() >= MissedOnTwoThreadsFrom && days.size() > 1) {
+        SearchMissedDaysOnTwoThreads(list, days, results);
+        return;
+    }
+    QByteArray lines;
+    for (const ScanDay &day : days)
+        scanMissedDay(list, day, results, lines);
 }
 
 void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,

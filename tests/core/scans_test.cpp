@@ -1,10 +1,13 @@
 #include "core/conversions.h"
 #include "core/datetext.h"
+#include "core/errors.h"
 #include "core/scans.h"
 
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 using namespace kerbelin;
 using kerbelin::test::RecordingResults;
@@ -185,6 +188,51 @@ TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
               "'3.1.25x' ist kein gültiges Datum");
     EXPECT_EQ(results.missedCaption, QString());
     EXPECT_TRUE(results.missed.isEmpty());
+}
+
+// A long list: its missed days are built on two threads and must come as the one-day scan gives
+// them, day by day in order.
+BirthdayList longListOnEveryDay()
+{
+    QByteArray content;
+    for (int i = 0; i < 60000; ++i) {
+        const QDate birthday = QDate(1950, 1, 1).addDays(i % 366).addYears(i % 50);
+        content += "Person Nr. " + QByteArray::number(i) + ',' + birthday.toString(u"d.M.yyyy").toLatin1() + '\n';
+    }
+    return BirthdayList(content, 2026);
+}
+
+TEST(SearchMissedTest, ALongListListsItsDaysInOrder)
+{
+    const BirthdayList list = longListOnEveryDay();
+    const QDate today(2025, 1, 4);
+    RecordingResults results;
+    SearchMissed("04.01.2024", list, today, results);
+    RecordingResults dayByDay;
+    for (QDate day = QDate(2024, 1, 5); day < today; day = day.addDays(1))
+        ScanMissedDay(list, ScanDayOf(day), dayByDay);
+    EXPECT_GT(dayByDay.missed.size(), 55000);
+    EXPECT_EQ(results.missed, dayByDay.missed);
+}
+
+// Results that fail on the third day they are handed.
+class FailingResults final : public RecordingResults {
+public:
+    int days = 0;
+    void showMissedBirthdays(QByteArrayView lines) override
+    {
+        if (++days == 3)
+            throw FileError(ENOSPC);
+        RecordingResults::showMissedBirthdays(lines);
+    }
+};
+
+TEST(SearchMissedTest, ALongListStopsAtAFailureOfTheResults)
+{
+    FailingResults results;
+    EXPECT_EQ(thrownMessage([&] { SearchMissed("04.01.2024", longListOnEveryDay(), QDate(2025, 1, 4), results); }),
+              FileError(ENOSPC).message());
+    EXPECT_EQ(results.days, 3);
 }
 
 class EvaluateListTest : public testing::Test {
