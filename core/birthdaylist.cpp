@@ -52,10 +52,29 @@ std::optional<PlainDate> plainDate(QByteArrayView part)
     return PlainDate{value(0, firstDot), value(firstDot + 1, monthDigits), value(secondDot + 1, 4)};
 }
 
-// The bytes before the comma; a name of more than 2 GiB (which no memo shows whole) is cut.
-qint32 nameLengthOf(QByteArrayView line, const char *comma)
+// From this size on, a list is parsed in parts on two threads.
+constexpr qsizetype ParseInPartsFrom = 4 * 1024 * 1024;
+// A part's lines start less than this far apart, so an entry counts its line's start from its
+// part's in 32 bits.
+constexpr qsizetype PartSpacing = qsizetype(1) << 31;
+
+// Where the parts of a list begin, and behind the last one, where the text ends: two parts at
+// least from ParseInPartsFrom on, each beginning behind the first line end after its share.
+QList<qsizetype> partBounds(QByteArrayView text)
 {
-    return qint32(std::min<qsizetype>(comma - line.data(), std::numeric_limits<qint32>::max()));
+    QList<qsizetype> bounds{0};
+    if (text.size() >= ParseInPartsFrom) {
+        const qsizetype parts = std::max<qsizetype>(2, (text.size() + PartSpacing - 1) / PartSpacing);
+        for (qsizetype part = 1; part < parts; ++part) {
+            const qsizetype lineEnd = text.indexOf('\n', std::max(text.size() / parts * part, bounds.last()));
+            if (lineEnd < 0 || lineEnd + 1 == text.size())
+                break;
+            if (lineEnd + 1 > bounds.last())
+                bounds.append(lineEnd + 1);
+        }
+    }
+    bounds.append(text.size());
+    return bounds;
 }
 } // namespace
 
@@ -117,28 +136,52 @@ std::optional<int> BirthdayList::bucketOf(int day, int month)
     return (month - 1) * 31 + (day - 1);
 }
 
-BirthdayList::BirthdayList(FileContent content, int todayYear)
-    : m_content(std::move(content)), m_todayYear(todayYear)
+BirthdayList::BirthdayList(FileContent content, int todayYear) : m_content(std::move(content))
 {
     ListTextInCheck text = ClassifyListBytesMeanwhile(m_content.bytes());
     m_text = text.bytes;
-    m_pendingEncoding = std::move(text.encoding);
-    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes; each
-    // day's last chunk may be partly empty.
-    m_entryMemory = LargeBuffer((m_text.size() / 7 + 1 + DayCount * ChunkEntries) * qsizetype(sizeof(Entry)));
-    ForEachListLine(m_text, [this](QByteArrayView line) { parseLine(line); });
-    settleEncoding();
+    const std::shared_future<TextEncoding> encoding = text.encoding.share();
+    // The first half of the parts here, the others on a second thread meanwhile.
+    const QList<qsizetype> bounds = partBounds(m_text);
+    const qsizetype partCount = bounds.size() - 1;
+    const auto parseParts = [&](qsizetype first, qsizetype end) {
+        std::vector<ListPart> parts;
+        for (qsizetype part = first; part < end; ++part)
+            parts.emplace_back(m_text, bounds[part], bounds[part + 1], todayYear, encoding);
+        return parts;
+    };
+    std::future<std::vector<ListPart>> secondHalf;
+    if (partCount > 1)
+        secondHalf = std::async(std::launch::async, parseParts, (partCount + 1) / 2, partCount);
+    m_parts = parseParts(0, (partCount + 1) / 2);
+    if (secondHalf.valid()) {
+        for (ListPart &part : secondHalf.get())
+            m_parts.push_back(std::move(part));
+    }
+    m_encoding = encoding.get();
+    for (const ListPart &part : m_parts) {
+        for (ListLineError error : part.errors()) {
+            error.lineNumber += m_lineCount;
+            m_errors.append(std::move(error));
+        }
+        m_lineCount += part.lineCount();
+    }
 }
 
-void BirthdayList::settleEncoding()
+BirthdayList::ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear,
+                                 std::shared_future<TextEncoding> encoding)
+    : m_text(text), m_from(from), m_encoding(std::move(encoding)), m_todayYear(todayYear)
 {
-    if (m_pendingEncoding.valid())
-        m_encoding = m_pendingEncoding.get();
+    const QByteArrayView lines = text.sliced(from, to - from);
+    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes; each
+    // day's last chunk may be partly empty.
+    m_entryMemory = LargeBuffer((lines.size() / 7 + 1 + DayCount * ChunkEntries) * qsizetype(sizeof(Entry)));
+    ForEachListLine(lines, [this](QByteArrayView line) { parseLine(line); });
 }
 
 // The date part is read straight from the bytes while it is ASCII, as nearly every list is;
 // anything else goes through the decoded text. Both give what ParseListLine gives.
-void BirthdayList::parseLine(QByteArrayView line)
+void BirthdayList::ListPart::parseLine(QByteArrayView line)
 {
     ++m_lineCount;
     const auto *comma = static_cast<const char *>(memchr(line.data(), ',', line.size()));
@@ -146,7 +189,7 @@ void BirthdayList::parseLine(QByteArrayView line)
         return; // the date "00,00,0000" matches no day and never fails
     if (const std::optional<PlainDate> date = plainDate(QByteArrayView(comma + 1, line.end()))) {
         if (const auto bucket = bucketOf(date->day, date->month))
-            addEntry(*bucket, line, nameLengthOf(line, comma), date->year);
+            addEntry(*bucket, line, comma - line.data(), date->year);
         return;
     }
 
@@ -162,28 +205,27 @@ void BirthdayList::parseLine(QByteArrayView line)
     const QStringView dateText = builder.finish();
     const QStringView yearText = YearText(dateText);
     if (const auto year = ParseInteger(yearText))
-        addEntry(DayKey(dateText), line, nameLengthOf(line, comma), *year);
+        addEntry(DayKey(dateText), line, comma - line.data(), *year);
     else
         reportBadLine(line, yearText);
 }
 
-void BirthdayList::parseDecodedLine(QByteArrayView line)
+void BirthdayList::ListPart::parseDecodedLine(QByteArrayView line)
 {
-    settleEncoding(); // the rare line that needs decoding waits for the check
-    const ParsedLine parsed = ParseListLine(DecodeListBytes(line, m_encoding), 0, m_todayYear);
+    const ParsedLine parsed = ParseListLine(DecodeListBytes(line, encoding()), 0, m_todayYear);
     if (parsed.error)
         reportBadLine(line, parsed.entry.yearText);
     else // a comma is the byte 0x2C in UTF-8 and Windows-1252 alike, and part of no other character
-        addEntry(parsed.entry.dayKey, line, nameLengthOf(line, line.data() + line.indexOf(',')), parsed.entry.birthYear);
+        addEntry(parsed.entry.dayKey, line, line.indexOf(','), parsed.entry.birthYear);
 }
 
-void BirthdayList::addEntry(QStringView dayKey, QByteArrayView line, qint32 nameLength, qint32 birthYear)
+void BirthdayList::ListPart::addEntry(QStringView dayKey, QByteArrayView line, qsizetype nameLength, qint32 birthYear)
 {
     if (const auto bucket = bucketOf(dayKey))
         addEntry(*bucket, line, nameLength, birthYear);
 }
 
-void BirthdayList::addEntry(int bucket, QByteArrayView line, qint32 nameLength, qint32 birthYear)
+void BirthdayList::ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint32 birthYear)
 {
     DayChunks &day = m_days[bucket];
     if (day.last < 0 || day.fillOfLast == ChunkEntries) {
@@ -193,14 +235,15 @@ void BirthdayList::addEntry(int bucket, QByteArrayView line, qint32 nameLength, 
         day.last = chunk;
         day.fillOfLast = 0;
     }
-    entries()[qsizetype(day.last) * ChunkEntries + day.fillOfLast++] = {line.data() - m_text.data(), nameLength, birthYear};
+    const qsizetype lineOffset = line.data() - m_text.data() - m_from;
+    entries()[qsizetype(day.last) * ChunkEntries + day.fillOfLast++] = {
+        quint32(lineOffset), nameLength < LongName ? quint16(nameLength) : LongName, qint16(birthYear)};
 }
 
-void BirthdayList::reportBadLine(QByteArrayView line, QStringView yearText)
+void BirthdayList::ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
 {
-    settleEncoding();
     // Decode only the start of a long line: the report shows no more of it.
-    const QString text = DecodeListBytes(line.first(std::min<qsizetype>(line.size(), ShownLineLength * 5)), m_encoding);
+    const QString text = DecodeListBytes(line.first(std::min<qsizetype>(line.size(), ShownLineLength * 5)), encoding());
     m_errors.append({m_lineCount, text.size() > ShownLineLength ? text.first(ShownLineLength) + u'…' : text,
                      InvalidIntegerMessage(yearText)});
 }
@@ -212,9 +255,10 @@ QString BirthdayList::lineAt(qsizetype lineStart) const
     return DecodeListBytes(end < 0 ? rest : rest.first(end), m_encoding);
 }
 
-QString BirthdayList::nameOf(const Entry &entry) const
+QByteArrayView BirthdayList::longNameAt(qsizetype lineStart) const
 {
-    return DecodeListBytes(m_text.sliced(entry.lineStart, entry.nameLength), m_encoding);
+    const QByteArrayView rest = m_text.sliced(lineStart);
+    return rest.first(rest.indexOf(',')); // a line that falls on a day has a comma
 }
 
 QString BirthdayList::spokenKeyAt(qsizetype lineStart) const

@@ -8,6 +8,8 @@
 #include <QStringView>
 
 #include <array>
+#include <future>
+#include <vector>
 #include <optional>
 
 namespace kerbelin {
@@ -81,8 +83,8 @@ public:
     template <typename OnHit>
     void forEachOnDay(QStringView targetKey, qint32 currentYear, OnHit &&onHit) const
     {
-        forEachEntryOnDay(targetKey, [&](const Entry &entry) {
-            onHit(DayHit{nameOf(entry), AgeTextOf(qint64(currentYear) - entry.birthYear).toString(), entry.lineStart});
+        forEachNameOnDay(targetKey, currentYear, [&](const NameOnDay &hit) {
+            onHit(DayHit{DecodeListBytes(hit.name, m_encoding), AgeTextOf(hit.age).toString(), hit.lineStart});
         });
     }
 
@@ -91,10 +93,15 @@ public:
     template <typename OnHit>
     void forEachNameOnDay(QStringView targetKey, qint32 currentYear, OnHit &&onHit) const
     {
-        forEachEntryOnDay(targetKey, [&](const Entry &entry) {
-            onHit(NameOnDay{m_text.sliced(entry.lineStart, entry.nameLength), qint64(currentYear) - entry.birthYear,
-                            entry.lineStart});
-        });
+        const auto bucket = bucketOf(targetKey);
+        if (!bucket)
+            return;
+        for (const ListPart &part : m_parts) {
+            part.forEachEntryOnDay(*bucket, [&](const Entry &entry) {
+                const qsizetype lineStart = part.lineStart(entry);
+                onHit(NameOnDay{nameAt(lineStart, entry.nameLength), qint64(currentYear) - entry.birthYear, lineStart});
+            });
+        }
     }
 
     TextEncoding encoding() const { return m_encoding; }
@@ -110,64 +117,90 @@ public:
     static std::optional<int> bucketOf(int day, int month);
 
 private:
-    // A line that falls on a day. A day's entries fill chunks of ChunkEntries neighbouring slots,
-    // the chunks chained in file order: a day is walked straight through memory.
+    // A line that falls on a day, in eight bytes: the fewer bytes the index takes, the less
+    // fresh memory a large list's start has to fault in.
     struct Entry {
-        qsizetype lineStart;
-        qint32 nameLength; // the bytes before the line's first comma
-        qint32 birthYear;
+        quint32 lineOffset; // from the start of its part, which spans less than 4 GiB of lines
+        quint16 nameLength; // the bytes before the line's first comma, or LongName
+        qint16 birthYear;   // read from at most four characters
     };
-    static constexpr qint32 ChunkEntries = 64;
-    static constexpr qint32 FetchAhead = 8;
+    static constexpr quint16 LongName = 0xFFFF;
     static constexpr int DayCount = 12 * 31;
-    struct DayChunks {
-        qint32 first = -1;
-        qint32 last = -1;
-        qint32 fillOfLast = 0;
-    };
 
-    Entry *entries() const { return reinterpret_cast<Entry *>(m_entryMemory.data()); }
+    // The lines of one stretch of the list, indexed by day. A day's entries fill chunks of
+    // ChunkEntries neighbouring slots, the chunks chained in file order: a day is walked straight
+    // through memory.
+    class ListPart {
+    public:
+        // Parses the lines of `text` from `from` (a line's start) to `to` (behind a line's end);
+        // lines are counted from `from`. No line may start 4 GiB or more behind `from`.
+        ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear,
+                 std::shared_future<TextEncoding> encoding);
 
-    template <typename OnEntry>
-    void forEachEntryOnDay(QStringView targetKey, OnEntry &&onEntry) const
-    {
-        const auto bucket = bucketOf(targetKey);
-        if (!bucket)
-            return;
-        const DayChunks &day = m_days[*bucket];
-        for (qint32 chunk = day.first; chunk >= 0; chunk = m_nextChunk[chunk]) {
-            const Entry *entry = entries() + qsizetype(chunk) * ChunkEntries;
-            const qint32 count = chunk == day.last ? day.fillOfLast : ChunkEntries;
-            for (qint32 i = 0; i < count; ++i) {
-                // The lines of a day lie far apart in the text: ask for a later one's bytes now,
-                // so that they are at hand when its turn comes.
-                if (i + FetchAhead < count)
-                    __builtin_prefetch(m_text.data() + entry[i + FetchAhead].lineStart);
-                onEntry(entry[i]);
+        template <typename OnEntry>
+        void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
+        {
+            const DayChunks &day = m_days[bucket];
+            for (qint32 chunk = day.first; chunk >= 0; chunk = m_nextChunk[chunk]) {
+                const Entry *entry = entries() + qsizetype(chunk) * ChunkEntries;
+                const qint32 count = chunk == day.last ? day.fillOfLast : ChunkEntries;
+                for (qint32 i = 0; i < count; ++i) {
+                    // The lines of a day lie far apart in the text: ask for a later one's bytes
+                    // now, so that they are at hand when its turn comes.
+                    if (i + FetchAhead < count)
+                        __builtin_prefetch(m_text.data() + lineStart(entry[i + FetchAhead]));
+                    onEntry(entry[i]);
+                }
             }
         }
-    }
-    void parseLine(QByteArrayView line);
-    void parseDecodedLine(QByteArrayView line);
-    void addEntry(QStringView dayKey, QByteArrayView line, qint32 nameLength, qint32 birthYear);
-    void addEntry(int bucket, QByteArrayView line, qint32 nameLength, qint32 birthYear);
-    void reportBadLine(QByteArrayView line, QStringView yearText);
-    QString nameOf(const Entry &entry) const;
-    void settleEncoding();
+
+        qsizetype lineStart(const Entry &entry) const { return m_from + entry.lineOffset; }
+        qsizetype lineCount() const { return m_lineCount; }
+        const QList<ListLineError> &errors() const { return m_errors; } // numbered within the part
+
+    private:
+        static constexpr qint32 ChunkEntries = 64;
+        static constexpr qint32 FetchAhead = 8;
+        struct DayChunks {
+            qint32 first = -1;
+            qint32 last = -1;
+            qint32 fillOfLast = 0;
+        };
+
+        Entry *entries() const { return reinterpret_cast<Entry *>(m_entryMemory.data()); }
+        void parseLine(QByteArrayView line);
+        void parseDecodedLine(QByteArrayView line);
+        void addEntry(QStringView dayKey, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
+        void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
+        void reportBadLine(QByteArrayView line, QStringView yearText);
+        TextEncoding encoding() const { return m_encoding.get(); } // the rare line that needs it waits
+
+        QByteArrayView m_text; // the whole list's text: line starts count from its beginning
+        qsizetype m_from;
+        std::shared_future<TextEncoding> m_encoding;
+        int m_todayYear;
+        qsizetype m_lineCount = 0;
+        // All entries in one block: growing one vector per day costs more than the parsing,
+        // since most of the time would go to copying and faulting in memory.
+        LargeBuffer m_entryMemory;
+        qint32 m_chunkCount = 0;
+        QList<qint32> m_nextChunk; // by chunk, -1 at the end of a day
+        std::array<DayChunks, DayCount> m_days;
+        QList<ListLineError> m_errors;
+    };
+
     QString lineAt(qsizetype lineStart) const;
+    QByteArrayView nameAt(qsizetype lineStart, quint16 nameLength) const
+    {
+        return nameLength == LongName ? longNameAt(lineStart) : m_text.sliced(lineStart, nameLength);
+    }
+    QByteArrayView longNameAt(qsizetype lineStart) const;
 
     FileContent m_content;
     QByteArrayView m_text;
     TextEncoding m_encoding = TextEncoding::Utf8;
-    std::future<TextEncoding> m_pendingEncoding; // valid while the check runs beside the parse
-    int m_todayYear;
+    std::vector<ListPart> m_parts; // in list order
     qsizetype m_lineCount = 0;
-    // All entries in one block: growing one vector per day costs more than the parsing, since
-    // most of the time would go to copying and faulting in memory.
-    LargeBuffer m_entryMemory;
-    qint32 m_chunkCount = 0;
-    QList<qint32> m_nextChunk; // by chunk, -1 at the end of a day
-    std::array<DayChunks, DayCount> m_days;
     QList<ListLineError> m_errors;
 };
 

@@ -165,6 +165,36 @@ TEST(BirthdayListTest, ALargeListCheckedForItsEncodingMeanwhileListsTheSame)
     }
 }
 
+TEST(BirthdayListTest, ALargeListParsedInPartsKeepsFileOrderAndLineNumbers)
+{
+    // Megabytes of plain lines, parsed in parts side by side: a day's lines from every part come
+    // in file order, and a bad line far down keeps its number.
+    const QByteArray longName(70000, 'N');
+    QByteArray content = "Erste,1.2.1950\n";
+    for (int line = 2; line <= 300000; ++line) {
+        if (line == 150000)
+            content += "Mitte,1.2.1960\n";
+        else if (line == 299990)
+            content += longName + ",1.2.1980\n";
+        else if (line == 299999)
+            content += "Kaputt,1.2.19x0\n";
+        else
+            content += "Plain,15.6.1990\n";
+    }
+    content += "Letzte,1.2.1970";
+    const BirthdayList list(content, 2026);
+    std::vector<QString> hits;
+    list.forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) { hits.push_back(hit.displayName.left(6) + u'|' + hit.ageText); });
+    EXPECT_EQ(hits, (std::vector<QString>{"Erste|74", "Mitte|64", "NNNNNN|44", "Letzte|54"}));
+    qsizetype longNameSize = 0;
+    list.forEachNameOnDay(u"01.02", 2024, [&](const NameOnDay &hit) { longNameSize = std::max(longNameSize, hit.name.size()); });
+    EXPECT_EQ(longNameSize, longName.size());
+    EXPECT_EQ(list.lineCount(), 300001);
+    ASSERT_EQ(list.errors().size(), 1);
+    EXPECT_EQ(list.errors().first().lineNumber, 299999);
+    EXPECT_EQ(list.errors().first().text, "Kaputt,1.2.19x0");
+}
+
 TEST(BirthdayListTest, BadLinesAreReportedAsData)
 {
     const BirthdayList list("Anna,1.2.1950\nHans Meier,\nOtto,1.2.-5\nGrete,1.2.1960", 2026);
