@@ -4,6 +4,7 @@
 #include "datetext.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <stop_token>
 #include <deque>
 #include <exception>
@@ -17,29 +18,35 @@ constexpr int MissedDaysSearchedAtMost = 365;
 // From this many lines on, the missed days' lines are built on two threads.
 constexpr qsizetype MissedOnTwoThreadsFrom = 50000;
 
-// The name as UTF-8, without CR characters, as the decoded name would be.
-void appendUtf8Name(QByteArray &out, QByteArrayView name, TextEncoding encoding)
+// Appends the pieces in one step: a year missed of a long list has hundreds of thousands of lines.
+void appendPieces(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
 {
-    if (encoding != TextEncoding::Utf8) {
-        out += DecodeListBytes(name, encoding).toUtf8();
-        return;
+    const qsizetype start = out.size();
+    qsizetype size = start;
+    for (const QByteArrayView piece : pieces)
+        size += piece.size();
+    if (out.capacity() < size)
+        out.reserve(2 * size);
+    out.resize(size);
+    char *pos = out.data() + start;
+    for (const QByteArrayView piece : pieces) {
+        memcpy(pos, piece.data(), piece.size());
+        pos += piece.size();
     }
-    for (qsizetype cr; (cr = name.indexOf('\r')) >= 0; name = name.sliced(cr + 1))
-        out += name.first(cr);
-    out += name;
 }
 
 // A result line in UTF-8: "Name  74 Jahre", and " am dd.mm." behind it when a date is given.
 void appendResultLine(QByteArray &out, const BirthdayList &list, const NameOnDay &hit, QByteArrayView date = {})
 {
-    appendUtf8Name(out, hit.name, list.encoding());
-    out += "  ";
-    out += AgeTextOf(hit.age).bytes();
-    out += " Jahre";
-    if (!date.isEmpty()) {
-        out += " am ";
-        out += date;
+    // The name as the decoded name would be: in UTF-8, without CR characters.
+    QByteArrayView name = hit.name;
+    QByteArray converted;
+    if (list.encoding() != TextEncoding::Utf8 || memchr(name.data(), '\r', name.size())) {
+        converted = DecodeListBytes(name, list.encoding()).toUtf8();
+        name = converted;
     }
+    const AgeText age = AgeTextOf(hit.age);
+    appendPieces(out, {name, "  ", age.bytes(), " Jahre", date.isEmpty() ? QByteArrayView() : " am ", date});
 }
 
 QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayView date = {})
