@@ -138,13 +138,17 @@ std::optional<int> BirthdayList::bucketOf(int day, int month)
 
 BirthdayList::BirthdayList(FileContent content, int todayYear) : m_content(std::move(content))
 {
-    ListTextInCheck text = ClassifyListBytesMeanwhile(m_content.bytes());
+    const ListTextToCheck text = ListTextOf(m_content.bytes());
     m_text = text.bytes;
-    const std::shared_future<TextEncoding> encoding = text.encoding.share();
     // The first half of the parts here, the others on a second thread meanwhile.
     const QList<qsizetype> bounds = partBounds(m_text);
     const qsizetype partCount = bounds.size() - 1;
+    EncodingCheck encoding(text.encoding, partCount);
     const auto parseParts = [&](qsizetype first, qsizetype end) {
+        // Every part is checked before any is parsed, since a line that needs decoding waits
+        // for all checks.
+        for (qsizetype part = first; part < end; ++part)
+            encoding.check(m_text.sliced(bounds[part], bounds[part + 1] - bounds[part]));
         std::vector<ListPart> parts;
         for (qsizetype part = first; part < end; ++part)
             parts.emplace_back(m_text, bounds[part], bounds[part + 1], todayYear, encoding);
@@ -158,7 +162,7 @@ BirthdayList::BirthdayList(FileContent content, int todayYear) : m_content(std::
         for (ListPart &part : secondHalf.get())
             m_parts.push_back(std::move(part));
     }
-    m_encoding = encoding.get();
+    m_encoding = encoding.encoding();
     for (const ListPart &part : m_parts) {
         for (ListLineError error : part.errors()) {
             error.lineNumber += m_lineCount;
@@ -168,15 +172,31 @@ BirthdayList::BirthdayList(FileContent content, int todayYear) : m_content(std::
     }
 }
 
+void BirthdayList::EncodingCheck::check(QByteArrayView part)
+{
+    if (m_known)
+        return;
+    if (!IsValidUtf8(part))
+        m_validUtf8 = false;
+    m_unchecked.count_down();
+}
+
+TextEncoding BirthdayList::EncodingCheck::encoding() const
+{
+    m_unchecked.wait();
+    return m_validUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
 BirthdayList::ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear,
-                                 std::shared_future<TextEncoding> encoding)
-    : m_text(text), m_from(from), m_encoding(std::move(encoding)), m_todayYear(todayYear)
+                                 const EncodingCheck &encoding)
+    : m_text(text), m_from(from), m_encoding(&encoding), m_todayYear(todayYear)
 {
     const QByteArrayView lines = text.sliced(from, to - from);
     // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes; each
     // day's last chunk may be partly empty.
     m_entryMemory = LargeBuffer((lines.size() / 7 + 1 + DayCount * ChunkEntries) * qsizetype(sizeof(Entry)));
     ForEachListLine(lines, [this](QByteArrayView line) { parseLine(line); });
+    m_encoding = nullptr; // the check ends with the list's construction
 }
 
 // The date part is read straight from the bytes while it is ASCII, as nearly every list is;

@@ -8,6 +8,8 @@
 #include <QStringView>
 
 #include <array>
+#include <atomic>
+#include <latch>
 #include <future>
 #include <vector>
 #include <optional>
@@ -127,6 +129,25 @@ private:
     static constexpr quint16 LongName = 0xFFFF;
     static constexpr int DayCount = 12 * 31;
 
+    // The encoding of a list whose parts check their own bytes: settled once every part has.
+    class EncodingCheck {
+    public:
+        EncodingCheck(std::optional<TextEncoding> known, qsizetype parts)
+            : m_known(known.has_value()), m_unchecked(known ? 0 : parts),
+              m_validUtf8(!known || *known == TextEncoding::Utf8)
+        {
+        }
+        // Checks one part, unless the encoding was known before.
+        void check(QByteArrayView part);
+        // Waits for every part's check.
+        TextEncoding encoding() const;
+
+    private:
+        const bool m_known;
+        mutable std::latch m_unchecked;
+        std::atomic<bool> m_validUtf8;
+    };
+
     // The lines of one stretch of the list, indexed by day. A day's entries fill chunks of
     // ChunkEntries neighbouring slots, the chunks chained in file order: a day is walked straight
     // through memory.
@@ -134,8 +155,7 @@ private:
     public:
         // Parses the lines of `text` from `from` (a line's start) to `to` (behind a line's end);
         // lines are counted from `from`. No line may start 4 GiB or more behind `from`.
-        ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear,
-                 std::shared_future<TextEncoding> encoding);
+        ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding);
 
         template <typename OnEntry>
         void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
@@ -173,11 +193,11 @@ private:
         void addEntry(QStringView dayKey, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
         void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
         void reportBadLine(QByteArrayView line, QStringView yearText);
-        TextEncoding encoding() const { return m_encoding.get(); } // the rare line that needs it waits
+        TextEncoding encoding() const { return m_encoding->encoding(); } // the rare line that needs it waits
 
         QByteArrayView m_text; // the whole list's text: line starts count from its beginning
         qsizetype m_from;
-        std::shared_future<TextEncoding> m_encoding;
+        const EncodingCheck *m_encoding; // while the part is parsed
         int m_todayYear;
         qsizetype m_lineCount = 0;
         // All entries in one block: growing one vector per day costs more than the parsing,

@@ -9,11 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kerbelin {
 
@@ -131,12 +134,10 @@ FileContent ReadWholeFile(const QString &path)
     }
 }
 
-// Qt's decoder takes longer than the whole start-up may; this only checks, byte by byte, with
-// a quick path over ASCII.
-bool IsValidUtf8(QByteArrayView bytes)
+namespace {
+// The check byte by byte, with a quick path over ASCII, from a character's start.
+bool isValidUtf8From(const unsigned char *pos, const unsigned char *const end)
 {
-    const auto *pos = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *const end = pos + bytes.size();
     while (pos < end) {
         while (end - pos >= 8) {
             quint64 word;
@@ -186,10 +187,48 @@ bool IsValidUtf8(QByteArrayView bytes)
     return true;
 }
 
-constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF", 3);
+#ifdef __SSE2__
+// A German list is ASCII with two-byte characters (umlauts, ß) here and there. Sixteen bytes at a
+// time: a byte continues a character exactly where the byte before it starts a two-byte one. The
+// first block with any other byte from 0x80 on is left to the check byte by byte. Returns where
+// that check is to go on (a character's start), or nothing when the bytes are no UTF-8.
+const unsigned char *skipTwoByteText(const unsigned char *pos, const unsigned char *const end)
+{
+    // As signed bytes, continuation bytes 0x80-0xBF lie below -64, two-byte leads 0xC2-0xDF
+    // between -63 and -32.
+    const __m128i continuationAbove = _mm_set1_epi8(-64);
+    const __m128i leadBelow = _mm_set1_epi8(-63);
+    const __m128i leadAbove = _mm_set1_epi8(-32);
+    unsigned carry = 0; // the block before ended with a lead
+    for (; end - pos >= 16; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pos));
+        const unsigned high = _mm_movemask_epi8(block);
+        const unsigned continuation = _mm_movemask_epi8(_mm_cmplt_epi8(block, continuationAbove));
+        const unsigned lead = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, leadBelow), _mm_cmplt_epi8(block, leadAbove)));
+        if (high & ~(continuation | lead))
+            break;
+        if (continuation != (((lead << 1) | carry) & 0xFFFF))
+            return nullptr;
+        carry = lead >> 15;
+    }
+    return carry ? pos - 1 : pos;
+}
+#endif
+} // namespace
 
-// Above this size a list's encoding is checked on a second thread while the list is parsed.
-constexpr qsizetype CheckMeanwhileSize = 4 * 1024 * 1024;
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    const auto *pos = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = pos + bytes.size();
+#ifdef __SSE2__
+    pos = skipTwoByteText(pos, end);
+    if (!pos)
+        return false;
+#endif
+    return isValidUtf8From(pos, end);
+}
+
+constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF", 3);
 
 // The text ends at the first Ctrl-Z that stands where a line would begin.
 static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
@@ -206,7 +245,7 @@ static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
     return text;
 }
 
-ListText ClassifyListBytes(QByteArrayView fileContent)
+ListTextToCheck ListTextOf(QByteArrayView fileContent)
 {
     if (fileContent.startsWith(Utf8ByteOrderMark)) {
         const QByteArrayView text = cutAtEndOfFileMark(fileContent.sliced(3));
@@ -214,23 +253,15 @@ ListText ClassifyListBytes(QByteArrayView fileContent)
             return {text, TextEncoding::Utf8};
         return {cutAtEndOfFileMark(fileContent), TextEncoding::Windows1252};
     }
-    const QByteArrayView text = cutAtEndOfFileMark(fileContent);
-    return {text, IsValidUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Windows1252};
+    return {cutAtEndOfFileMark(fileContent), std::nullopt};
 }
 
-ListTextInCheck ClassifyListBytesMeanwhile(QByteArrayView fileContent)
+ListText ClassifyListBytes(QByteArrayView fileContent)
 {
-    // Small lists, and those whose byte order mark makes the text depend on the check.
-    if (fileContent.size() < CheckMeanwhileSize || fileContent.startsWith(Utf8ByteOrderMark)) {
-        const ListText text = ClassifyListBytes(fileContent);
-        std::promise<TextEncoding> encoding;
-        encoding.set_value(text.encoding);
-        return {text.bytes, encoding.get_future()};
-    }
-    const QByteArrayView text = cutAtEndOfFileMark(fileContent);
-    return {text, std::async(std::launch::async, [text] {
-                return IsValidUtf8(text) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
-            })};
+    const ListTextToCheck text = ListTextOf(fileContent);
+    if (text.encoding)
+        return {text.bytes, *text.encoding};
+    return {text.bytes, IsValidUtf8(text.bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252};
 }
 
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding)

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <cstring>
-#include <future>
+#include <optional>
 
 namespace kerbelin {
 
@@ -76,13 +76,13 @@ struct ListText {
 };
 ListText ClassifyListBytes(QByteArrayView fileContent);
 
-// The same, with the check of a large list's encoding left to a second thread, so that a caller
-// can parse the list meanwhile: `encoding` delivers the result.
-struct ListTextInCheck {
+// The same for a caller that checks the encoding itself, as a parse can, part by part: only a
+// byte order mark, whose skipping depends on the check, is checked here and gives `encoding`.
+struct ListTextToCheck {
     QByteArrayView bytes;
-    std::future<TextEncoding> encoding;
+    std::optional<TextEncoding> encoding;
 };
-ListTextInCheck ClassifyListBytesMeanwhile(QByteArrayView fileContent);
+ListTextToCheck ListTextOf(QByteArrayView fileContent);
 
 bool IsValidUtf8(QByteArrayView bytes);
 

@@ -141,15 +141,18 @@ TEST(BirthdayListTest, SnapshotListsWhatParsingEveryLineWouldList)
 
 TEST(BirthdayListTest, ALargeListCheckedForItsEncodingMeanwhileListsTheSame)
 {
-    // Megabytes of plain lines behind the tricky ones: the encoding is checked while the lines
-    // are parsed, and a line that needs decoding waits for the check.
+    // Megabytes of plain lines behind the tricky ones: each part of the list checks its own bytes
+    // before it is parsed, and a line that needs decoding waits for every part's check. In the
+    // last case only a line at the end, in the second part, is no UTF-8.
     const QString text = QString::fromUtf8(TrickyList);
     QByteArray padding;
     for (int i = 0; i < 400000; ++i)
         padding += "\nPlain,15.6.1990";
-    for (const QByteArray &content : {text.toUtf8(), text.toLatin1()}) {
-        const BirthdayList small(content, 2026);
-        const BirthdayList large(content + padding, 2026);
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {text.toUtf8(), ""}, {text.toLatin1(), ""}, {text.toUtf8(), "\nSp\xe4t,1.2.1990"}};
+    for (const auto &[head, tail] : cases) {
+        const BirthdayList small(head + tail, 2026);
+        const BirthdayList large(head + padding + tail, 2026);
         for (const QStringView key : {u"01.02", u"31.12", u"29.02"}) {
             std::vector<QString> hits;
             large.forEachOnDay(key, 2024, [&](const DayHit &hit) { hits.push_back(hit.displayName + u'|' + hit.ageText); });

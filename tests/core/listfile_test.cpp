@@ -97,6 +97,24 @@ TEST(ListFileTest, Utf8Validation)
     EXPECT_FALSE(IsValidUtf8("abc\xe2\x82"));      // cut short at the end
 }
 
+TEST(ListFileTest, Utf8CheckAgreesWithQtsAtEveryPlaceInABlock)
+{
+    // The check goes sixteen bytes at a time through ASCII and two-byte characters: each piece,
+    // valid or not, at every offset of a block between umlauts and plain text, must be judged
+    // as Qt judges it.
+    const QByteArray pieces[] = {"\xc3\xbc", "\xc3", "\xbc", "\xc3\xbc\xc3", "\xdf\xbf", "\xc2\x80", "\xc1\xbf",
+                                 "\xe2\x82\xac", "\xe2\x82", "\xed\xa0\x80", "\xf0\x9f\x8e\x82", "\xf4\x90\x80\x80",
+                                 "\xff", "\xc3\xc3\xbc"};
+    for (const QByteArray &piece : pieces) {
+        for (int offset = 0; offset < 40; ++offset) {
+            for (const QByteArray &around : {QByteArray(48, 'a'), QByteArray("M\xc3\xbcller J\xc3\xa4ger Wei\xc3\x9f ").repeated(3)}) {
+                const QByteArray text = around.first(offset) + piece + around.sliced(offset);
+                EXPECT_EQ(IsValidUtf8(text), QByteArrayView(text).isValidUtf8()) << text.toHex().constData();
+            }
+        }
+    }
+}
+
 TEST(ListFileTest, FindsTheListFileWithoutRegardToCase)
 {
     QTemporaryDir dir;
