@@ -192,7 +192,7 @@ bool isValidUtf8From(const unsigned char *pos, const unsigned char *const end)
 // time: a byte continues a character exactly where the byte before it starts a two-byte one. The
 // first block with any other byte from 0x80 on is left to the check byte by byte. Returns where
 // that check is to go on (a character's start), or nothing when the bytes are no UTF-8.
-const unsigned char *skipTwoByteText(const unsigned char *pos, const unsigned char *const end)
+std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, const unsigned char *const end)
 {
     // As signed bytes, continuation bytes 0x80-0xBF lie below -64, two-byte leads 0xC2-0xDF
     // between -63 and -32.
@@ -208,7 +208,7 @@ const unsigned char *skipTwoByteText(const unsigned char *pos, const unsigned ch
         if (high & ~(continuation | lead))
             break;
         if (continuation != (((lead << 1) | carry) & 0xFFFF))
-            return nullptr;
+            return std::nullopt;
         carry = lead >> 15;
     }
     return carry ? pos - 1 : pos;
@@ -221,9 +221,10 @@ bool IsValidUtf8(QByteArrayView bytes)
     const auto *pos = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = pos + bytes.size();
 #ifdef __SSE2__
-    pos = skipTwoByteText(pos, end);
-    if (!pos)
+    const std::optional<const unsigned char *> rest = skipTwoByteText(pos, end);
+    if (!rest)
         return false;
+    pos = *rest;
 #endif
     return isValidUtf8From(pos, end);
 }

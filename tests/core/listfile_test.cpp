@@ -89,6 +89,7 @@ TEST(ListFileTest, ReadsSmallAndLargeFilesWhole)
 TEST(ListFileTest, Utf8Validation)
 {
     EXPECT_TRUE(IsValidUtf8("plain ASCII text, long enough for the quick path"));
+    EXPECT_TRUE(IsValidUtf8(QByteArrayView()));
     EXPECT_TRUE(IsValidUtf8("M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x8e\x82"));
     EXPECT_FALSE(IsValidUtf8("M\xfcller"));
     EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));         // overlong
