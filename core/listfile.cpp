@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -50,12 +51,14 @@ struct FileDescriptor {
 namespace {
 constexpr qsizetype HugePage = qsizetype(2) << 20;
 
-// Reads until the end of the file or until `size` bytes are in `buffer`; the count read.
-qsizetype readInto(int fd, char *buffer, qsizetype size, const QString &path)
+// Reads from `offset` until the end of the file or until `size` bytes are in `buffer`; the count
+// read. Without an offset, from where the file stands.
+qsizetype readInto(int fd, char *buffer, qsizetype size, const QString &path, qsizetype offset = -1)
 {
     qsizetype filled = 0;
     while (filled < size) {
-        const ssize_t got = ::read(fd, buffer + filled, size - filled);
+        const ssize_t got = offset < 0 ? ::read(fd, buffer + filled, size - filled)
+                                       : ::pread(fd, buffer + filled, size - filled, offset + filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -112,16 +115,23 @@ FileContent ReadWholeFile(const QString &path)
     FileContent content;
     const qsizetype expected = info.st_size;
     if (expected >= HugePage) {
-        // One byte more than expected tells whether the file grew meanwhile.
+        // One byte more than expected tells whether the file grew meanwhile. The second half is
+        // read on a second thread: faulting in fresh memory is most of a large read.
         content.m_large = LargeBuffer(expected + 1);
-        content.m_largeSize = readInto(file.fd, content.m_large.data(), expected + 1, path);
-        if (content.m_largeSize <= expected)
+        char *const bytes = content.m_large.data();
+        const qsizetype half = expected / 2 / HugePage * HugePage;
+        auto secondHalf = std::async(std::launch::async, [&] {
+            return readInto(file.fd, bytes + half, expected + 1 - half, path, half);
+        });
+        const qsizetype firstHalf = readInto(file.fd, bytes, half, path, 0);
+        content.m_largeSize = firstHalf + secondHalf.get();
+        if (firstHalf == half && content.m_largeSize <= expected)
             return content;
-        content.m_small = QByteArray(content.m_large.data(), content.m_largeSize);
+        // The file changed its size meanwhile: read anew, from the start, where the file stands.
         content.m_large = LargeBuffer();
         content.m_largeSize = 0;
     }
-    // Small files, files that report no size (like those under /proc) and files that grow.
+    // Small files, files that report no size (like those under /proc) and files that change.
     QByteArray &bytes = content.m_small;
     const qsizetype chunk = std::max<qsizetype>(64 * 1024, expected + 1);
     for (;;) {

@@ -77,7 +77,8 @@ TEST(ListFileTest, LinesOfAnyLength)
 TEST(ListFileTest, ReadsSmallAndLargeFilesWhole)
 {
     QTemporaryDir dir;
-    for (const qsizetype size : {qsizetype(0), qsizetype(10), qsizetype(5 * 1024 * 1024 + 3)}) {
+    // A large file is read in two halves side by side, split at a huge page.
+    for (const qsizetype size : {qsizetype(0), qsizetype(10), qsizetype(2 * 1024 * 1024), qsizetype(5 * 1024 * 1024 + 3)}) {
         QByteArray content(size, 'x');
         for (qsizetype i = 0; i < size; i += 4093)
             content[i] = char('a' + i % 26);
