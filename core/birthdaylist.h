@@ -10,9 +10,8 @@
 #include <array>
 #include <atomic>
 #include <latch>
-#include <future>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace kerbelin {
 
@@ -144,7 +143,7 @@ private:
 
     private:
         const bool m_known;
-        mutable std::latch m_unchecked;
+        std::latch m_unchecked;
         std::atomic<bool> m_validUtf8;
     };
 

@@ -5,10 +5,10 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <stop_token>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace kerbelin {
@@ -129,7 +129,7 @@ private:
     std::jthread m_thread; // last: it starts once the rest is in place, and is stopped and joined first
 };
 
-void SearchMissedDaysOnTwoThreads(const BirthdayList &list, const QList<ScanDay> &days, BirthdayResults &results)
+void scanMissedDaysOnTwoThreads(const BirthdayList &list, const QList<ScanDay> &days, BirthdayResults &results)
 {
     MissedDaysOnSecondThread secondThread(list, days);
     QByteArray lines;
@@ -211,7 +211,7 @@ void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate t
     for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
         days.append(ScanDayOf(day));
     if (list.lineCount() >= MissedOnTwoThreadsFrom && days.size() > 1) {
-        SearchMissedDaysOnTwoThreads(list, days, results);
+        scanMissedDaysOnTwoThreads(list, days, results);
         return;
     }
     QByteArray lines;
