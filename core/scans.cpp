@@ -30,6 +30,8 @@ void appendPieces(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
     out.resize(size);
     char *pos = out.data() + start;
     for (const QByteArrayView piece : pieces) {
+        if (piece.isEmpty())
+            continue; // an empty piece may have no bytes at all to copy from
         memcpy(pos, piece.data(), piece.size());
         pos += piece.size();
     }
@@ -41,7 +43,7 @@ void appendResultLine(QByteArray &out, const BirthdayList &list, const NameOnDay
     // The name as the decoded name would be: in UTF-8, without CR characters.
     QByteArrayView name = hit.name;
     QByteArray converted;
-    if (list.encoding() != TextEncoding::Utf8 || memchr(name.data(), '\r', name.size())) {
+    if (list.encoding() != TextEncoding::Utf8 || (!name.isEmpty() && memchr(name.data(), '\r', name.size()))) {
         converted = DecodeListBytes(name, list.encoding()).toUtf8();
         name = converted;
     }
