@@ -12,16 +12,10 @@
 namespace kerbelin {
 
 namespace {
-constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
 QByteArrayView withoutBom(QByteArrayView bytes)
 {
-    return bytes.startsWith(Utf8Bom) ? bytes.sliced(3) : bytes;
-}
-
-TextEncoding encodingOf(QByteArrayView bytes)
-{
-    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    return bytes.startsWith(Utf8ByteOrderMark) ? bytes.sliced(Utf8ByteOrderMark.size()) : bytes;
 }
 
 // A day that exists; a birthday without a year may be 29 February.
@@ -123,7 +117,7 @@ QString valueText(const ContentLine &line, TextEncoding fileEncoding)
         if (decoder.isValid())
             return decoder.decode(bytes);
     }
-    return DecodeText(bytes, isQuotedPrintable(line) ? encodingOf(bytes) : fileEncoding);
+    return DecodeText(bytes, isQuotedPrintable(line) ? EncodingOf(bytes) : fileEncoding);
 }
 
 // The components of a text value, split at each unescaped `separator` (none: one component),
@@ -181,7 +175,7 @@ void csvRowEnd(int, void *data)
 
 QList<QStringList> csvRows(QByteArrayView bytes)
 {
-    CsvRows rows{{}, {}, encodingOf(bytes)};
+    CsvRows rows{{}, {}, EncodingOf(bytes)};
     csv_parser parser;
     if (csv_init(&parser, 0) != 0)
         return {};
@@ -234,7 +228,7 @@ std::optional<Contact> ParseBirthday(QStringView text)
 std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes)
 {
     const QByteArrayView content = withoutBom(bytes);
-    const TextEncoding encoding = encodingOf(content);
+    const TextEncoding encoding = EncodingOf(content);
     QList<Contact> contacts;
     bool inCard = false, sawCard = false;
     QString fullName, structuredName;

@@ -52,7 +52,7 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
         return;
     }
     const QByteArray content = file.readAll();
-    const QString text = DecodeListBytes(content, IsValidUtf8(content) ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+    const QString text = DecodeListBytes(content, EncodingOf(content));
     m_lines = text.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast(); // the final line end ends a line, it starts none

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstring>
 #include <future>
-#include <limits>
 
 namespace kerbelin {
 
@@ -250,7 +249,7 @@ void BirthdayList::ListPart::addEntry(int bucket, QByteArrayView line, qsizetype
 {
     DayChunks &day = m_days[bucket];
     if (day.last < 0 || day.fillOfLast == ChunkEntries) {
-        const qint32 chunk = m_chunkCount++;
+        const qint32 chunk = qint32(m_nextChunk.size());
         m_nextChunk.append(-1);
         (day.last < 0 ? day.first : m_nextChunk[day.last]) = chunk;
         day.last = chunk;

@@ -202,7 +202,6 @@ private:
         // All entries in one block: growing one vector per day costs more than the parsing,
         // since most of the time would go to copying and faulting in memory.
         LargeBuffer m_entryMemory;
-        qint32 m_chunkCount = 0;
         QList<qint32> m_nextChunk; // by chunk, -1 at the end of a day
         std::array<DayChunks, DayCount> m_days;
         QList<ListLineError> m_errors;

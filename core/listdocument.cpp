@@ -11,7 +11,6 @@
 namespace kerbelin {
 
 namespace {
-constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 constexpr char ParagraphSeparatorUtf8[] = "\xE2\x80\xA9";
 // Edits further apart than this many lines on both sides are not matched line by line: the
 // lines between them are written as new.
@@ -132,10 +131,10 @@ ListDocument ListDocumentOf(const QString &path, QByteArray bytes)
     document.path = path;
     document.originalBytes = std::move(bytes);
     QByteArrayView content = document.originalBytes;
-    document.byteOrderMark = content.startsWith(Utf8Bom) && IsValidUtf8(content.sliced(3));
+    document.byteOrderMark = content.startsWith(Utf8ByteOrderMark) && IsValidUtf8(content.sliced(Utf8ByteOrderMark.size()));
     if (document.byteOrderMark)
-        content = content.sliced(3);
-    document.encoding = IsValidUtf8(content) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+        content = content.sliced(Utf8ByteOrderMark.size());
+    document.encoding = EncodingOf(content);
     document.lines = linesOf(content, document.encoding);
     document.lineEnd = lineEndForNewLines(document.lines);
     QStringList texts;
@@ -175,7 +174,7 @@ QByteArray EncodeListDocument(const ListDocument &document, const QString &text)
     };
 
     const QList<qsizetype> unchanged = unchangedLines(document.lines, now);
-    QByteArray bytes = document.byteOrderMark ? QByteArray(Utf8Bom) : QByteArray();
+    QByteArray bytes = document.byteOrderMark ? Utf8ByteOrderMark.toByteArray() : QByteArray();
     for (qsizetype i = 0; i < now.size(); ++i) {
         const ListDocumentLine *old = unchanged[i] >= 0 ? &document.lines[unchanged[i]] : nullptr;
         bytes += old && encoding == document.encoding ? old->content : encoded(now[i]);

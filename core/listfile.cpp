@@ -239,8 +239,6 @@ bool IsValidUtf8(QByteArrayView bytes)
     return isValidUtf8From(pos, end);
 }
 
-constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF", 3);
-
 // The text ends at the first Ctrl-Z that stands where a line would begin.
 static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
 {
@@ -259,7 +257,7 @@ static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
 ListTextToCheck ListTextOf(QByteArrayView fileContent)
 {
     if (fileContent.startsWith(Utf8ByteOrderMark)) {
-        const QByteArrayView text = cutAtEndOfFileMark(fileContent.sliced(3));
+        const QByteArrayView text = cutAtEndOfFileMark(fileContent.sliced(Utf8ByteOrderMark.size()));
         if (IsValidUtf8(text))
             return {text, TextEncoding::Utf8};
         return {cutAtEndOfFileMark(fileContent), TextEncoding::Windows1252};
@@ -272,7 +270,7 @@ ListText ClassifyListBytes(QByteArrayView fileContent)
     const ListTextToCheck text = ListTextOf(fileContent);
     if (text.encoding)
         return {text.bytes, *text.encoding};
-    return {text.bytes, IsValidUtf8(text.bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252};
+    return {text.bytes, EncodingOf(text.bytes)};
 }
 
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding)

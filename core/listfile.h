@@ -67,6 +67,9 @@ FileContent ReadWholeFile(const QString &path);
 
 enum class TextEncoding { Utf8, Windows1252 };
 
+// The byte order mark that may open a UTF-8 text.
+inline constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF", 3);
+
 // The bytes of a list that are read, and how they are to be decoded: valid UTF-8 (a leading
 // byte order mark skipped) is UTF-8, anything else Windows-1252. A Ctrl-Z where a line would
 // begin ends the text.
@@ -85,6 +88,12 @@ struct ListTextToCheck {
 ListTextToCheck ListTextOf(QByteArrayView fileContent);
 
 bool IsValidUtf8(QByteArrayView bytes);
+
+// UTF-8 for bytes that are valid UTF-8, Windows-1252 for any others.
+inline TextEncoding EncodingOf(QByteArrayView bytes)
+{
+    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
 
 // Decodes text in the given encoding, every byte kept.
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding);

@@ -7,8 +7,8 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "ui/designscale.h"
-#include "ui/programicon.h"
 #include "ui/mainwindow.h"
+#include "ui/programicon.h"
 
 #include <QApplication>
 #include <QClipboard>
