@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <future>
 
 namespace kerbelin {
@@ -204,8 +203,8 @@ BirthdayList::ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype 
 void BirthdayList::ListPart::parseLine(QByteArrayView line)
 {
     ++m_lineCount;
-    const auto *comma = static_cast<const char *>(memchr(line.data(), ',', line.size()));
-    if (!comma)
+    const char *const comma = FindByte(line.data(), line.end(), ',');
+    if (comma == line.end())
         return; // the date "00,00,0000" matches no day and never fails
     if (const std::optional<PlainDate> date = plainDate(QByteArrayView(comma + 1, line.end()))) {
         if (const auto bucket = bucketOf(date->day, date->month))

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "bytesearch.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <cstring>
 #include <optional>
 
 namespace kerbelin {
@@ -110,10 +111,9 @@ void ForEachListLine(QByteArrayView text, OnLine &&onLine)
     const char *pos = text.data();
     const char *const end = pos + text.size();
     while (pos < end) {
-        const void *found = memchr(pos, '\n', end - pos);
-        const char *lineEnd = found ? static_cast<const char *>(found) : end;
+        const char *const lineEnd = FindByte(pos, end, '\n');
         onLine(QByteArrayView(pos, lineEnd - pos));
-        pos = found ? lineEnd + 1 : end;
+        pos = lineEnd == end ? end : lineEnd + 1;
     }
 }
 

@@ -1,10 +1,11 @@
 #include "scans.h"
 
+#include "bytesearch.h"
 #include "conversions.h"
 #include "datetext.h"
 
+#include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -18,43 +19,57 @@ constexpr int MissedDaysSearchedAtMost = 365;
 // From this many lines on, the missed days' lines are built on two threads.
 constexpr qsizetype MissedOnTwoThreadsFrom = 50000;
 
-// Appends the pieces in one step: a year missed of a long list has hundreds of thousands of lines.
-void appendPieces(QByteArray &out, std::initializer_list<QByteArrayView> pieces)
-{
-    const qsizetype start = out.size();
-    qsizetype size = start;
-    for (const QByteArrayView piece : pieces)
-        size += piece.size();
-    if (out.capacity() < size)
-        out.reserve(2 * size);
-    out.resize(size);
-    char *pos = out.data() + start;
-    for (const QByteArrayView piece : pieces) {
-        if (piece.isEmpty())
-            continue; // an empty piece may have no bytes at all to copy from
-        memcpy(pos, piece.data(), piece.size());
-        pos += piece.size();
+// Result lines in UTF-8, "Name  74 Jahre" and a tail behind each (" am dd.mm.", a line end),
+// written straight into a buffer's bytes: a year missed of a long list has hundreds of thousands
+// of lines, and growing the buffer line by line took longer than the lines themselves.
+class ResultLineWriter {
+public:
+    ResultLineWriter(QByteArray &out, const BirthdayList &list, QByteArrayView tail)
+        : m_out(out), m_list(list), m_tail(tail), m_used(out.size())
+    {
+        m_out.resize(m_out.capacity());
     }
-}
+    ~ResultLineWriter() { m_out.resize(m_used); }
 
-// A result line in UTF-8: "Name  74 Jahre", and " am dd.mm." behind it when a date is given.
-void appendResultLine(QByteArray &out, const BirthdayList &list, const NameOnDay &hit, QByteArrayView date = {})
-{
-    // The name as the decoded name would be: in UTF-8, without CR characters.
-    QByteArrayView name = hit.name;
-    QByteArray converted;
-    if (list.encoding() != TextEncoding::Utf8 || (!name.isEmpty() && memchr(name.data(), '\r', name.size()))) {
-        converted = DecodeListBytes(name, list.encoding()).toUtf8();
-        name = converted;
+    void append(const NameOnDay &hit)
+    {
+        // The name as the decoded name would be: in UTF-8, without CR characters.
+        QByteArrayView name = hit.name;
+        QByteArray converted;
+        if (m_list.encoding() != TextEncoding::Utf8 || FindByte(name.data(), name.end(), '\r') != name.end()) {
+            converted = DecodeListBytes(name, m_list.encoding()).toUtf8();
+            name = converted;
+        }
+        const AgeText age = AgeTextOf(hit.age);
+        char *pos = room(name.size() + 2 + age.size + m_tail.size());
+        pos = std::copy_n(name.data(), name.size(), pos);
+        pos = std::copy_n("  ", 2, pos);
+        pos = std::copy_n(age.digits, age.size, pos);
+        pos = std::copy_n(m_tail.data(), m_tail.size(), pos);
+        m_used = pos - m_out.constData();
     }
-    const AgeText age = AgeTextOf(hit.age);
-    appendPieces(out, {name, "  ", age.bytes(), " Jahre", date.isEmpty() ? QByteArrayView() : " am ", date});
-}
 
-QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayView date = {})
+private:
+    // Where `size` more bytes go.
+    char *room(qsizetype size)
+    {
+        if (m_out.size() - m_used < size) {
+            m_out.resize(std::max(2 * m_out.size(), m_used + size));
+            m_out.resize(m_out.capacity());
+        }
+        return m_out.data() + m_used;
+    }
+
+    QByteArray &m_out;
+    const BirthdayList &m_list;
+    QByteArrayView m_tail;
+    qsizetype m_used;
+};
+
+QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayView tail = " Jahre")
 {
     QByteArray line;
-    appendResultLine(line, list, hit, date);
+    ResultLineWriter(line, list, tail).append(hit);
     return QString::fromUtf8(line);
 }
 
@@ -64,12 +79,10 @@ void buildMissedDayLines(const BirthdayList &list, const ScanDay &day, QByteArra
 {
     // An entry falls on the day when its date text begins with the day's key, so the first six
     // characters of its date text are that key and a dot.
-    const QByteArray date = day.key.toLatin1() + '.';
+    const QByteArray tail = " Jahre am " + day.key.toLatin1() + ".\n";
     lines.resize(0);
-    list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) {
-        appendResultLine(lines, list, hit, date);
-        lines += '\n';
-    });
+    ResultLineWriter writer(lines, list, tail);
+    list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) { writer.append(hit); });
 }
 
 void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results, QByteArray &lines)
@@ -174,9 +187,9 @@ void ScanToday(ProgramState &state, const BirthdayList &list, const ScanDay &tod
 
 void ScanUpcomingDay(UpcomingSearch &search, const BirthdayList &list, const ScanDay &day, BirthdayResults &results)
 {
-    const QByteArray date = day.dateText.left(6).toUtf8();
+    const QByteArray tail = " Jahre am " + day.dateText.left(6).toUtf8();
     list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) {
-        results.showUpcomingBirthday(resultLine(list, hit, date));
+        results.showUpcomingBirthday(resultLine(list, hit, tail));
         ++search.upcomingCount;
     });
 }
