@@ -190,6 +190,33 @@ TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
     EXPECT_TRUE(results.missed.isEmpty());
 }
 
+// The lines show each name as its decoded text, whatever the list's bytes: a name in
+// Windows-1252, a CR inside it, no name at all, and a day of many lines.
+TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
+{
+    struct Row {
+        QByteArray list;
+        QStringList missed;
+    };
+    QByteArray fullDay;
+    QStringList fullDayLines;
+    for (int i = 0; i < 3000; ++i) {
+        fullDay += "Gast " + QByteArray::number(i) + ",3.1.1990\n";
+        fullDayLines << QStringLiteral("Gast %1  35 Jahre am 03.01.").arg(i);
+    }
+    const Row rows[] = {
+        {"M\xFCller,3.1.1990\nOtto,2.1.1980\n", {"Otto  45 Jahre am 02.01.", "Müller  35 Jahre am 03.01."}},
+        {"Ca\rrl,3.1.1990\n\xC3\x9C" "bel,3.1.1991\n", {"Carl  35 Jahre am 03.01.", "Übel  34 Jahre am 03.01."}},
+        {",3.1.1990\n", {"  35 Jahre am 03.01."}},
+        {fullDay, fullDayLines},
+    };
+    for (const Row &row : rows) {
+        RecordingResults results;
+        SearchMissed("01.01.2025", BirthdayList(row.list, 2026), QDate(2025, 1, 4), results);
+        EXPECT_EQ(results.missed, row.missed) << row.list.left(40).toStdString();
+    }
+}
+
 // A long list: its missed days are built on two threads and must come as the one-day scan gives
 // them, day by day in order.
 BirthdayList longListOnEveryDay()
