@@ -25,30 +25,28 @@ struct PlainDate {
     qint32 year;
 };
 
-std::optional<PlainDate> plainDate(QByteArrayView part)
+std::optional<PlainDate> plainDate(const char *pos, const char *end)
 {
-    if (part.endsWith('\r'))
-        part.chop(1);
-    const auto digit = [&](qsizetype i) { return part[i] >= '0' && part[i] <= '9'; };
-    const auto value = [&](qsizetype from, qsizetype count) {
-        int number = 0;
-        for (qsizetype i = from; i < from + count; ++i)
-            number = number * 10 + (part[i] - '0');
-        return number;
-    };
-    const qsizetype size = part.size();
+    if (end != pos && end[-1] == '\r')
+        --end;
+    const qsizetype size = end - pos;
     if (size < 8 || size > 10)
         return std::nullopt;
-    const qsizetype firstDot = part[1] == '.' ? 1 : 2;
+    const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
     const qsizetype secondDot = size - 5;
     const qsizetype monthDigits = secondDot - firstDot - 1;
-    if (part[firstDot] != '.' || part[secondDot] != '.' || monthDigits < 1 || monthDigits > 2)
+    if (pos[firstDot] != '.' || pos[secondDot] != '.' || monthDigits < 1 || monthDigits > 2)
         return std::nullopt;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (i != firstDot && i != secondDot && !digit(i))
-            return std::nullopt;
-    }
-    return PlainDate{value(0, firstDot), value(firstDot + 1, monthDigits), value(secondDot + 1, 4)};
+    // Every other byte is a digit: the first and last of the day's (one and the same for a single
+    // digit), of the month's, and the year's four. A byte that is no digit gives more than 9.
+    const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
+    const unsigned digits[] = {digit(pos[0]), digit(pos[firstDot - 1]), digit(pos[firstDot + 1]), digit(pos[secondDot - 1]),
+                               digit(pos[secondDot + 1]), digit(pos[secondDot + 2]), digit(pos[secondDot + 3]), digit(pos[secondDot + 4])};
+    if (*std::max_element(std::begin(digits), std::end(digits)) > 9)
+        return std::nullopt;
+    const auto number = [](unsigned first, unsigned last, qsizetype count) { return int(count == 1 ? first : first * 10 + last); };
+    return PlainDate{number(digits[0], digits[1], firstDot), number(digits[2], digits[3], monthDigits),
+                     qint32(digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7])};
 }
 
 // From this size on, a list is parsed in parts on two threads.
@@ -128,13 +126,6 @@ std::optional<int> BirthdayList::bucketOf(QStringView dayKey)
                     (dayKey[3].unicode() - u'0') * 10 + (dayKey[4].unicode() - u'0'));
 }
 
-std::optional<int> BirthdayList::bucketOf(int day, int month)
-{
-    if (day < 1 || day > 31 || month < 1 || month > 12)
-        return std::nullopt;
-    return (month - 1) * 31 + (day - 1);
-}
-
 BirthdayList::BirthdayList(FileContent content, int todayYear) : m_content(std::move(content))
 {
     const ListTextToCheck text = ListTextOf(m_content.bytes());
@@ -206,7 +197,7 @@ void BirthdayList::ListPart::parseLine(QByteArrayView line)
     const char *const comma = FindByte(line.data(), line.end(), ',');
     if (comma == line.end())
         return; // the date "00,00,0000" matches no day and never fails
-    if (const std::optional<PlainDate> date = plainDate(QByteArrayView(comma + 1, line.end()))) {
+    if (const std::optional<PlainDate> date = plainDate(comma + 1, line.end())) {
         if (const auto bucket = bucketOf(date->day, date->month))
             addEntry(*bucket, line, comma - line.data(), date->year);
         return;

@@ -115,7 +115,12 @@ public:
 
     // The bucket of a dd.mm key of a real calendar day; no other key can match a day.
     static std::optional<int> bucketOf(QStringView dayKey);
-    static std::optional<int> bucketOf(int day, int month);
+    static std::optional<int> bucketOf(int day, int month)
+    {
+        if (day < 1 || day > 31 || month < 1 || month > 12)
+            return std::nullopt;
+        return (month - 1) * 31 + (day - 1);
+    }
 
 private:
     // A line that falls on a day, in eight bytes: the fewer bytes the index takes, the less
