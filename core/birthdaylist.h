@@ -164,17 +164,15 @@ private:
         template <typename OnEntry>
         void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
         {
-            const DayChunks &day = m_days[bucket];
-            for (qint32 chunk = day.first; chunk >= 0; chunk = m_nextChunk[chunk]) {
-                const Entry *entry = entries() + qsizetype(chunk) * ChunkEntries;
-                const qint32 count = chunk == day.last ? day.fillOfLast : ChunkEntries;
-                for (qint32 i = 0; i < count; ++i) {
-                    // The lines of a day lie far apart in the text: ask for a later one's bytes
-                    // now, so that they are at hand when its turn comes.
-                    if (i + FetchAhead < count)
-                        __builtin_prefetch(m_text.data() + lineStart(entry[i + FetchAhead]));
-                    onEntry(entry[i]);
-                }
+            // The lines of a day lie far apart in the text: a second walk, FetchAhead entries
+            // ahead and on across chunks, asks for their bytes, so they are at hand in their turn.
+            DayWalk ahead(*this, m_days[bucket]);
+            for (qint32 i = 0; i < FetchAhead && !ahead.done(); ++i)
+                ahead.fetchAndMoveOn();
+            for (DayWalk walk(*this, m_days[bucket]); !walk.done(); walk.moveOn()) {
+                if (!ahead.done())
+                    ahead.fetchAndMoveOn();
+                onEntry(walk.entry());
             }
         }
 
@@ -189,6 +187,32 @@ private:
             qint32 first = -1;
             qint32 last = -1;
             qint32 fillOfLast = 0;
+        };
+
+        // Where a walk through a day's entries, chunk after chunk, stands.
+        class DayWalk {
+        public:
+            DayWalk(const ListPart &part, const DayChunks &day) : m_part(part), m_day(day), m_chunk(day.first) {}
+            bool done() const { return m_chunk < 0; }
+            const Entry &entry() const { return m_part.entries()[qsizetype(m_chunk) * ChunkEntries + m_index]; }
+            void moveOn()
+            {
+                if (++m_index == (m_chunk == m_day.last ? m_day.fillOfLast : ChunkEntries)) {
+                    m_chunk = m_part.m_nextChunk[m_chunk];
+                    m_index = 0;
+                }
+            }
+            void fetchAndMoveOn()
+            {
+                __builtin_prefetch(m_part.m_text.data() + m_part.lineStart(entry()));
+                moveOn();
+            }
+
+        private:
+            const ListPart &m_part;
+            const DayChunks &m_day;
+            qint32 m_chunk;
+            qint32 m_index = 0;
         };
 
         Entry *entries() const { return reinterpret_cast<Entry *>(m_entryMemory.data()); }
