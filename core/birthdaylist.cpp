@@ -42,7 +42,10 @@ std::optional<PlainDate> plainDate(const char *pos, const char *end)
     const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
     const unsigned digits[] = {digit(pos[0]), digit(pos[firstDot - 1]), digit(pos[firstDot + 1]), digit(pos[secondDot - 1]),
                                digit(pos[secondDot + 1]), digit(pos[secondDot + 2]), digit(pos[secondDot + 3]), digit(pos[secondDot + 4])};
-    if (*std::max_element(std::begin(digits), std::end(digits)) > 9)
+    bool allDigits = true;
+    for (const unsigned value : digits)
+        allDigits &= value <= 9;
+    if (!allDigits)
         return std::nullopt;
     const auto number = [](unsigned first, unsigned last, qsizetype count) { return int(count == 1 ? first : first * 10 + last); };
     return PlainDate{number(digits[0], digits[1], firstDot), number(digits[2], digits[3], monthDigits),

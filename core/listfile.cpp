@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kerbelin {
@@ -145,10 +145,13 @@ FileContent ReadWholeFile(const QString &path)
 }
 
 namespace {
-// The check byte by byte, with a quick path over ASCII, from a character's start.
-bool isValidUtf8From(const unsigned char *pos, const unsigned char *const end)
+// The check byte by byte, with a quick path over ASCII, from a character's start up to the first
+// character's start from `stopAt` on. Returns where it stopped, or nothing when the bytes are no
+// UTF-8.
+std::optional<const unsigned char *> checkUtf8Bytewise(const unsigned char *pos, const unsigned char *const end,
+                                                       const unsigned char *const stopAt)
 {
-    while (pos < end) {
+    while (pos < stopAt) {
         while (end - pos >= 8) {
             quint64 word;
             memcpy(&word, pos, 8);
@@ -182,19 +185,19 @@ bool isValidUtf8From(const unsigned char *pos, const unsigned char *const end)
             if (lead == 0xF4)
                 high = 0x8F; // nothing beyond U+10FFFF
         } else {
-            return false;
+            return std::nullopt;
         }
         if (end - pos <= follow)
-            return false;
+            return std::nullopt;
         if (pos[1] < low || pos[1] > high)
-            return false;
+            return std::nullopt;
         for (int i = 2; i <= follow; ++i) {
             if ((pos[i] & 0xC0) != 0x80)
-                return false;
+                return std::nullopt;
         }
         pos += follow + 1;
     }
-    return true;
+    return pos;
 }
 
 #ifdef __SSE2__
@@ -223,6 +226,36 @@ std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, c
     }
     return carry ? pos - 1 : pos;
 }
+
+// The same thirty-two bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) std::optional<const unsigned char *> skipTwoByteTextAvx2(const unsigned char *pos,
+                                                                                       const unsigned char *const end)
+{
+    const __m256i continuationAbove = _mm256_set1_epi8(-64);
+    const __m256i leadBelow = _mm256_set1_epi8(-63);
+    const __m256i leadAbove = _mm256_set1_epi8(-32);
+    quint32 carry = 0;
+    for (; end - pos >= 32; pos += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
+        const quint32 high = _mm256_movemask_epi8(block);
+        const quint32 continuation = _mm256_movemask_epi8(_mm256_cmpgt_epi8(continuationAbove, block));
+        const quint32 lead = _mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpgt_epi8(block, leadBelow), _mm256_cmpgt_epi8(leadAbove, block)));
+        if (high & ~(continuation | lead))
+            break;
+        if (continuation != ((lead << 1) | carry))
+            return std::nullopt;
+        carry = lead >> 31;
+    }
+    return carry ? pos - 1 : pos;
+}
+
+// The quick check this processor can run.
+std::optional<const unsigned char *> skipTwoByteTextQuickly(const unsigned char *pos, const unsigned char *const end)
+{
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2 ? skipTwoByteTextAvx2(pos, end) : skipTwoByteText(pos, end);
+}
 #endif
 } // namespace
 
@@ -230,13 +263,21 @@ bool IsValidUtf8(QByteArrayView bytes)
 {
     const auto *pos = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = pos + bytes.size();
+    while (pos < end) {
 #ifdef __SSE2__
-    const std::optional<const unsigned char *> rest = skipTwoByteText(pos, end);
-    if (!rest)
-        return false;
-    pos = *rest;
+        const std::optional<const unsigned char *> rest = skipTwoByteTextQuickly(pos, end);
+        if (!rest)
+            return false;
+        pos = *rest;
 #endif
-    return isValidUtf8From(pos, end);
+        // Byte by byte past what stopped the quick check (a longer character, the last bytes),
+        // then quickly again: one euro sign must not slow down the rest of the list.
+        const std::optional<const unsigned char *> next = checkUtf8Bytewise(pos, end, end - pos > 64 ? pos + 64 : end);
+        if (!next)
+            return false;
+        pos = *next;
+    }
+    return true;
 }
 
 // The text ends at the first Ctrl-Z that stands where a line would begin.

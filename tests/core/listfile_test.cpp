@@ -101,15 +101,17 @@ TEST(ListFileTest, Utf8Validation)
 
 TEST(ListFileTest, Utf8CheckAgreesWithQtsAtEveryPlaceInABlock)
 {
-    // The check goes sixteen bytes at a time through ASCII and two-byte characters: each piece,
-    // valid or not, at every offset of a block between umlauts and plain text, must be judged
-    // as Qt judges it.
+    // The check goes sixteen or thirty-two bytes at a time through ASCII and two-byte characters,
+    // and on quickly again behind any other character: each piece, valid or not, at every offset
+    // of two blocks between umlauts and plain text, behind a euro sign or not, must be judged as
+    // Qt judges it.
     const QByteArray pieces[] = {"\xc3\xbc", "\xc3", "\xbc", "\xc3\xbc\xc3", "\xdf\xbf", "\xc2\x80", "\xc1\xbf",
                                  "\xe2\x82\xac", "\xe2\x82", "\xed\xa0\x80", "\xf0\x9f\x8e\x82", "\xf4\x90\x80\x80",
                                  "\xff", "\xc3\xc3\xbc"};
+    const QByteArray german = QByteArray("M\xc3\xbcller J\xc3\xa4ger Wei\xc3\x9f ").repeated(8);
     for (const QByteArray &piece : pieces) {
-        for (int offset = 0; offset < 40; ++offset) {
-            for (const QByteArray &around : {QByteArray(48, 'a'), QByteArray("M\xc3\xbcller J\xc3\xa4ger Wei\xc3\x9f ").repeated(3)}) {
+        for (int offset = 0; offset < 80; ++offset) {
+            for (const QByteArray &around : {QByteArray(160, 'a'), german, "\xe2\x82\xac" + german}) {
                 const QByteArray text = around.first(offset) + piece + around.sliced(offset);
                 EXPECT_EQ(IsValidUtf8(text), QByteArrayView(text).isValidUtf8()) << text.toHex().constData();
             }
