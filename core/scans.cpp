@@ -5,7 +5,9 @@
 #include "datetext.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -25,11 +27,16 @@ constexpr qsizetype MissedOnTwoThreadsFrom = 50000;
 class ResultLineWriter {
 public:
     ResultLineWriter(QByteArray &out, const BirthdayList &list, QByteArrayView tail)
-        : m_out(out), m_list(list), m_tail(tail), m_used(out.size())
+        : m_out(out), m_list(list), m_tailSize(tail.size())
     {
+        Q_ASSERT(tail.size() <= TailCapacity);
+        std::copy_n(tail.data(), tail.size(), m_tail.data());
+        const qsizetype used = out.size();
         m_out.resize(m_out.capacity());
+        m_pos = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
     }
-    ~ResultLineWriter() { m_out.resize(m_used); }
+    ~ResultLineWriter() { m_out.resize(m_pos - m_out.constData()); }
 
     void append(const NameOnDay &hit)
     {
@@ -41,29 +48,41 @@ public:
             name = converted;
         }
         const AgeText age = AgeTextOf(hit.age);
-        char *pos = room(name.size() + 2 + age.size + m_tail.size());
-        pos = std::copy_n(name.data(), name.size(), pos);
-        pos = std::copy_n("  ", 2, pos);
-        pos = std::copy_n(age.digits, age.size, pos);
-        pos = std::copy_n(m_tail.data(), m_tail.size(), pos);
-        m_used = pos - m_out.constData();
+        // The age's places and the tail are copied whole, a fixed size being quicker to copy:
+        // what lies behind the line's end is overwritten by the next line or cut off.
+        char *pos = room(name.size() + 2 + qsizetype(sizeof age.digits) + TailCapacity);
+        if (!name.isEmpty()) // an empty name may have no bytes to point at
+            memcpy(pos, name.data(), name.size());
+        pos += name.size();
+        memcpy(pos, "  ", 2);
+        memcpy(pos + 2, age.digits, sizeof age.digits);
+        pos += 2 + age.size;
+        memcpy(pos, m_tail.data(), TailCapacity);
+        m_pos = pos + m_tailSize;
     }
 
 private:
+    static constexpr qsizetype TailCapacity = 32;
+
     // Where `size` more bytes go.
     char *room(qsizetype size)
     {
-        if (m_out.size() - m_used < size) {
-            m_out.resize(std::max(2 * m_out.size(), m_used + size));
+        if (m_end - m_pos < size) {
+            const qsizetype used = m_pos - m_out.constData();
+            m_out.resize(std::max(2 * m_out.size(), used + size));
             m_out.resize(m_out.capacity());
+            m_pos = m_out.data() + used;
+            m_end = m_out.data() + m_out.size();
         }
-        return m_out.data() + m_used;
+        return m_pos;
     }
 
     QByteArray &m_out;
     const BirthdayList &m_list;
-    QByteArrayView m_tail;
-    qsizetype m_used;
+    std::array<char, TailCapacity> m_tail{};
+    qsizetype m_tailSize;
+    char *m_pos;
+    char *m_end;
 };
 
 QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayView tail = " Jahre")

@@ -59,6 +59,16 @@ TEST(ParseListLineTest, DisplayNameAndAge)
     EXPECT_EQ(ParseListLine(u"Hans,1.2.9999", 2024, 2026).entry.ageText, "-797");
 }
 
+TEST(AgeTextTest, TheNumbersFirstFourCharacters)
+{
+    const std::pair<qint64, const char *> cases[] = {{0, "0"},        {7, "7"},         {10, "10"},
+                                                     {99, "99"},      {100, "100"},     {999, "999"},
+                                                     {1000, "1000"},  {12345, "1234"},  {-5, "-5"},
+                                                     {-797, "-797"},  {-1234, "-123"}};
+    for (const auto &[age, text] : cases)
+        EXPECT_EQ(AgeTextOf(age).toString(), QLatin1String(text)) << age;
+}
+
 struct SpokenKeyCase {
     const char *name;
     friend void PrintTo(const SpokenKeyCase &c, std::ostream *out) { *out << c.name; }
