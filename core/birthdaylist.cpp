@@ -204,7 +204,7 @@ BirthdayList::ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype 
 void BirthdayList::ListPart::parseLine(QByteArrayView line)
 {
     ++m_lineCount;
-    const char *const comma = FindByte(line.data(), line.end(), ',');
+    const char *const comma = FindByte(line.data(), line.end(), ',', m_text.end());
     if (comma == line.end())
         return; // the date "00,00,0000" matches no day and never fails
     if (const std::optional<PlainDate> date = plainDate(comma + 1, line.end())) {
