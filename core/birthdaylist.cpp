@@ -76,6 +76,37 @@ QList<qsizetype> partBounds(QByteArrayView text)
     bounds.append(text.size());
     return bounds;
 }
+
+// The end-of-file mark, sought by each part in its own bytes side by side: the text ends at the
+// first part's mark.
+class EndOfFileMarks {
+public:
+    explicit EndOfFileMarks(const QList<qsizetype> &bounds)
+        : m_bounds(bounds), m_marks(bounds.size() - 1, -1), m_unsought(bounds.size() - 1)
+    {
+    }
+    void seek(QByteArrayView text, qsizetype part)
+    {
+        m_marks[part] = EndOfFileMark(text, m_bounds[part], m_bounds[part + 1]);
+        m_unsought.count_down();
+    }
+    // Where the part's text ends, once every part has sought its mark: at its own mark, at its
+    // start behind an earlier part's mark, or else at its end.
+    qsizetype endOf(qsizetype part) const
+    {
+        m_unsought.wait();
+        for (qsizetype earlier = 0; earlier <= part; ++earlier) {
+            if (m_marks[earlier] >= 0)
+                return std::max(m_marks[earlier], m_bounds[part]);
+        }
+        return m_bounds[part + 1];
+    }
+
+private:
+    const QList<qsizetype> &m_bounds;
+    std::vector<qsizetype> m_marks;
+    std::latch m_unsought;
+};
 } // namespace
 
 QString SpokenKeyOfLine(QStringView line)
@@ -143,15 +174,18 @@ BirthdayList::BirthdayList(FileContent content, int todayYear) : m_content(std::
     // The first half of the parts here, the others on a second thread meanwhile.
     const QList<qsizetype> bounds = partBounds(m_text);
     const qsizetype partCount = bounds.size() - 1;
+    EndOfFileMarks marks(bounds);
     EncodingCheck encoding(text.encoding, partCount);
     const auto parseParts = [&](qsizetype first, qsizetype end) {
         // Every part is checked before any is parsed, since a line that needs decoding waits
-        // for all checks.
+        // for all checks; and checked only up to where the text ends.
         for (qsizetype part = first; part < end; ++part)
-            encoding.check(m_text.sliced(bounds[part], bounds[part + 1] - bounds[part]));
+            marks.seek(m_text, part);
+        for (qsizetype part = first; part < end; ++part)
+            encoding.check(m_text.sliced(bounds[part], marks.endOf(part) - bounds[part]));
         std::vector<ListPart> parts;
         for (qsizetype part = first; part < end; ++part)
-            parts.emplace_back(m_text, bounds[part], bounds[part + 1], todayYear, encoding);
+            parts.emplace_back(m_text, bounds[part], marks.endOf(part), todayYear, encoding);
         return parts;
     };
     std::future<std::vector<ListPart>> secondHalf;
@@ -162,6 +196,7 @@ BirthdayList::BirthdayList(FileContent content, int todayYear) : m_content(std::
         for (ListPart &part : secondHalf.get())
             m_parts.push_back(std::move(part));
     }
+    m_text = m_text.first(marks.endOf(partCount - 1));
     m_encoding = encoding.encoding();
     for (const ListPart &part : m_parts) {
         for (ListLineError error : part.errors()) {

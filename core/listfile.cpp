@@ -280,19 +280,20 @@ bool IsValidUtf8(QByteArrayView bytes)
     return true;
 }
 
-// The text ends at the first Ctrl-Z that stands where a line would begin.
+qsizetype EndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    const QByteArrayView searched = text.first(to);
+    for (qsizetype mark = searched.indexOf('\x1a', from); mark >= 0; mark = searched.indexOf('\x1a', mark + 1)) {
+        if (mark == 0 || text[mark - 1] == '\n')
+            return mark;
+    }
+    return -1;
+}
+
 static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
 {
-    qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype mark = text.indexOf('\x1a', from);
-        if (mark < 0)
-            break;
-        if (mark == 0 || text[mark - 1] == '\n')
-            return text.first(mark);
-        from = mark + 1;
-    }
-    return text;
+    const qsizetype mark = EndOfFileMark(text, 0, text.size());
+    return mark < 0 ? text : text.first(mark);
 }
 
 ListTextToCheck ListTextOf(QByteArrayView fileContent)
@@ -303,7 +304,7 @@ ListTextToCheck ListTextOf(QByteArrayView fileContent)
             return {text, TextEncoding::Utf8};
         return {cutAtEndOfFileMark(fileContent), TextEncoding::Windows1252};
     }
-    return {cutAtEndOfFileMark(fileContent), std::nullopt};
+    return {fileContent, std::nullopt};
 }
 
 ListText ClassifyListBytes(QByteArrayView fileContent)
@@ -311,7 +312,8 @@ ListText ClassifyListBytes(QByteArrayView fileContent)
     const ListTextToCheck text = ListTextOf(fileContent);
     if (text.encoding)
         return {text.bytes, *text.encoding};
-    return {text.bytes, EncodingOf(text.bytes)};
+    const QByteArrayView bytes = cutAtEndOfFileMark(text.bytes);
+    return {bytes, EncodingOf(bytes)};
 }
 
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding)

@@ -80,13 +80,18 @@ struct ListText {
 };
 ListText ClassifyListBytes(QByteArrayView fileContent);
 
-// The same for a caller that checks the encoding itself, as a parse can, part by part: only a
-// byte order mark, whose skipping depends on the check, is checked here and gives `encoding`.
+// The same for a caller that checks the encoding and seeks the end-of-file mark itself, as a
+// parse can, part by part: only a text with a byte order mark, whose skipping depends on the
+// check, is checked and cut here, and gives `encoding`. Any other text comes whole.
 struct ListTextToCheck {
     QByteArrayView bytes;
-    std::optional<TextEncoding> encoding;
+    std::optional<TextEncoding> encoding; // set once checked and cut
 };
 ListTextToCheck ListTextOf(QByteArrayView fileContent);
+
+// Where in text[from, to) the first Ctrl-Z stands where a line would begin, or -1: the list's text
+// ends there.
+qsizetype EndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to);
 
 bool IsValidUtf8(QByteArrayView bytes);
 

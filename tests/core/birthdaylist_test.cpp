@@ -208,6 +208,30 @@ TEST(BirthdayListTest, ALargeListParsedInPartsKeepsFileOrderAndLineNumbers)
     EXPECT_EQ(list.errors().first().text, "Kaputt,1.2.19x0");
 }
 
+TEST(BirthdayListTest, ALargeListEndsAtTheEndOfFileMarkOfAnyPart)
+{
+    // Each part of a large list seeks the Ctrl-Z that ends the text in its own bytes: nothing
+    // behind the first one counts, not its lines, bad lines or bytes that are no UTF-8. Without
+    // the Ctrl-Z they all count.
+    for (const auto &[junkLine, mark] : {std::pair{10, true}, std::pair{200000, true}, std::pair{200000, false}}) {
+        QByteArray content;
+        for (int line = 1; line <= 300000; ++line) {
+            if (line == junkLine)
+                content += QByteArray(mark ? "\x1a" : "") + "Danach,1.2.1951\nKaputt,1.2.19x0\nM\xfcll,1.2.1952\n";
+            content += line == junkLine - 1 ? "Vorher,1.2.1950\n" : "Plain,15.6.1990\n";
+        }
+        const BirthdayList list(content, 2026);
+        std::vector<QString> hits;
+        list.forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) { hits.push_back(hit.displayName); });
+        const std::vector<QString> expected =
+            mark ? std::vector<QString>{"Vorher"} : std::vector<QString>{"Vorher", "Danach", "Müll"};
+        EXPECT_EQ(hits, expected) << junkLine;
+        EXPECT_EQ(list.lineCount(), mark ? junkLine - 1 : 300003) << junkLine;
+        EXPECT_EQ(list.errors().size(), mark ? 0 : 1) << junkLine;
+        EXPECT_EQ(list.encoding(), mark ? TextEncoding::Utf8 : TextEncoding::Windows1252) << junkLine;
+    }
+}
+
 TEST(BirthdayListTest, BadLinesAreReportedAsData)
 {
     const BirthdayList list("Anna,1.2.1950\nHans Meier,\nOtto,1.2.-5\nGrete,1.2.1960", 2026);
