@@ -40,16 +40,16 @@ std::optional<PlainDate> plainDate(const char *pos, const char *end)
     // Every other byte is a digit: the first and last of the day's (one and the same for a single
     // digit), of the month's, and the year's four. A byte that is no digit gives more than 9.
     const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
-    const unsigned digits[] = {digit(pos[0]), digit(pos[firstDot - 1]), digit(pos[firstDot + 1]), digit(pos[secondDot - 1]),
-                               digit(pos[secondDot + 1]), digit(pos[secondDot + 2]), digit(pos[secondDot + 3]), digit(pos[secondDot + 4])};
-    bool allDigits = true;
-    for (const unsigned value : digits)
-        allDigits &= value <= 9;
-    if (!allDigits)
+    const unsigned dayFirst = digit(pos[0]), dayLast = digit(pos[firstDot - 1]);
+    const unsigned monthFirst = digit(pos[firstDot + 1]), monthLast = digit(pos[secondDot - 1]);
+    const char *const year = pos + secondDot + 1;
+    const unsigned century = digit(year[0]), decade = digit(year[1]), yearOfDecade = digit(year[2]), last = digit(year[3]);
+    if (dayFirst > 9 || dayLast > 9 || monthFirst > 9 || monthLast > 9 || century > 9 || decade > 9 || yearOfDecade > 9
+        || last > 9)
         return std::nullopt;
-    const auto number = [](unsigned first, unsigned last, qsizetype count) { return int(count == 1 ? first : first * 10 + last); };
-    return PlainDate{number(digits[0], digits[1], firstDot), number(digits[2], digits[3], monthDigits),
-                     qint32(digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7])};
+    const auto number = [](unsigned first, unsigned second, qsizetype count) { return int(count == 1 ? first : first * 10 + second); };
+    return PlainDate{number(dayFirst, dayLast, firstDot), number(monthFirst, monthLast, monthDigits),
+                     qint32(century * 1000 + decade * 100 + yearOfDecade * 10 + last)};
 }
 
 // From this size on, a list is parsed in parts on two threads.
