@@ -3,16 +3,19 @@
 #include "bytesearch.h"
 #include "conversions.h"
 #include "datetext.h"
+#include "errors.h"
 
 #include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kerbelin {
 
@@ -111,42 +114,78 @@ void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults
         results.showMissedBirthdays(lines);
 }
 
-// Builds the lines of every other missed day on a second thread, a few days ahead at most, while
-// the caller's thread builds the days between and delivers all of them in order: a long list's
-// names lie all over its text, and two threads wait for memory side by side.
-class MissedDaysOnSecondThread {
+// Builds the lines of the missed days on two threads side by side, each taking the next day that
+// neither has taken, at most DaysAhead days ahead of the delivery; the caller's thread delivers
+// them in order. A long list's names lie all over its text, and two threads wait for memory side
+// by side. The second thread starts at once, so it works while the caller still scans today and
+// the upcoming days.
+class MissedDaysOnTwoThreads {
 public:
-    MissedDaysOnSecondThread(const BirthdayList &list, const QList<ScanDay> &days)
-        : m_thread([this, &list, &days](std::stop_token stop) { build(list, days, stop); })
+    MissedDaysOnTwoThreads(const BirthdayList &list, const QList<ScanDay> &days)
+        : m_list(list), m_days(days), m_built(days.size()),
+          m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
     {
     }
 
-    // The lines of the second thread's next day, once built.
-    QByteArray next()
+    // Builds days here as well until every day is delivered.
+    void deliver(BirthdayResults &results)
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_built.empty() || m_failure; });
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        QByteArray lines = std::move(m_built.front());
-        m_built.pop_front();
-        m_changed.notify_all();
-        return lines;
+        for (qsizetype day = 0; day < m_days.size(); ++day) {
+            std::unique_lock lock(m_mutex);
+            while (!m_built[day]) {
+                if (m_failure)
+                    std::rethrow_exception(m_failure);
+                if (const std::optional<qsizetype> taken = takeDay()) {
+                    lock.unlock();
+                    QByteArray lines = build(*taken);
+                    lock.lock();
+                    m_built[*taken] = std::move(lines);
+                } else {
+                    m_changed.wait(lock); // the second thread is building it
+                }
+            }
+            const QByteArray lines = *std::exchange(m_built[day], std::nullopt);
+            m_delivered = day + 1;
+            m_changed.notify_all();
+            lock.unlock();
+            if (!lines.isEmpty())
+                results.showMissedBirthdays(lines);
+        }
     }
 
 private:
-    static constexpr size_t DaysAhead = 2;
+    static constexpr qsizetype DaysAhead = 64;
 
-    void build(const BirthdayList &list, const QList<ScanDay> &days, std::stop_token stop)
+    // The next day that neither thread has taken, unless every day is taken or so many wait
+    // for delivery. Under the lock.
+    std::optional<qsizetype> takeDay()
+    {
+        if (m_nextUntaken == m_days.size() || m_nextUntaken >= m_delivered + DaysAhead)
+            return std::nullopt;
+        return m_nextUntaken++;
+    }
+
+    QByteArray build(qsizetype day) const
+    {
+        QByteArray lines;
+        buildMissedDayLines(m_list, m_days[day], lines);
+        return lines;
+    }
+
+    void buildOnSecondThread(std::stop_token stop)
     {
         try {
-            for (qsizetype i = 1; i < days.size() && !stop.stop_requested(); i += 2) {
-                QByteArray lines;
-                buildMissedDayLines(list, days[i], lines);
-                std::unique_lock lock(m_mutex);
-                if (!m_changed.wait(lock, stop, [this] { return m_built.size() < DaysAhead; }))
+            std::unique_lock lock(m_mutex);
+            while (m_nextUntaken < m_days.size()) {
+                std::optional<qsizetype> taken;
+                if (!m_changed.wait(lock, stop, [&] { return (taken = takeDay()) || m_nextUntaken == m_days.size(); }))
                     return; // the caller gave up
-                m_built.push_back(std::move(lines));
+                if (!taken)
+                    return;
+                lock.unlock();
+                QByteArray lines = build(*taken);
+                lock.lock();
+                m_built[*taken] = std::move(lines);
                 m_changed.notify_all();
             }
         } catch (...) {
@@ -156,27 +195,67 @@ private:
         }
     }
 
+    const BirthdayList &m_list;
+    const QList<ScanDay> m_days;
     std::mutex m_mutex;
     std::condition_variable_any m_changed; // a stop wakes the second thread as well
-    std::deque<QByteArray> m_built;
+    std::vector<std::optional<QByteArray>> m_built; // by day, until delivered
+    qsizetype m_nextUntaken = 0;
+    qsizetype m_delivered = 0;
     std::exception_ptr m_failure;
     std::jthread m_thread; // last: it starts once the rest is in place, and is stopped and joined first
 };
 
-void scanMissedDaysOnTwoThreads(const BirthdayList &list, const QList<ScanDay> &days, BirthdayResults &results)
-{
-    MissedDaysOnSecondThread secondThread(list, days);
-    QByteArray lines;
-    for (qsizetype i = 0; i < days.size(); ++i) {
-        if (i % 2 == 0) {
-            scanMissedDay(list, days[i], results, lines);
-            continue;
+// The search of the missed days, set up before today's and the upcoming days' scans so that a
+// long list's days are built meanwhile; its results, and the failure of a last call that is no
+// date, come when its turn comes.
+class MissedSearch {
+public:
+    MissedSearch(const QString &lastCallText, const BirthdayList &list, QDate today) : m_list(list)
+    {
+        // No call recorded yet (a first start): nothing can have been missed.
+        if (lastCallText.isEmpty())
+            return;
+        QDate lastCall;
+        try {
+            lastCall = StrToDate(lastCallText);
+        } catch (const ConversionError &) {
+            m_failure = std::current_exception();
+            return;
         }
-        const QByteArray built = secondThread.next();
-        if (!built.isEmpty())
-            results.showMissedBirthdays(built);
+        // A last call after today (a clock set back) leaves nothing to search either.
+        if (lastCall >= today)
+            return;
+        m_caption = QStringLiteral("verschlafene Termine seit ") + lastCallText;
+        for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
+            m_days.append(ScanDayOf(day));
+        if (list.lineCount() >= MissedOnTwoThreadsFrom && m_days.size() > 1)
+            m_twoThreads.emplace(list, m_days);
     }
-}
+
+    void deliver(BirthdayResults &results)
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (m_caption.isEmpty())
+            return;
+        results.showMissedSearchCaption(m_caption);
+        if (m_twoThreads) {
+            m_twoThreads->deliver(results);
+            return;
+        }
+        QByteArray lines;
+        for (const ScanDay &day : m_days)
+            scanMissedDay(m_list, day, results, lines);
+    }
+
+private:
+    const BirthdayList &m_list;
+    std::exception_ptr m_failure;
+    QString m_caption;
+    QList<ScanDay> m_days;
+    std::optional<MissedDaysOnTwoThreads> m_twoThreads;
+};
 } // namespace
 
 ScanDay ScanDayOf(QDate day)
@@ -233,24 +312,7 @@ UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, BirthdayRes
 
 void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate today, BirthdayResults &results)
 {
-    // No call recorded yet (a first start): nothing can have been missed.
-    if (lastCallText.isEmpty())
-        return;
-    const QDate lastCall = StrToDate(lastCallText);
-    // A last call after today (a clock set back) leaves nothing to search either.
-    if (lastCall >= today)
-        return;
-    results.showMissedSearchCaption(QStringLiteral("verschlafene Termine seit ") + lastCallText);
-    QList<ScanDay> days;
-    for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
-        days.append(ScanDayOf(day));
-    if (list.lineCount() >= MissedOnTwoThreadsFrom && days.size() > 1) {
-        scanMissedDaysOnTwoThreads(list, days, results);
-        return;
-    }
-    QByteArray lines;
-    for (const ScanDay &day : days)
-        scanMissedDay(list, day, results, lines);
+    MissedSearch(lastCallText, list, today).deliver(results);
 }
 
 void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,
@@ -266,11 +328,12 @@ void EvaluateList(ProgramState &state, const QString &listPath, QDate today, Bir
     const BirthdayList list(std::move(content), today.year());
     done("decode, parse and index");
     skippedLines = list.errors();
+    MissedSearch missed(state.LastCallText, list, today);
     ScanToday(state, list, todaysScan, results);
     done("today scan");
     SearchUpcoming(list, today, results);
     done("upcoming search");
-    SearchMissed(state.LastCallText, list, today, results);
+    missed.deliver(results);
     done("missed search");
 }
 

@@ -219,15 +219,17 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
 
 // A long list: its missed days are built on two threads and must come as the one-day scan gives
 // them, day by day in order.
-BirthdayList longListOnEveryDay()
+QByteArray longListContent()
 {
     QByteArray content;
     for (int i = 0; i < 60000; ++i) {
         const QDate birthday = QDate(1950, 1, 1).addDays(i % 366).addYears(i % 50);
         content += "Person Nr. " + QByteArray::number(i) + ',' + birthday.toString(u"d.M.yyyy").toLatin1() + '\n';
     }
-    return BirthdayList(content, 2026);
+    return content;
 }
+
+BirthdayList longListOnEveryDay() { return BirthdayList(longListContent(), 2026); }
 
 TEST(SearchMissedTest, ALongListListsItsDaysInOrder)
 {
@@ -305,6 +307,24 @@ TEST_F(EvaluateListTest, SkippedLinesSurviveALaterFailure)
     EXPECT_EQ(results.today, QStringList{"Grete  64 Jahre"});
     ASSERT_EQ(skipped.size(), 1);
     EXPECT_EQ(skipped[0].lineNumber, 1);
+}
+
+// Results that fail at today's first birthday.
+class FailingTodayResults final : public RecordingResults {
+public:
+    void showTodaysBirthday(const QString &) override { throw FileError(ENOSPC); }
+};
+
+TEST_F(EvaluateListTest, ALongListsMissedDaysStopWhenAnEarlierResultFails)
+{
+    // A long list's missed days are being built while today's birthdays are shown: a failure
+    // there ends the evaluation, the missed days' building with it.
+    writeFile(listPath, longListContent());
+    ProgramState state = stateFor("04.01.2024");
+    FailingTodayResults failing;
+    EXPECT_EQ(thrownMessage([&] { EvaluateList(state, listPath, QDate(2025, 1, 4), failing, skipped); }),
+              FileError(ENOSPC).message());
+    EXPECT_TRUE(failing.missed.isEmpty());
 }
 
 } // namespace
