@@ -1,7 +1,8 @@
 // Runs the list evaluation of a start (today, upcoming and missed days) on a list file and
 // prints what the main window would show; the time it took goes to standard error, in total
 // and by phase: reading the file, checking, parsing and indexing it (in parts, side by side),
-// each scan, and the output.
+// each scan, and the output. A long list's missed days are built on a second thread from before
+// today's scan on, so the missed search's phase is what is left of it after the other scans.
 //
 // Usage: startup_eval LIST [TODAY [LASTCALL]]   (dates as dd.mm.yyyy; defaults: today, and a
 // last call 255 days ago)
