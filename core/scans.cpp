@@ -176,12 +176,11 @@ private:
     {
         try {
             std::unique_lock lock(m_mutex);
-            while (m_nextUntaken < m_days.size()) {
+            for (;;) {
                 std::optional<qsizetype> taken;
-                if (!m_changed.wait(lock, stop, [&] { return (taken = takeDay()) || m_nextUntaken == m_days.size(); }))
-                    return; // the caller gave up
-                if (!taken)
-                    return;
+                m_changed.wait(lock, stop, [&] { return (taken = takeDay()) || m_nextUntaken == m_days.size(); });
+                if (!taken || stop.stop_requested())
+                    return; // every day taken, or the caller gave up
                 lock.unlock();
                 QByteArray lines = build(*taken);
                 lock.lock();
