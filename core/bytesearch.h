@@ -23,6 +23,8 @@ inline const char *FindByte(const char *pos, const char *end, char wanted, const
             return found < end ? found : end;
         }
     }
+    if (pos > end)
+        return end; // the last block reached beyond `end` and found nothing
 #endif
     while (pos < end && *pos != wanted)
         ++pos;

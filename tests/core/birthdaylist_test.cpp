@@ -246,6 +246,20 @@ TEST(BirthdayListTest, BadLinesAreReportedAsData)
     EXPECT_EQ(hits, 2);
 }
 
+TEST(BirthdayListTest, ALineWithoutACommaIsNoBadLineWhateverFollowsIt)
+{
+    // A line without a comma never fails, however long it is and whatever bytes follow it in the
+    // text: its search for a comma must stop at its end.
+    for (int length = 0; length <= 40; ++length) {
+        const QByteArray content = QByteArray(length, 'x') + '\n' + QByteArray(40, 'y') + ",1.2.1950\n";
+        const BirthdayList list(content, 2026);
+        EXPECT_TRUE(list.errors().isEmpty()) << length;
+        int hits = 0;
+        list.forEachOnDay(u"01.02", 2024, [&](const DayHit &) { ++hits; });
+        EXPECT_EQ(hits, 1) << length;
+    }
+}
+
 TEST(BirthdayListTest, LongReportsAreCutShort)
 {
     QByteArray content;
