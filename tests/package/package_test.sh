@@ -14,7 +14,8 @@ trap end_test EXIT
 
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/kerbelin_*.deb | head -n 1)
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >/dev/null
+# --reinstall: a kerbelin of the same version installed before must not stand in for this build.
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "$package" >/dev/null
 
 check "the program is installed" '[ -x /usr/bin/kerbelin ]'
 check "its voice is installed" '[ -f /usr/share/kerbelin/Alphabet/Kerbelin.wav ] && [ -f /usr/share/kerbelin/Alphabet/Ü.wav ]'
