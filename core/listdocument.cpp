@@ -134,7 +134,8 @@ ListDocument ListDocumentOf(const QString &path, QByteArray bytes)
     document.byteOrderMark = content.startsWith(Utf8ByteOrderMark) && IsValidUtf8(content.sliced(Utf8ByteOrderMark.size()));
     if (document.byteOrderMark)
         content = content.sliced(Utf8ByteOrderMark.size());
-    document.encoding = EncodingOf(content);
+    // Behind a byte order mark the text was just found valid UTF-8: no second check.
+    document.encoding = document.byteOrderMark ? TextEncoding::Utf8 : EncodingOf(content);
     document.lines = linesOf(content, document.encoding);
     document.lineEnd = lineEndForNewLines(document.lines);
     QStringList texts;
