@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   # build, and the Debian package (dpkg-shlibdeps asks `file` about each binary)
   build-essential cmake ninja-build pkg-config file
-  qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libx11-dev libxdamage-dev libxtst-dev
+  qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev libx11-dev libxdamage-dev libxtst-dev
   libgtest-dev googletest
   espeak-ng sox
   # run: the X and Wayland platform plugins, the fonts the windows ask for, a sound server

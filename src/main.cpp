@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "ui/designscale.h"
+#include "ui/fontconfiguration.h"
 #include "ui/mainwindow.h"
 #include "ui/programicon.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     if (kerbelin::DayAlreadyRecorded(kerbelin::DefaultSettingsPath(), clock.today()))
         return 0;
 
+    kerbelin::FontConfigurationLoader fontConfiguration; // meanwhile Qt opens the display
     kerbelin::UseWholeDevicePixelRatios();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
@@ -53,6 +55,7 @@ int main(int argc, char *argv[])
     kerbelin::ProgramState state;
     const kerbelin::StartupPlaces places{{kerbelin::DefaultSettingsPath(), kerbelin::InstalledSpeechFolder()},
                                          QDir::currentPath()};
+    fontConfiguration.wait();
     kerbelin::TForm1 form(state, clock, places);
     if (form.exitRequested())
         return 0; // once a day, and this day is already recorded: nothing to show

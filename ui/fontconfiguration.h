@@ -1,0 +1,24 @@
+#pragma once
+
+#include <thread>
+
+namespace kerbelin {
+
+// Reads the system's font configuration (fontconfig: its files and caches, some milliseconds) on
+// a thread of its own from construction on, while the application connects to the display; the
+// first text laid out finds it read. Wait before the first window is built: a text laid out
+// while the thread still reads would read the configuration a second time.
+class FontConfigurationLoader {
+public:
+    FontConfigurationLoader();
+    ~FontConfigurationLoader();
+    FontConfigurationLoader(const FontConfigurationLoader &) = delete;
+    FontConfigurationLoader &operator=(const FontConfigurationLoader &) = delete;
+
+    void wait();
+
+private:
+    std::thread m_thread;
+};
+
+} // namespace kerbelin
