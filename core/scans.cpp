@@ -136,20 +136,23 @@ public:
                 if (m_failure)
                     std::rethrow_exception(m_failure);
                 if (const std::optional<qsizetype> taken = takeDay()) {
+                    QByteArray lines = takeSpareBuffer();
                     lock.unlock();
-                    QByteArray lines = build(*taken);
+                    build(*taken, lines);
                     lock.lock();
                     m_built[*taken] = std::move(lines);
                 } else {
                     m_changed.wait(lock); // the second thread is building it
                 }
             }
-            const QByteArray lines = *std::exchange(m_built[day], std::nullopt);
+            QByteArray lines = *std::exchange(m_built[day], std::nullopt);
             m_delivered = day + 1;
             m_changed.notify_all();
             lock.unlock();
             if (!lines.isEmpty())
                 results.showMissedBirthdays(lines);
+            lock.lock();
+            m_spareBuffers.push_back(std::move(lines));
         }
     }
 
@@ -165,12 +168,19 @@ private:
         return m_nextUntaken++;
     }
 
-    QByteArray build(qsizetype day) const
+    // A delivered day's buffer, for the next day to be built: a year missed of a long list
+    // builds megabytes of lines, and fresh memory for each day took longer than the lines.
+    // Under the lock.
+    QByteArray takeSpareBuffer()
     {
-        QByteArray lines;
-        buildMissedDayLines(m_list, m_days[day], lines);
-        return lines;
+        if (m_spareBuffers.empty())
+            return {};
+        QByteArray buffer = std::move(m_spareBuffers.back());
+        m_spareBuffers.pop_back();
+        return buffer;
     }
+
+    void build(qsizetype day, QByteArray &lines) const { buildMissedDayLines(m_list, m_days[day], lines); }
 
     void buildOnSecondThread(std::stop_token stop)
     {
@@ -181,8 +191,9 @@ private:
                 m_changed.wait(lock, stop, [&] { return (taken = takeDay()) || m_nextUntaken == m_days.size(); });
                 if (!taken || stop.stop_requested())
                     return; // every day taken, or the caller gave up
+                QByteArray lines = takeSpareBuffer();
                 lock.unlock();
-                QByteArray lines = build(*taken);
+                build(*taken, lines);
                 lock.lock();
                 m_built[*taken] = std::move(lines);
                 m_changed.notify_all();
@@ -199,6 +210,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed; // a stop wakes the second thread as well
     std::vector<std::optional<QByteArray>> m_built; // by day, until delivered
+    std::vector<QByteArray> m_spareBuffers;
     qsizetype m_nextUntaken = 0;
     qsizetype m_delivered = 0;
     std::exception_ptr m_failure;
