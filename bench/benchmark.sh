@@ -4,11 +4,12 @@
 # start and a year missed; a list of 1,000,000 lines), how long the process lives on after its
 # window closes or after SIGTERM, the once-a-day exit, the libraries and memory of a started
 # window, and the list evaluation of a start on the million lines against `wc -l`, by phase.
-# Timings are medians of RUNS runs. Needs a build (scripts/build.sh) and the packages of
-# scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
+# Timings are medians of RUNS runs. Needs a build (scripts/build.sh, or the programs' folder in
+# KERBELIN_BIN) and the packages of scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin=$root/build/bin
+bin=$(cd "${KERBELIN_BIN:-$root/build/bin}" && pwd)
+export KERBELIN_BIN=$bin
 
 if [ "${1:-}" != --on-display ]; then
   export runs=${1:-7}
@@ -42,6 +43,10 @@ timed() {
 medians() {
   sort -k1,1 -k2n | awk -v tags="$*" '{ v[$1, ++n[$1]] = $2 }
     END { split(tags, t, " "); for (i = 1; t[i] != ""; i++) printf "%s%s", (i > 1 ? " " : ""), v[t[i], int((n[t[i]] + 1) / 2)]; print "" }'
+}
+# best_of_each: the least number of each of the tags k and w, in ms.
+best_of_each() {
+  sort -k1,1 -k2n | awk '!($1 in best) { best[$1] = $2 } END { printf "%.1f %.1f\n", best["k"] / 1000, best["w"] / 1000 }'
 }
 # median FIELD COMMAND...: the median over $runs runs of the number after FIELD.
 median() {
@@ -114,17 +119,21 @@ row "first frame, 1,000,000 lines, a year missed" "$large ms" "" "" "<= 1000 ms"
 # The list evaluation alone, best of $runs, on the million lines (today 12 March 2024, last
 # call 1 July 2023: about 700,000 lines missed).
 list="$work/large/KERBELIN.TXT"
-best() {
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000 ))
-  done | sort -n | head -n 1 | awk '{ printf "%.1f", $1 / 1000 }'
+# microseconds COMMAND...: the wall time of one run.
+microseconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000 ))
 }
-eval_ms=$(best "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)
-wc_ms=$(best wc -l "$list")
+# The evaluation and `wc -l` in turn, so that both see the same state of the machine; the best
+# of each, in ms.
+read -r eval_ms wc_ms < <(
+  for _ in $(seq "$runs"); do
+    echo "k $(microseconds "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)"
+    echo "w $(microseconds wc -l "$list")"
+  done | best_of_each)
 row "startup_eval, 1,000,000 lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 5.00"
 peak=$(/usr/bin/time -f %M "$bin/startup_eval" "$list" 12.03.2024 01.07.2023 2>&1 >/dev/null | tail -n 1)
 limit=$(( 2 * $(stat -c %s "$list") / 1024 + 10240 ))

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The benchmark command of the README runs through and prints every figure with a number beside
+# its yardstick (its timings are this machine's and no test's business). Usage:
+# benchmark_test.sh BENCHMARK_SCRIPT PROGRAMS_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap end_test EXIT
+
+KERBELIN_BIN=$2 bash "$1" 1 >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+cat "$work/out"
+out=$(cat "$work/out")
+number='[0-9]+(\.[0-9]+)?'
+# row LABEL UNIT: a row that starts with LABEL and shows a number and UNIT.
+row() {
+  awk -v label="$1" -v unit="$2" -v number="$number" \
+    'index($0, label) == 1 && substr($0, length(label) + 1) ~ ("^ +" number " " unit) { found = 1 } END { exit !found }' <<<"$out"
+}
+for figure in "first frame, 10,000 lines, typical start" "first frame, 10,000 lines, a year missed" \
+  "ends after Alt+Q closed the window" "ends after SIGTERM" "once-a-day exit, day already recorded" \
+  "first frame, 1,000,000 lines, a year missed" "startup_eval, 1,000,000 lines"; do
+  check "the benchmark prints \"$figure\" in ms" 'row "$figure" ms'
+done
+check "the yardsticks are measured beside them" \
+  '[ "$(grep -Ec "Qt window with a label $number ms +$number" <<<"$out")" = 2 ] && grep -Eq "wc -l $number ms +$number" <<<"$out"'
+check "Quit records today" 'grep -Eq "^  and Quit recorded today +yes" <<<"$out"'
+check "the libraries and the memory of a shown window are counted" \
+  'row "libraries loaded, window shown" "" && row "resident memory, window shown" MB && row "  peak memory" MB'
+for phase in read "decode, parse and index" "today scan" "upcoming search" "missed search"; do
+  check "the evaluation's phase \"$phase\" is timed" 'grep -Eq "^    $phase: $number ms" <<<"$out"'
+done
+[ "$failures" = 0 ]
