@@ -135,15 +135,10 @@ public:
             while (!m_built[day]) {
                 if (m_failure)
                     std::rethrow_exception(m_failure);
-                if (const std::optional<qsizetype> taken = takeDay()) {
-                    QByteArray lines = takeSpareBuffer();
-                    lock.unlock();
-                    build(*taken, lines);
-                    lock.lock();
-                    m_built[*taken] = std::move(lines);
-                } else {
+                if (const std::optional<qsizetype> taken = takeDay())
+                    build(*taken, lock);
+                else
                     m_changed.wait(lock); // the second thread is building it
-                }
             }
             QByteArray lines = *std::exchange(m_built[day], std::nullopt);
             m_delivered = day + 1;
@@ -180,7 +175,15 @@ private:
         return buffer;
     }
 
-    void build(qsizetype day, QByteArray &lines) const { buildMissedDayLines(m_list, m_days[day], lines); }
+    // Builds a taken day's lines outside the lock, which the caller holds before and after.
+    void build(qsizetype day, std::unique_lock<std::mutex> &lock)
+    {
+        QByteArray lines = takeSpareBuffer();
+        lock.unlock();
+        buildMissedDayLines(m_list, m_days[day], lines);
+        lock.lock();
+        m_built[day] = std::move(lines);
+    }
 
     void buildOnSecondThread(std::stop_token stop)
     {
@@ -191,11 +194,7 @@ private:
                 m_changed.wait(lock, stop, [&] { return (taken = takeDay()) || m_nextUntaken == m_days.size(); });
                 if (!taken || stop.stop_requested())
                     return; // every day taken, or the caller gave up
-                QByteArray lines = takeSpareBuffer();
-                lock.unlock();
-                build(*taken, lines);
-                lock.lock();
-                m_built[*taken] = std::move(lines);
+                build(*taken, lock);
                 m_changed.notify_all();
             }
         } catch (...) {

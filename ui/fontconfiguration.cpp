@@ -9,11 +9,6 @@ FontConfigurationLoader::FontConfigurationLoader()
 {
 }
 
-FontConfigurationLoader::~FontConfigurationLoader()
-{
-    wait();
-}
-
 void FontConfigurationLoader::wait()
 {
     if (m_thread.joinable())

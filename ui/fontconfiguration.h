@@ -11,14 +11,10 @@ namespace kerbelin {
 class FontConfigurationLoader {
 public:
     FontConfigurationLoader();
-    ~FontConfigurationLoader();
-    FontConfigurationLoader(const FontConfigurationLoader &) = delete;
-    FontConfigurationLoader &operator=(const FontConfigurationLoader &) = delete;
-
     void wait();
 
 private:
-    std::thread m_thread;
+    std::jthread m_thread; // joined at the latest when the loader goes
 };
 
 } // namespace kerbelin
