@@ -173,16 +173,20 @@ void csvRowEnd(int, void *data)
     rows->current.clear();
 }
 
+// German exports separate by ";" where others use ",": the header row tells.
+char delimiterOf(QByteArrayView bytes)
+{
+    const QByteArrayView header = bytes.first(std::max<qsizetype>(bytes.indexOf('\n'), 0));
+    return header.count(';') > header.count(',') ? ';' : ',';
+}
+
 QList<QStringList> csvRows(QByteArrayView bytes)
 {
     CsvRows rows{{}, {}, EncodingOf(bytes)};
     csv_parser parser;
     if (csv_init(&parser, 0) != 0)
         return {};
-    // German exports separate by ";" where others use ",": the header row tells.
-    const QByteArrayView header = bytes.first(std::max<qsizetype>(bytes.indexOf('\n'), 0));
-    if (header.count(';') > header.count(','))
-        csv_set_delim(&parser, ';');
+    csv_set_delim(&parser, delimiterOf(bytes));
     csv_parse(&parser, bytes.data(), size_t(bytes.size()), csvField, csvRowEnd, &rows);
     csv_fini(&parser, csvField, csvRowEnd, &rows);
     csv_free(&parser);
@@ -260,6 +264,52 @@ std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes)
     if (!sawCard)
         return std::nullopt;
     return contacts;
+}
+
+int UnclosedCsvQuoteLine(const QByteArray &bytes)
+{
+    // The CSV reader's own rules: a quote opens a quoted field only where the field begins
+    // (after blanks); inside, two quotes are one, and a quote followed by anything but a
+    // delimiter, a line end or blanks goes on with the quoted field.
+    enum class State { FieldStart, Unquoted, Quoted, QuoteSeen } state = State::FieldStart;
+    const QByteArrayView text = withoutBom(bytes);
+    const char delimiter = delimiterOf(text);
+    int line = 1, openedOn = 0;
+    bool blanksAfterQuote = false;
+    for (const char c : text) {
+        const bool lineEnd = c == '\n' || c == '\r';
+        const bool blank = c == ' ' || c == '\t';
+        switch (state) {
+        case State::FieldStart:
+            if (c == '"') {
+                state = State::Quoted;
+                openedOn = line;
+            } else if (!blank && !lineEnd && c != delimiter) {
+                state = State::Unquoted;
+            }
+            break;
+        case State::Unquoted:
+            if (lineEnd || c == delimiter)
+                state = State::FieldStart;
+            break;
+        case State::Quoted:
+            if (c == '"') {
+                state = State::QuoteSeen;
+                blanksAfterQuote = false;
+            }
+            break;
+        case State::QuoteSeen:
+            if (lineEnd || c == delimiter)
+                state = State::FieldStart;
+            else if (blank)
+                blanksAfterQuote = true;
+            else if (c != '"' || !blanksAfterQuote)
+                state = State::Quoted;
+            break;
+        }
+        line += c == '\n';
+    }
+    return state == State::Quoted ? openedOn : 0;
 }
 
 std::optional<QList<Contact>> ReadContactsCsv(const QByteArray &bytes)

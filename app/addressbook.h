@@ -33,4 +33,8 @@ std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes);
 // UTF-8 with or without byte order mark, else Windows-1252. Nothing for any other CSV.
 std::optional<QList<Contact>> ReadContactsCsv(const QByteArray &bytes);
 
+// The line (1-based) where a quoted field opens that never closes, which would swallow every
+// later row; 0 when every quote closes.
+int UnclosedCsvQuoteLine(const QByteArray &bytes);
+
 } // namespace kerbelin

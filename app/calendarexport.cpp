@@ -1,17 +1,21 @@
 #include "calendarexport.h"
 
 #include "core/errors.h"
+#include "core/fileaccess.h"
 #include "core/filesave.h"
 #include "core/listfile.h"
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <libical/ical.h>
 
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 
 namespace kerbelin {
 
@@ -83,13 +87,34 @@ QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportRe
     return bytes;
 }
 
+void CheckCalendarTarget(const QString &listPath, const QString &icsPath)
+{
+    const QFileInfo target(icsPath);
+    const auto sameFile = [](const QString &a, const QString &b) {
+        struct stat first {}, second {};
+        return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    };
+    // The list under any spelling, or through a link, is never overwritten by its calendar.
+    if (target.fileName().compare(QLatin1String(ListFileName), Qt::CaseInsensitive) == 0 || sameFile(listPath, icsPath))
+        throw KerbelinError(QStringLiteral("%1 ist die Geburtstagsliste und wird nicht überschrieben; "
+                                           "der Kalender braucht einen eigenen Namen, etwa geburtstage.ics")
+                                .arg(FullPath(icsPath)));
+    if (!target.exists())
+        return;
+    // An earlier export may be replaced, but no other file: its first bytes tell.
+    const QByteArray start = ReadableFile(icsPath).readUpTo(64);
+    if (!start.isEmpty() && !QByteArray(start).replace("\xEF\xBB\xBF", "").trimmed().toUpper().startsWith("BEGIN:VCALENDAR"))
+        throw KerbelinError(QStringLiteral("%1 ist keine iCalendar-Datei und wird nicht überschrieben").arg(FullPath(icsPath)));
+}
+
 ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear)
 {
+    CheckCalendarTarget(listPath, icsPath);
     ExportReport report;
     const FileContent content = ReadWholeFile(listPath);
     const QByteArray calendar = CalendarOfList(content.bytes().toByteArray(), todayYear, report);
-    if (ReplaceFileContent(icsPath, calendar) != SaveOutcome::Saved)
-        throw KerbelinError(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(icsPath));
+    ReplaceFileContent(icsPath, calendar);
     return report;
 }
 

@@ -21,8 +21,14 @@ struct ExportReport {
 // exists are left out; lines whose year is no number are reported.
 QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportReport &report);
 
-// Reads the list file at `listPath` and writes its calendar to `icsPath` in one step. Throws
-// KerbelinError when the list cannot be read or the calendar not written.
+// Refuses a target that is the list itself (its name in any letter case, or the same file through
+// a link), no regular file, or an existing file that is no iCalendar file: throws KerbelinError
+// naming its full path.
+void CheckCalendarTarget(const QString &listPath, const QString &icsPath);
+
+// Checks the target (CheckCalendarTarget), reads the list file at `listPath` and writes its
+// calendar to `icsPath` in one step. Throws KerbelinError when the list cannot be read or the
+// calendar not written.
 ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear);
 
 } // namespace kerbelin

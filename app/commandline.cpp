@@ -60,7 +60,7 @@ int exportCalendar(const Command &command, const CommandPlaces &places, QTextStr
     const ExportReport report = ExportCalendar(FindListFile(places.currentFolder), command.files.first(), places.todayYear);
     if (!report.skippedLines.isEmpty())
         err << FormatSkippedLines(report.skippedLines) << u'\n';
-    out << QStringLiteral("%1 Geburtstage in %2 geschrieben.\n").arg(report.events).arg(command.files.first());
+    out << QStringLiteral("%1 Geburtstage in %2 geschrieben.\n").arg(report.events).arg(FullPath(command.files.first()));
     return 0;
 }
 

@@ -4,10 +4,11 @@
 
 #include "core/birthdaylist.h"
 #include "core/errors.h"
+#include "core/fileaccess.h"
+#include "core/folderlock.h"
 #include "core/listdocument.h"
 #include "core/listfile.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace kerbelin {
@@ -15,19 +16,24 @@ namespace kerbelin {
 namespace {
 QList<Contact> readContacts(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KerbelinError(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw KerbelinError(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(path));
+    QByteArray bytes;
+    try {
+        bytes = ReadRegularFile(path);
+    } catch (const FileError &) {
+        throw KerbelinError(QStringLiteral("Datei %1 kann nicht gelesen werden").arg(FullPath(path)));
+    }
     if (auto cards = ReadVCards(bytes))
         return *cards;
+    if (const int line = UnclosedCsvQuoteLine(bytes))
+        throw KerbelinError(QStringLiteral("%1: Das Anführungszeichen in Zeile %2 wird nie geschlossen; "
+                                           "nichts wurde importiert")
+                                .arg(FullPath(path))
+                                .arg(line));
     if (auto rows = ReadContactsCsv(bytes))
         return *rows;
     throw KerbelinError(QStringLiteral("%1 ist weder eine vCard-Datei noch ein bekannter CSV-Export "
                                        "(Thunderbird, Google Contacts, Outlook)")
-                            .arg(path));
+                            .arg(FullPath(path)));
 }
 
 // A person as the list compares them: the name as shown and the day dd.mm.
@@ -54,6 +60,9 @@ ImportReport ImportContacts(const QString &listFolder, const QStringList &files,
     for (const QString &file : files)
         contacts += readContacts(file);
 
+    // The list is read and written under its folder's lock: a second import, or an editor saving,
+    // waits for this one and then finds its lines.
+    const FolderLock lock(FindListFile(listFolder));
     const ListDocument document = documentToExtend(listFolder);
     QSet<QString> listed;
     for (const ListDocumentLine &line : document.lines) {
@@ -84,7 +93,9 @@ ImportReport ImportContacts(const QString &listFolder, const QStringList &files,
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         text += u'\n';
     text += report.added.join(u'\n') + u'\n';
-    SaveListDocument(document, text);
+    if (document.encoding == TextEncoding::Windows1252)
+        report.newEncodingCause = CharacterWindows1252Lacks(report.added.join(u'\n'));
+    WriteListDocument(document, text);
     return report;
 }
 
@@ -99,6 +110,10 @@ QString DescribeImport(const ImportReport &report)
     text += report.withoutYear.isEmpty() ? QStringLiteral("\n") : QStringLiteral(":\n");
     for (const QString &person : report.withoutYear)
         text += QStringLiteral("    ") + person + u'\n';
+    if (!report.newEncodingCause.isEmpty())
+        text += QStringLiteral("  Die Liste war in Windows-1252 geschrieben und ist jetzt UTF-8, "
+                               "weil es „%1“ in Windows-1252 nicht gibt.\n")
+                    .arg(report.newEncodingCause);
     return text;
 }
 

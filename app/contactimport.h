@@ -12,14 +12,17 @@ struct ImportReport {
     int alreadyListed = 0;   // same name and day as a line of the list (or of an earlier file)
     int withoutBirthday = 0;
     QStringList withoutYear; // "Name (dd.mm.)": a list line needs a year, so these are not added
+    QString newEncodingCause; // the character for which a Windows-1252 list became UTF-8
 };
 
 // Adds the birthdays of address-book exports (vCard or a known CSV, see addressbook.h) to the
 // list file of `listFolder`, found as the program finds it, or created there as UTF-8 with LF:
 // one line "Name,dd.mm.yyyy" per person with a full date (a comma in the name as a blank),
 // appended through the editor's writer, so that the list keeps its encoding, byte order mark and
-// line ends. Every file is read before anything is written; throws KerbelinError naming the file
-// when one cannot be read or is no address-book export, and writes nothing then.
+// line ends. The list is read and written under its folder's lock (FolderLock), so that imports
+// at the same time add all their people. Every file is read before anything is written; throws
+// KerbelinError naming the file when one cannot be read, is no regular file, is no address-book
+// export or is a CSV whose quote never closes, and writes nothing then.
 ImportReport ImportContacts(const QString &listFolder, const QStringList &files, int todayYear);
 
 // The report in German, one fact a line.

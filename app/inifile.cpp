@@ -2,11 +2,11 @@
 
 #include "core/conversions.h"
 #include "core/errors.h"
+#include "core/fileaccess.h"
 #include "core/filesave.h"
 #include "core/listfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace kerbelin {
@@ -44,14 +44,25 @@ QString withoutLineBreaks(QString value)
 IniFile::IniFile(QString path) : m_path(std::move(path))
 {
     // Reads never fail: a missing, unreadable or odd file reads as empty.
-    QFile file(m_path);
-    if (!QFileInfo(m_path).isFile())
+    if (!QFileInfo::exists(m_path))
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_unreadable = true;
-        return;
+    try {
+        parse(ReadRegularFile(m_path));
+    } catch (const NotAFileError &error) {
+        m_refusal = error.message(); // a pipe, device or socket is never replaced
+    } catch (const KerbelinError &) {
+        // A file that exists but cannot be read is never replaced.
+        m_refusal = QStringLiteral("In %1 kann nicht geschrieben werden").arg(FullPath(m_path));
     }
-    const QByteArray content = file.readAll();
+}
+
+IniFile::IniFile(QString path, const QByteArray &content) : m_path(std::move(path))
+{
+    parse(content);
+}
+
+void IniFile::parse(const QByteArray &content)
+{
     const QString text = DecodeListBytes(content, EncodingOf(content));
     m_lines = text.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
@@ -117,14 +128,25 @@ void IniFile::writeInteger(const QString &section, const QString &key, qint32 va
     writeText(section, key, QString::number(value));
 }
 
+QByteArray IniFile::content() const
+{
+    return m_lines.isEmpty() ? QByteArray() : (m_lines.join(u'\n') + u'\n').toUtf8();
+}
+
 void IniFile::commit()
 {
-    const auto refused = [&] { return KerbelinError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_path)); };
-    if (m_unreadable || !QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        throw refused();
-    const QByteArray content = m_lines.isEmpty() ? QByteArray() : (m_lines.join(u'\n') + u'\n').toUtf8();
-    if (ReplaceFileContent(m_path, content) != SaveOutcome::Saved)
-        throw refused();
+    const QString path = FullPath(m_path);
+    if (!m_refusal.isEmpty())
+        throw KerbelinError(m_refusal);
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        throw KerbelinError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    try {
+        ReplaceFileContent(m_path, content());
+    } catch (const FileWriteError &error) {
+        // A file that cannot be opened says no more than that; a write cut short says why.
+        const QString details = error.stage() == FileWriteError::Stage::Write ? error.details() : QString();
+        throw KerbelinError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path) + details);
+    }
 }
 
 } // namespace kerbelin

@@ -11,6 +11,8 @@ namespace kerbelin {
 class IniFile {
 public:
     explicit IniFile(QString path);
+    // The accessor on a file's given content, read nowhere (for tests and fuzzing).
+    IniFile(QString path, const QByteArray &content);
 
     // The stored text, at most 2047 characters; `fallback` when the file, section or key is missing.
     QString readText(const QString &section, const QString &key, const QString &fallback) const;
@@ -22,11 +24,16 @@ public:
     void writeText(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, qint32 value);
 
-    // Replaces the file by the text with every write so far (ReplaceFileContent), or throws
-    // KerbelinError "In <path> kann nicht geschrieben werden".
+    // The file's text with every write so far, in UTF-8.
+    QByteArray content() const;
+
+    // Replaces the file by content() (ReplaceFileContent), or throws KerbelinError "In <path>
+    // kann nicht geschrieben werden" with the cause, when known. A file that could not be read (no
+    // right to, or no regular file) is never replaced.
     void commit();
 
 private:
+    void parse(const QByteArray &content);
     // Index of the section's header line, or -1.
     qsizetype findSection(const QString &section) const;
     // Index of the key's line inside the section starting at `header`, or -1.
@@ -34,7 +41,7 @@ private:
 
     QString m_path;
     QStringList m_lines;
-    bool m_unreadable = false; // a file that exists but cannot be read is never replaced
+    QString m_refusal; // why a file that exists could not be read; it is then never replaced
 };
 
 } // namespace kerbelin

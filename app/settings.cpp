@@ -3,6 +3,7 @@
 #include "inifile.h"
 
 #include "core/datetext.h"
+#include "core/folderlock.h"
 
 #include <QStandardPaths>
 
@@ -72,6 +73,7 @@ StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, co
         return {state.SpeechFolder, storedCallMode}; // as stored, so that saving unchanged keeps it
 
     // A first start writes the defaults; they take effect at the next start.
+    const FolderLock lock(place.iniPath);
     IniFile ini(place.iniPath);
     ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
     ini.writeInteger(Top, Top, 0);
@@ -86,8 +88,11 @@ StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, co
     return {place.firstStartSpeechFolder, 0};
 }
 
+// Quit and the settings dialog write their own keys over the file as it is at that moment, under
+// the folder's lock: what another Kerbelin wrote meanwhile stays.
 void RecordCall(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
 {
+    const FolderLock lock(place.iniPath);
     IniFile ini(place.iniPath);
     writeCall(ini, window, clock);
     ini.commit();
@@ -96,6 +101,7 @@ void RecordCall(const WindowGeometryAccess &window, const Clock &clock, const Se
 void SaveSettings(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
                   const StoredChoices &chosen)
 {
+    const FolderLock lock(place.iniPath);
     IniFile ini(place.iniPath);
     writeCall(ini, window, clock);
     ini.writeText(SpeechSection, SpeechKey, chosen.speechFolder);

@@ -1,41 +1,134 @@
 #include "filesave.h"
 
+#include "errors.h"
+#include "fileaccess.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kerbelin {
 
 namespace {
-bool hasSeveralHardLinks(const QString &path)
+using Stage = FileWriteError::Stage;
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The file the name leads to, through any symbolic links, or the name itself for a new file.
+QString targetOf(const QString &path)
 {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
 }
 
-// Unbuffered, so that a write cut short (a full disk) shows in the count written.
-template <class File>
-SaveOutcome write(File &file, const QByteArray &bytes)
+bool folderIsWritable(const QString &path)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return SaveOutcome::NotOpened;
-    return file.write(bytes) == bytes.size() ? SaveOutcome::Saved : SaveOutcome::NotWritten;
+    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
+
+void writeAll(int fd, const QByteArray &bytes, const QString &path)
+{
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t got = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), written);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw FileWriteError(Stage::Write, path, got < 0 ? errno : ENOSPC, false);
+        written += got;
+    }
+}
+
+// Reserves the blocks for `size` bytes without changing the file's size or content.
+void reserve(int fd, qint64 size, const QString &path)
+{
+    if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return;
+    if (errno == EOPNOTSUPP || errno == ENOSYS)
+        return; // a file system that cannot reserve: written as before, without the guarantee
+    throw FileWriteError(Stage::Write, path, errno, true);
+}
+
+void replaceInOneStep(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a write cut short (a full disk) shows in the count written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileWriteError(Stage::Open, path, 0, true);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int error = errno;
+        file.cancelWriting();
+        throw FileWriteError(Stage::Write, path, error, true);
+    }
+    errno = 0;
+    if (!file.commit())
+        throw FileWriteError(Stage::Write, path, errno, true);
 }
 } // namespace
 
-SaveOutcome ReplaceFileContent(const QString &path, const QByteArray &bytes)
+void WriteInPlace(const QString &path, const QByteArray &bytes, const std::function<void(InPlaceStep)> &afterStep)
 {
-    if (hasSeveralHardLinks(path)) {
-        QFile file(path);
-        return write(file, bytes);
+    const auto done = [&](InPlaceStep step) {
+        if (afterStep)
+            afterStep(step);
+    };
+    const Descriptor file{::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) {
+        const int error = errno;
+        ThrowIfNotAFile(path);
+        throw FileWriteError(Stage::Open, path, error, true);
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    const SaveOutcome outcome = write(file, bytes);
-    if (outcome != SaveOutcome::Saved)
-        return outcome;
-    return file.commit() ? SaveOutcome::Saved : SaveOutcome::NotWritten;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        throw FileWriteError(Stage::Open, path, errno, true);
+    if (!S_ISREG(info.st_mode))
+        throw NotAFileError(path, info.st_mode);
+    done(InPlaceStep::Opened);
+
+    reserve(file.fd, bytes.size(), path);
+    done(InPlaceStep::Reserved);
+
+    // The rest of a longer old content becomes line feeds: blank lines to every reader of ours.
+    const QByteArray content = info.st_size > bytes.size() ? bytes + QByteArray(info.st_size - bytes.size(), '\n') : bytes;
+    writeAll(file.fd, content, path);
+    done(InPlaceStep::Written);
+
+    if (::fdatasync(file.fd) != 0)
+        throw FileWriteError(Stage::Write, path, errno, false);
+    done(InPlaceStep::Synced);
+
+    if (info.st_size > bytes.size()) {
+        if (::ftruncate(file.fd, bytes.size()) != 0 || ::fdatasync(file.fd) != 0)
+            throw FileWriteError(Stage::Write, path, errno, false);
+    }
+    done(InPlaceStep::Shortened);
+}
+
+void ReplaceFileContent(const QString &path, const QByteArray &bytes)
+{
+    const QString target = targetOf(path);
+    struct stat info {};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode))
+        throw NotAFileError(path, info.st_mode);
+    const bool inPlace = exists && (info.st_nlink > 1 || !folderIsWritable(target));
+    if (inPlace)
+        WriteInPlace(target, bytes);
+    else
+        replaceInOneStep(target, bytes);
 }
 
 } // namespace kerbelin

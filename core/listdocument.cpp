@@ -1,7 +1,10 @@
 #include "listdocument.h"
 
 #include "errors.h"
+#include "fileaccess.h"
 #include "filesave.h"
+#include "folderlock.h"
+#include "linemerge.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +15,6 @@ namespace kerbelin {
 
 namespace {
 constexpr char ParagraphSeparatorUtf8[] = "\xE2\x80\xA9";
-// Edits further apart than this many lines on both sides are not matched line by line: the
-// lines between them are written as new.
-constexpr qsizetype MatchedAtMost = 4'000'000;
 
 // Windows-1252 bytes for `text`, or nothing when it holds a character that code page lacks.
 std::optional<QByteArray> encodeWindows1252(const QString &text)
@@ -78,45 +78,13 @@ QByteArray lineEndForNewLines(const QList<ListDocumentLine> &lines)
     return "\n";
 }
 
-// For each new line, the index of the old line it leaves unchanged, or -1: the lines before the
-// first and after the last edit, and between them the longest common run of lines.
-QList<qsizetype> unchangedLines(const QList<ListDocumentLine> &old, const QStringList &now)
+QStringList textsOf(const QList<ListDocumentLine> &lines)
 {
-    QList<qsizetype> match(now.size(), -1);
-    qsizetype front = 0;
-    while (front < old.size() && front < now.size() && old[front].text == now[front]) {
-        match[front] = front;
-        ++front;
-    }
-    qsizetype back = 0;
-    while (back < old.size() - front && back < now.size() - front
-           && old[old.size() - 1 - back].text == now[now.size() - 1 - back]) {
-        match[now.size() - 1 - back] = old.size() - 1 - back;
-        ++back;
-    }
-    const qsizetype oldCount = old.size() - front - back, nowCount = now.size() - front - back;
-    if (oldCount == 0 || nowCount == 0 || oldCount * nowCount > MatchedAtMost)
-        return match;
-    // Longest common subsequence of the edited middle, from its end.
-    QList<qint32> longest((oldCount + 1) * (nowCount + 1), 0);
-    const auto at = [&](qsizetype i, qsizetype j) -> qint32 & { return longest[i * (nowCount + 1) + j]; };
-    for (qsizetype i = oldCount - 1; i >= 0; --i) {
-        for (qsizetype j = nowCount - 1; j >= 0; --j) {
-            at(i, j) = old[front + i].text == now[front + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
-        }
-    }
-    for (qsizetype i = 0, j = 0; i < oldCount && j < nowCount;) {
-        if (old[front + i].text == now[front + j]) {
-            match[front + j] = front + i;
-            ++i;
-            ++j;
-        } else if (at(i + 1, j) >= at(i, j + 1)) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return match;
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const ListDocumentLine &line : lines)
+        texts << line.text;
+    return texts;
 }
 } // namespace
 
@@ -138,26 +106,22 @@ ListDocument ListDocumentOf(const QString &path, QByteArray bytes)
     document.encoding = document.byteOrderMark ? TextEncoding::Utf8 : EncodingOf(content);
     document.lines = linesOf(content, document.encoding);
     document.lineEnd = lineEndForNewLines(document.lines);
-    QStringList texts;
-    for (const ListDocumentLine &line : document.lines)
-        texts << line.text;
-    document.text = texts.join(u'\n');
+    document.text = textsOf(document.lines).join(u'\n');
     return document;
 }
 
 ListDocument LoadListDocument(const QString &path)
 {
-    QFile file(path);
-    const auto notOpened = [&] { return KerbelinError(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(path)); };
-    if (!file.open(QIODevice::ReadOnly))
-        throw notOpened();
-    if (file.size() > EditorCapacity)
+    QByteArray bytes;
+    try {
+        bytes = ReadRegularFile(path, EditorCapacity);
+    } catch (const FileTooLargeError &) {
         throw KerbelinError(QStringLiteral("Text überschreitet Memo-Kapazität"));
-    QByteArray bytes = file.read(EditorCapacity + 1);
-    if (bytes.size() > EditorCapacity)
-        throw KerbelinError(QStringLiteral("Text überschreitet Memo-Kapazität"));
-    if (file.error() != QFileDevice::NoError)
-        throw notOpened();
+    } catch (const NotAFileError &) {
+        throw;
+    } catch (const KerbelinError &) {
+        throw KerbelinError(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(FullPath(path)));
+    }
     return ListDocumentOf(path, std::move(bytes));
 }
 
@@ -174,7 +138,7 @@ QByteArray EncodeListDocument(const ListDocument &document, const QString &text)
         return encoding == TextEncoding::Windows1252 ? *encodeWindows1252(line) : line.toUtf8();
     };
 
-    const QList<qsizetype> unchanged = unchangedLines(document.lines, now);
+    const QList<qsizetype> unchanged = MatchLines(textsOf(document.lines), now);
     QByteArray bytes = document.byteOrderMark ? Utf8ByteOrderMark.toByteArray() : QByteArray();
     for (qsizetype i = 0; i < now.size(); ++i) {
         const ListDocumentLine *old = unchanged[i] >= 0 ? &document.lines[unchanged[i]] : nullptr;
@@ -187,16 +151,53 @@ QByteArray EncodeListDocument(const ListDocument &document, const QString &text)
     return bytes;
 }
 
-void SaveListDocument(const ListDocument &document, const QString &text)
+QString CharacterWindows1252Lacks(const QString &text)
 {
-    switch (ReplaceFileContent(document.path, EncodeListDocument(document, text))) {
-    case SaveOutcome::Saved:
-        return;
-    case SaveOutcome::NotOpened:
-        throw KerbelinError(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(document.path));
-    case SaveOutcome::NotWritten:
-        throw KerbelinError(QStringLiteral("Stream-Schreibfehler"));
+    if (encodeWindows1252(text))
+        return {};
+    for (const QString &line : text.split(u'\n')) {
+        if (encodeWindows1252(line))
+            continue;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const qsizetype length = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+            const QString character = line.sliced(i, length);
+            if (!encodeWindows1252(character))
+                return character;
+            i += length - 1;
+        }
     }
+    return {};
+}
+
+void WriteListDocument(const ListDocument &document, const QString &text)
+{
+    ReplaceFileContent(document.path, EncodeListDocument(document, text));
+}
+
+ListSave SaveListDocument(const ListDocument &loaded, const QString &text)
+{
+    const FolderLock lock(loaded.path);
+    ListSave save;
+    save.text = text;
+    save.document = loaded;
+    if (QFileInfo::exists(loaded.path)) {
+        QByteArray now = ReadRegularFile(loaded.path, EditorCapacity);
+        if (now != loaded.originalBytes) {
+            // Someone else wrote the list since the editor loaded it: both edits, line by line.
+            save.document = ListDocumentOf(loaded.path, std::move(now));
+            const LineMerge merge = MergeLines(textsOf(loaded.lines), text.split(u'\n'), textsOf(save.document.lines));
+            save.text = merge.lines.join(u'\n');
+            save.mergedWithOthers = true;
+            save.conflictLines = merge.conflicts;
+            if (!merge.clean())
+                return save;
+        }
+    }
+    if (save.document.encoding == TextEncoding::Windows1252 && save.text != save.document.text)
+        save.newEncodingCause = CharacterWindows1252Lacks(save.text);
+    WriteListDocument(save.document, save.text);
+    save.saved = true;
+    return save;
 }
 
 } // namespace kerbelin

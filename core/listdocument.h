@@ -35,7 +35,8 @@ inline constexpr qsizetype EditorCapacity = qsizetype(64) * 1024 * 1024;
 bool ListFileExists(const QString &path);
 
 // Reads the list file for editing. Throws KerbelinError "Datei %s kann nicht geöffnet werden"
-// (with the file's path) or "Text überschreitet Memo-Kapazität".
+// (with the file's full path), NotAFileError for a pipe, device or socket, or "Text überschreitet
+// Memo-Kapazität".
 ListDocument LoadListDocument(const QString &path);
 
 // The document of a list file's bytes (UTF-8, else Windows-1252; a byte order mark kept aside).
@@ -48,9 +49,29 @@ ListDocument ListDocumentOf(const QString &path, QByteArray bytes);
 // the byte order mark stays, and no line end is added after the last line.
 QByteArray EncodeListDocument(const ListDocument &document, const QString &text);
 
-// Replaces the list file by `text` (ReplaceFileContent). Throws KerbelinError
-// "Datei %s kann nicht erstellt werden" (with the file's path) or "Stream-Schreibfehler"; a save
-// that fails leaves the previous list whole wherever it could be replaced in one step.
-void SaveListDocument(const ListDocument &document, const QString &text);
+// The first character (a code point) of `text` that Windows-1252 cannot write, or empty.
+QString CharacterWindows1252Lacks(const QString &text);
+
+// Writes `text` over the list file of `document` (EncodeListDocument, ReplaceFileContent), as it
+// stands: for a caller that holds the folder's lock and has just read the document. Throws
+// FileWriteError or NotAFileError, naming the file's full path; a save that fails leaves the
+// previous list whole.
+void WriteListDocument(const ListDocument &document, const QString &text);
+
+// What saving the editor's text did.
+struct ListSave {
+    bool saved = false;         // false: a conflict, nothing written
+    ListDocument document;      // the list file as the save found it
+    QString text;               // the text saved, or on a conflict the merge with the editor's lines standing
+    bool mergedWithOthers = false;   // the file had changed since it was loaded: both edits joined
+    QList<qsizetype> conflictLines;  // where both changed the same lines, 1-based in `text`
+    QString newEncodingCause;        // the character for which a Windows-1252 list became UTF-8
+};
+
+// Saves `text`, the editor's edit of `loaded`, under the folder's lock. When the file changed
+// since it was loaded (another writer), the two edits are merged line by line (MergeLines) and
+// the merge is written; where both changed the same lines nothing is written, and the result
+// says where. A list deleted meanwhile is written anew. Throws as WriteListDocument does.
+ListSave SaveListDocument(const ListDocument &loaded, const QString &text);
 
 } // namespace kerbelin

@@ -1,6 +1,7 @@
 #include "listfile.h"
 
 #include "errors.h"
+#include "fileaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,17 +37,6 @@ QString FindListFile(const QString &folder)
     return dir.filePath(exact);
 }
 
-namespace {
-// Closes the descriptor on every way out of the read.
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-} // namespace
 
 namespace {
 constexpr qsizetype HugePage = qsizetype(2) << 20;
@@ -103,17 +93,9 @@ void LargeBuffer::swap(LargeBuffer &other) noexcept
 
 FileContent ReadWholeFile(const QString &path)
 {
-    const FileDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        throw FileError(errno, path);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        throw FileError(errno, path);
-    if (S_ISDIR(info.st_mode))
-        throw FileError(EISDIR, path);
-
+    ReadableFile file(path);
     FileContent content;
-    const qsizetype expected = info.st_size;
+    const qsizetype expected = file.size();
     if (expected >= HugePage) {
         // One byte more than expected tells whether the file grew meanwhile. The second half is
         // read on a second thread: faulting in fresh memory is most of a large read.
@@ -121,27 +103,21 @@ FileContent ReadWholeFile(const QString &path)
         char *const bytes = content.m_large.data();
         const qsizetype half = expected / 2 / HugePage * HugePage;
         auto secondHalf = std::async(std::launch::async, [&] {
-            return readInto(file.fd, bytes + half, expected + 1 - half, path, half);
+            return readInto(file.descriptor(), bytes + half, expected + 1 - half, path, half);
         });
-        const qsizetype firstHalf = readInto(file.fd, bytes, half, path, 0);
+        const qsizetype firstHalf = readInto(file.descriptor(), bytes, half, path, 0);
         content.m_largeSize = firstHalf + secondHalf.get();
         if (firstHalf == half && content.m_largeSize <= expected)
             return content;
-        // The file changed its size meanwhile: read anew, from the start, where the file stands.
+        // The file changed its size meanwhile: read anew, from the start.
         content.m_large = LargeBuffer();
         content.m_largeSize = 0;
+        if (::lseek(file.descriptor(), 0, SEEK_SET) != 0)
+            throw FileError(errno, path);
     }
     // Small files, files that report no size (like those under /proc) and files that change.
-    QByteArray &bytes = content.m_small;
-    const qsizetype chunk = std::max<qsizetype>(64 * 1024, expected + 1);
-    for (;;) {
-        const qsizetype filled = bytes.size();
-        bytes.resize(filled + chunk);
-        const qsizetype got = readInto(file.fd, bytes.data() + filled, chunk, path);
-        bytes.truncate(filled + got);
-        if (got < chunk)
-            return content;
-    }
+    content.m_small = file.readAll();
+    return content;
 }
 
 namespace {

@@ -20,6 +20,14 @@ void ShowError(QWidget *parent, const QString &message)
     box.exec();
 }
 
+void ShowNotice(QWidget *parent, bool warning, const QString &message)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("Kerbelin"), message,
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("Notice"));
+    box.exec();
+}
+
 void RunHandler(QWidget *parent, const std::function<void()> &handler)
 {
     try {

@@ -2,6 +2,7 @@
 
 #include "designgroupbox.h"
 #include "designscale.h"
+#include "editormessages.h"
 #include "errordisplay.h"
 #include "InfoFormular.h"
 #include "Unit3.h"
@@ -10,6 +11,8 @@
 #include "core/listfile.h"
 #include "sound/speaker.h"
 
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -267,12 +270,52 @@ void TForm1::Save_EndeClick()
 {
     RunHandler(this, [this] {
         Memo2->hide();
-        SaveListDocument(m_listDocument, editorText());
+        const ListSave save = SaveListDocument(m_listDocument, editorText());
+        if (!save.saved) {
+            // Another program changed the same lines: the editor now holds both edits, with the
+            // user's lines where they met, and saving again writes that over the list as found.
+            m_listDocument = save.document;
+            Memo2->setPlainText(save.text);
+            Memo2->show();
+            Memo2->setFocus();
+            ShowNotice(this, true, ConflictMessage(save));
+            return;
+        }
         Save_Ende->setEnabled(false);
         Ende->setEnabled(false);
         Quit->setEnabled(true);
         Editor->setFocus(); // not into the missed-birthdays area, where typing would edit it
+        if (!save.newEncodingCause.isEmpty())
+            ShowNotice(this, false, NewEncodingMessage(save));
     });
+}
+
+bool TForm1::hasUnsavedEdits() const
+{
+    return Save_Ende->isEnabled() && editorText() != m_listDocument.text;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!hasUnsavedEdits()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    switch (AskToSaveEdits(this, QFileInfo(m_listDocument.path).fileName())) {
+    case EditsChoice::Save:
+        Save_EndeClick();
+        if (Save_Ende->isEnabled())
+            event->ignore(); // not saved: the edits stay
+        else
+            event->accept();
+        return;
+    case EditsChoice::Discard:
+        event->accept();
+        return;
+    case EditsChoice::Keep:
+        event->ignore();
+        return;
+    }
 }
 
 QString TForm1::editorText() const

@@ -69,6 +69,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // Closing with unsaved edits in the editor asks whether to save them.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -87,6 +89,7 @@ private:
     void flushPendingLines();
     void appendLaterSlice();
     QString editorText() const;
+    bool hasUnsavedEdits() const;
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
 
     // StartupWindow

@@ -64,7 +64,7 @@ TEST(CrashSafetyTest, KilledWhileSavingTheList)
     writeFile(path, first);
     const ListDocument document = LoadListDocument(path);
     const QString texts[] = {document.text, QString::fromUtf8(second).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))};
-    killWhileSaving(path, [&](bool toggle) { SaveListDocument(document, texts[toggle ? 1 : 0]); }, first,
+    killWhileSaving(path, [&](bool toggle) { WriteListDocument(document, texts[toggle ? 1 : 0]); }, first,
                     EncodeListDocument(document, texts[1]), 200);
 }
 

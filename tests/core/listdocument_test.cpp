@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ListDocumentFailureTest, testing::Values(
     FailureCase{"ReadOnlyListLoads", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, false, ""},
     FailureCase{"ReadOnlyListCannotBeReplaced", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, true,
                 "Datei %1 kann nicht erstellt werden"},
-    FailureCase{"FullDiskLeavesThePreviousListWhole", "Hans,1.2.1950\n", {}, smallFiles, true, "Stream-Schreibfehler"}),
+    FailureCase{"FullDiskLeavesThePreviousListWhole", "Hans,1.2.1950\n", {}, smallFiles, true,
+                "Stream-Schreibfehler in %1: die Datei wäre zu groß; die Datei ist unverändert"}),
     kerbelin::test::RowName());
 
 } // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/listdocument.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kerbelin {
+
+// What a save that met another writer's changes in the same lines tells the user.
+QString ConflictMessage(const ListSave &save);
+
+// What a save tells when a Windows-1252 list had to become UTF-8.
+QString NewEncodingMessage(const ListSave &save);
+
+enum class EditsChoice { Save, Discard, Keep };
+
+// "Änderungen an <file> speichern?" with Speichern, Verwerfen and Abbrechen (Escape: keep the
+// window and the edits).
+EditsChoice AskToSaveEdits(QWidget *parent, const QString &fileName);
+
+} // namespace kerbelin
