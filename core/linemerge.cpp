@@ -1,6 +1,7 @@
 #include "linemerge.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace kerbelin {
 
@@ -28,16 +29,64 @@ QStringList bothAdded(const QStringList &ours, const QStringList &theirs)
     return ours + theirs;
 }
 
-// For each line of `base`, the index of the line of `other` that keeps it, or -1.
-QList<qsizetype> keptLines(const QStringList &base, const QStringList &other)
+// One side's change of the base: the base lines [from, to) replaced by `lines` (an insertion when
+// the range is empty).
+struct Hunk {
+    qsizetype from, to;
+    QStringList lines;
+};
+
+QList<Hunk> hunksOf(const QStringList &base, const QStringList &side)
 {
-    QList<qsizetype> kept(base.size(), -1);
-    const QList<qsizetype> match = MatchLines(base, other);
-    for (qsizetype i = 0; i < match.size(); ++i) {
-        if (match[i] >= 0)
-            kept[match[i]] = i;
+    const QList<qsizetype> match = MatchLines(base, side);
+    QList<Hunk> hunks;
+    qsizetype b = 0;
+    for (qsizetype j = 0; j < side.size() || b < base.size();) {
+        if (j < side.size() && match[j] == b) {
+            ++b;
+            ++j;
+            continue;
+        }
+        Hunk hunk{b, b, {}};
+        while (j < side.size() && match[j] < 0)
+            hunk.lines << side[j++];
+        hunk.to = j < side.size() ? match[j] : base.size();
+        hunks << hunk;
+        b = hunk.to;
     }
-    return kept;
+    return hunks;
+}
+
+// Whether a hunk touches the stretch [from, to) of base lines that other hunks change: it
+// changes one of its lines, inserts between two of them, or inserts where the stretch inserts.
+bool touches(const Hunk &hunk, qsizetype from, qsizetype to)
+{
+    if (std::max(hunk.from, from) < std::min(hunk.to, to))
+        return true;
+    if (hunk.from == hunk.to && from < hunk.from && hunk.from < to)
+        return true;
+    if (from == to && hunk.from < from && from < hunk.to)
+        return true;
+    return hunk.from == hunk.to && from == to && hunk.from == from;
+}
+
+// The base lines [from, to) with a side's hunks among them applied.
+QStringList applied(const QStringList &base, qsizetype from, qsizetype to, const QList<Hunk> &hunks)
+{
+    QStringList lines;
+    qsizetype at = from;
+    for (const Hunk &hunk : hunks) {
+        lines += base.mid(at, hunk.from - at);
+        lines += hunk.lines;
+        at = hunk.to;
+    }
+    return lines + base.mid(at, to - at);
+}
+
+// Whether `a` comes first: the earlier start, and an insertion before a change at the same line.
+bool before(const Hunk &a, const Hunk &b)
+{
+    return a.from < b.from || (a.from == b.from && a.from == a.to && b.from != b.to);
 }
 } // namespace
 
@@ -78,45 +127,48 @@ QList<qsizetype> MatchLines(const QStringList &old, const QStringList &now)
     return match;
 }
 
-// The classic three-way merge: the base lines that both sides keep, in order, are the stable
-// points; between two of them each side has its stretch of lines, and the stretches decide.
+// Each side's changes are hunks of the base. Hunks of the two sides that touch form a group;
+// where the sides' versions of a group's base lines differ, both changed the same lines.
 LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QStringList &theirs)
 {
-    const QList<qsizetype> inOurs = keptLines(base, ours);
-    const QList<qsizetype> inTheirs = keptLines(base, theirs);
+    const QList<Hunk> ourHunks = hunksOf(base, ours), theirHunks = hunksOf(base, theirs);
     LineMerge merge;
-    qsizetype b = 0, o = 0, t = 0;
-    const auto mergeStretch = [&](qsizetype bEnd, qsizetype oEnd, qsizetype tEnd) {
-        const QStringList baseLines = base.mid(b, bEnd - b);
-        const QStringList ourLines = ours.mid(o, oEnd - o);
-        const QStringList theirLines = theirs.mid(t, tEnd - t);
-        if (ourLines == baseLines) {
-            merge.lines += theirLines;
-        } else if (theirLines == baseLines || theirLines == ourLines) {
+    qsizetype o = 0, t = 0, at = 0;
+    while (o < ourHunks.size() || t < theirHunks.size()) {
+        const bool oursFirst = t == theirHunks.size() || (o < ourHunks.size() && !before(theirHunks[t], ourHunks[o]));
+        const Hunk &first = oursFirst ? ourHunks[o] : theirHunks[t];
+        qsizetype from = first.from, to = first.to;
+        QList<Hunk> ourGroup, theirGroup;
+        (oursFirst ? ourGroup : theirGroup) << first;
+        (oursFirst ? o : t) += 1;
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (auto [hunks, next, group] : {std::tuple(&ourHunks, &o, &ourGroup), std::tuple(&theirHunks, &t, &theirGroup)}) {
+                if (*next < hunks->size() && touches((*hunks)[*next], from, to)) {
+                    const Hunk &hunk = (*hunks)[(*next)++];
+                    *group << hunk;
+                    from = std::min(from, hunk.from);
+                    to = std::max(to, hunk.to);
+                    grown = true;
+                }
+            }
+        }
+        merge.lines += base.mid(at, from - at);
+        const QStringList ourLines = applied(base, from, to, ourGroup);
+        const QStringList theirLines = applied(base, from, to, theirGroup);
+        if (theirGroup.isEmpty() || ourLines == theirLines) {
             merge.lines += ourLines;
-        } else if (baseLines.isEmpty()) {
+        } else if (ourGroup.isEmpty()) {
+            merge.lines += theirLines;
+        } else if (from == to) {
             merge.lines += bothAdded(ourLines, theirLines);
         } else {
             merge.conflicts << merge.lines.size() + 1;
             merge.lines += ourLines;
         }
-    };
-    for (qsizetype i = 0; i <= base.size(); ++i) {
-        const bool end = i == base.size();
-        // A stable point: kept by both sides, past where each side stands.
-        if (!end && (inOurs[i] < o || inTheirs[i] < t))
-            continue;
-        const qsizetype oEnd = end ? ours.size() : inOurs[i];
-        const qsizetype tEnd = end ? theirs.size() : inTheirs[i];
-        if (i > b || oEnd > o || tEnd > t)
-            mergeStretch(i, oEnd, tEnd);
-        if (end)
-            break;
-        merge.lines << base[i];
-        b = i + 1;
-        o = oEnd + 1;
-        t = tEnd + 1;
+        at = to;
     }
+    merge.lines += base.mid(at);
     return merge;
 }
 

@@ -1,4 +1,5 @@
 #include "app/calendarexport.h"
+#include "app/addressbook.h"
 #include "app/contactimport.h"
 
 #include "support/test_support.h"
@@ -9,6 +10,8 @@
 #include <libical/ical.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace kerbelin;
 using kerbelin::test::readFile;
@@ -170,6 +173,88 @@ TEST(CalendarExportTest, AListThatCannotBeReadOrACalendarThatCannotBeWritten)
               "Datei " + dir.filePath("fehlt/k.ics") + " kann nicht erstellt werden");
     EXPECT_EQ(ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026).events, 1);
     EXPECT_EQ(eventsOf(readFile(dir.filePath("k.ics"))).size(), 1);
+}
+
+// Export writes calendars only: never the list, under any spelling or link, nor another file.
+TEST(CalendarExportTest, WritesOnlyCalendars)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("KERBELIN.TXT");
+    const QByteArray people = "Otto,1.1.1950\n";
+    writeFile(list, people);
+    writeFile(dir.filePath("notiz.txt"), "Einkaufen\n");
+    QFile::link(list, dir.filePath("verweis.ics"));
+    const auto exportTo = [&](const QString &name) {
+        return thrownMessage([&] { ExportCalendar(list, dir.filePath(name), 2026); });
+    };
+    const QString isTheList = QStringLiteral("%1 ist die Geburtstagsliste und wird nicht überschrieben; der Kalender "
+                                             "braucht einen eigenen Namen, etwa geburtstage.ics");
+    EXPECT_EQ(exportTo("KERBELIN.TXT"), isTheList.arg(list));
+    EXPECT_EQ(exportTo("kerbelin.txt"), isTheList.arg(dir.filePath("kerbelin.txt")));
+    EXPECT_EQ(exportTo("verweis.ics"), isTheList.arg(dir.filePath("verweis.ics")));
+    EXPECT_EQ(exportTo("notiz.txt"), dir.filePath("notiz.txt") + " ist keine iCalendar-Datei und wird nicht überschrieben");
+    EXPECT_EQ(readFile(list), people);
+    EXPECT_EQ(readFile(dir.filePath("notiz.txt")), "Einkaufen\n");
+
+    // A new file, then the earlier export replaced.
+    EXPECT_EQ(exportTo("geburtstage.ics"), "");
+    writeFile(list, people + "Anna,2.2.1960\n");
+    EXPECT_EQ(exportTo("geburtstage.ics"), "");
+    EXPECT_EQ(eventsOf(readFile(dir.filePath("geburtstage.ics"))).size(), 2);
+}
+
+TEST_F(ContactImportTest, ACsvWhoseQuoteNeverClosesIsRefusedWhole)
+{
+    QByteArray csv = "First Name,Last Name,Birthday\n\"Hans,Meier,1950-03-12\n";
+    for (int i = 0; i < 100; ++i)
+        csv += "Person,Nummer" + QByteArray::number(i) + ",1960-01-01\n";
+    writeFile(dir.filePath("kontakte.csv"), csv);
+    writeFile(list, "Otto,1.1.1950\n");
+    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {dir.filePath("kontakte.csv")}, 2026); }),
+              dir.filePath("kontakte.csv") + ": Das Anführungszeichen in Zeile 2 wird nie geschlossen; nichts wurde importiert");
+    EXPECT_EQ(readFile(list), "Otto,1.1.1950\n");
+}
+
+TEST(UnclosedCsvQuoteTest, FollowsTheCsvReadersRules)
+{
+    const struct {
+        QByteArray csv;
+        int line;
+    } cases[] = {
+        {"a,b\n\"x,y\n", 2},
+        {"a,b\n\"x\"\"y\",z\n", 0},          // a doubled quote inside
+        {"a,b\nx\"y,z\n", 0},                   // a quote inside an unquoted field
+        {"a;b\n1; \"zwei\n\ndrei;4\n", 2},      // after blanks, with ";" as the separator
+        {"a,b\n\"x\ny\",z\n\"offen\n", 4},       // a quoted field over two lines, then an open one
+        {"a,b\n\"x\"y,z\n", 2},                  // a quote then text goes on with the quoted field
+        {"a,b\n\"x\" \"y\n", 2},
+    };
+    for (const auto &[csv, line] : cases)
+        EXPECT_EQ(UnclosedCsvQuoteLine(csv), line) << csv.toStdString();
+}
+
+TEST_F(ContactImportTest, AWindows1252ListThatMustBecomeUtf8SaysWhy)
+{
+    writeFile(list, "J\xfcrgen,24.12.1988\n");
+    writeFile(dir.filePath("k.vcf"), "BEGIN:VCARD\nVERSION:3.0\nFN:\xC5\x81ukasz Nowak\nBDAY:1990-05-04\nEND:VCARD\n");
+    const ImportReport report = ImportContacts(dir.path(), {dir.filePath("k.vcf")}, 2026);
+    EXPECT_EQ(report.newEncodingCause, "Ł");
+    EXPECT_TRUE(DescribeImport(report).endsWith(
+        "  Die Liste war in Windows-1252 geschrieben und ist jetzt UTF-8, weil es „Ł“ in Windows-1252 nicht gibt.\n"));
+    EXPECT_EQ(readFile(list), "J\xC3\xBCrgen,24.12.1988\n\xC5\x81ukasz Nowak,04.05.1990\n");
+}
+
+TEST_F(ContactImportTest, ASourceThatIsNoFileIsRefused)
+{
+    const QString fifo = dir.filePath("kontakte.vcf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {fifo}, 2026); }),
+              fifo + " ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)");
+    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {"/dev/zero"}, 2026); }),
+              "/dev/zero ist keine gewöhnliche Datei, sondern ein Gerät");
+    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {dir.path()}, 2026); }),
+              "Datei " + dir.path() + " kann nicht gelesen werden");
+    EXPECT_FALSE(QFile::exists(list));
 }
 
 } // namespace

@@ -80,6 +80,86 @@ TEST(ListDocumentTest, AFolderIsNoList)
     EXPECT_FALSE(ListFileExists(path));
 }
 
+// The editor saves over a list that another program wrote since it was loaded.
+struct OtherWriterCase {
+    const char *name;
+    QByteArray loaded;   // the list when the editor loaded it
+    QString edited;      // the editor's text
+    QByteArray meantime; // what another writer left in the file
+    bool saved;
+    QByteArray file;     // the list afterwards
+    QString text;        // what the save reports as its text (on a conflict, the editor's new text)
+    QList<qsizetype> conflicts;
+    friend void PrintTo(const OtherWriterCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class OtherWriterTest : public testing::TestWithParam<OtherWriterCase> {};
+
+TEST_P(OtherWriterTest, KeepsBothEditsOrWritesNothing)
+{
+    const OtherWriterCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, c.loaded);
+    const ListDocument loaded = LoadListDocument(path);
+    writeFile(path, c.meantime);
+    const ListSave save = SaveListDocument(loaded, c.edited);
+    EXPECT_EQ(save.saved, c.saved);
+    EXPECT_TRUE(save.mergedWithOthers);
+    EXPECT_EQ(readFile(path), c.file);
+    EXPECT_EQ(save.text, c.text);
+    EXPECT_EQ(save.conflictLines, c.conflicts);
+    if (!c.saved) {
+        // Saving the editor's new text again writes it over the list as the save found it.
+        const ListSave again = SaveListDocument(save.document, save.text);
+        EXPECT_TRUE(again.saved);
+        EXPECT_FALSE(again.mergedWithOthers);
+        EXPECT_EQ(QString::fromUtf8(readFile(path)).replace("\r\n", "\n"), save.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OtherWriterTest, testing::Values(
+    // An import appended two people while the editor changed a line: both, in the file's style.
+    OtherWriterCase{"ImportWhileEditing", "Hans,1.2.1950\r\nGrete,2.3.1960\r\n", "Hans,1.2.1951\nGrete,2.3.1960\n",
+                    "Hans,1.2.1950\r\nGrete,2.3.1960\r\nOtto,1.1.1970\r\nAnna,2.2.1980\r\n", true,
+                    "Hans,1.2.1951\r\nGrete,2.3.1960\r\nOtto,1.1.1970\r\nAnna,2.2.1980\r\n",
+                    "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\nAnna,2.2.1980\n", {}},
+    OtherWriterCase{"BothAddedPeopleAtTheEnd", "Hans,1.2.1950\n", "Hans,1.2.1950\nEva,3.3.1990\n",
+                    "Hans,1.2.1950\nOtto,1.1.1970\n", true, "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970\n",
+                    "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970\n", {}},
+    OtherWriterCase{"OtherDeletedALineTheEditorLeftAlone", "A,1.1.1950\nB,2.2.1960\nC,3.3.1970",
+                    "A,1.1.1951\nB,2.2.1960\nC,3.3.1970", "A,1.1.1950\nC,3.3.1970", true, "A,1.1.1951\nC,3.3.1970",
+                    "A,1.1.1951\nC,3.3.1970", {}},
+    OtherWriterCase{"BothChangedTheSameLine", "Hans,1.2.1950\nGrete,2.3.1960\n", "Hans,1.2.1951\nGrete,2.3.1960\n",
+                    "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n", false,
+                    "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
+                    "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\n", {1}}),
+    kerbelin::test::RowName());
+
+TEST(ListDocumentTest, AListDeletedMeanwhileIsWrittenAnew)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, "Hans,1.2.1950\n");
+    const ListDocument loaded = LoadListDocument(path);
+    QFile::remove(path);
+    EXPECT_TRUE(SaveListDocument(loaded, "Hans,1.2.1950\nOtto,1.1.1970\n").saved);
+    EXPECT_EQ(readFile(path), "Hans,1.2.1950\nOtto,1.1.1970\n");
+}
+
+TEST(ListDocumentTest, AWindows1252ListThatBecomesUtf8SaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, "J\xFCrgen,1.2.1950\n");
+    const ListDocument loaded = LoadListDocument(path);
+    EXPECT_EQ(SaveListDocument(loaded, "Jürgen,1.2.1950\nStraße,1.1.1970\n").newEncodingCause, "");
+    const ListSave save = SaveListDocument(LoadListDocument(path), "Jürgen,1.2.1950\nŁukasz 😀,1.1.1970\n");
+    EXPECT_EQ(save.newEncodingCause, "Ł");
+    EXPECT_EQ(readFile(path), "J\xC3\xBCrgen,1.2.1950\n\xC5\x81ukasz \xF0\x9F\x98\x80,1.1.1970\n");
+    EXPECT_EQ(CharacterWindows1252Lacks("Zoë 😀"), "😀");
+}
+
 // A load or save that fails: its message, and the list as it was.
 struct FailureCase {
     const char *name;
