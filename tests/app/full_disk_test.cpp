@@ -1,0 +1,102 @@
+// A full disk under a file that must be written in place (several hard links, or a folder the
+// user may not write): the save is refused before the first byte changes, and the message names
+// the file. A small tmpfs stands for the disk; mounting it needs root.
+#include "app/settings.h"
+#include "core/listdocument.h"
+
+#include "fake_geometry.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace kerbelin;
+using kerbelin::test::messageInChild;
+using kerbelin::test::readFile;
+using kerbelin::test::writeFile;
+
+namespace {
+
+enum class Saved { List, Settings };
+enum class Why { HardLinked, ReadOnlyFolder };
+
+struct FullDiskCase {
+    const char *name;
+    Saved saved;
+    Why why;
+    friend void PrintTo(const FullDiskCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class FullDiskTest : public testing::TestWithParam<FullDiskCase> {
+protected:
+    QTemporaryDir dir;
+    QString disk = dir.filePath("disk");
+    QString folder = disk + "/shared";
+    QString path = folder + (GetParam().saved == Saved::List ? "/KERBELIN.TXT" : "/Kerbelin.ini");
+
+    void SetUp() override
+    {
+        // Everyone may enter: a save in a read-only folder runs as an ordinary user.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther);
+        QDir().mkpath(disk);
+        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "mounting a small disk needs root";
+        QDir().mkpath(folder);
+    }
+    void TearDown() override { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); }
+
+    // Fills what is left of the disk.
+    void fill()
+    {
+        QFile filler(disk + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+};
+
+TEST_P(FullDiskTest, LeavesTheFileAsItWasAndSaysWhich)
+{
+    const FullDiskCase &c = GetParam();
+    // Just under one page of the disk, so that the new content needs another one.
+    const QByteArray before = c.saved == Saved::List
+        ? QByteArray("Hans Meier,1.2.1950\n").repeated(210).left(4070) + "\nGrete Wagner,2.3.1960"
+        : "[Fremd]\nLang=" + QByteArray(4000, 'x') + "\n[Aufrufdatum]\nDatum=01.01.2026\n";
+    writeFile(path, before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    if (c.why == Why::HardLinked)
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(disk + "/link").constData()), 0);
+    fill();
+    QFile::setPermissions(folder, c.why == Why::ReadOnlyFolder ? QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto asUser = c.why == Why::ReadOnlyFolder ? test::becomeNobody : [] {};
+
+    QString message;
+    if (c.saved == Saved::List) {
+        const ListDocument document = LoadListDocument(path);
+        message = messageInChild(asUser, [&] { SaveListDocument(document, document.text + "\nOtto Schulz,1.1.1970"); });
+        EXPECT_EQ(message, "Stream-Schreibfehler in " + path + ": kein Platz mehr auf dem Datenträger; die Datei ist unverändert");
+    } else {
+        const FixedClock clock{QDate(2026, 12, 16)};
+        message = messageInChild(asUser, [&] { RecordCall(test::FakeGeometry(), clock, {path, "/x/"}); });
+        EXPECT_EQ(message, "In " + path + " kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger; die Datei "
+                                          "ist unverändert");
+    }
+    EXPECT_EQ(readFile(path), before);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FullDiskTest, testing::Values(
+    FullDiskCase{"HardLinkedList", Saved::List, Why::HardLinked},
+    FullDiskCase{"ListInAReadOnlyFolder", Saved::List, Why::ReadOnlyFolder},
+    FullDiskCase{"HardLinkedSettings", Saved::Settings, Why::HardLinked},
+    FullDiskCase{"SettingsInAReadOnlyConfigFolder", Saved::Settings, Why::ReadOnlyFolder}),
+    kerbelin::test::RowName());
+
+} // namespace
