@@ -163,8 +163,13 @@ LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QSt
         } else if (from == to) {
             merge.lines += bothAdded(ourLines, theirLines);
         } else {
+            // Nothing is dropped: our lines, then theirs that ours do not hold.
             merge.conflicts << merge.lines.size() + 1;
             merge.lines += ourLines;
+            for (const QString &line : theirLines) {
+                if (!ourLines.contains(line))
+                    merge.lines << line;
+            }
         }
         at = to;
     }

@@ -14,8 +14,9 @@ QString ConflictMessage(const ListSave &save)
         lines << QString::number(line);
     return QStringLiteral("%1 wurde geändert, seit der Editor die Liste geladen hat, und zwar in Zeilen, die Sie "
                           "auch bearbeitet haben (Zeile %2). Es wurde nichts gespeichert.\n\n"
-                          "Der Editor zeigt jetzt die Liste mit den Änderungen beider Seiten; in diesen Zeilen "
-                          "stehen Ihre. „Save/Ende“ speichert sie so, „Ende“ verwirft Ihre Änderungen.")
+                          "Der Editor zeigt jetzt die Liste mit den Änderungen beider Seiten; wo beide dieselben "
+                          "Zeilen geändert haben, stehen Ihre Zeilen und darunter die des anderen Programms. "
+                          "„Save/Ende“ speichert den Text, wie er dann dasteht, „Ende“ verwirft Ihre Änderungen.")
         .arg(FullPath(save.document.path), lines.join(QStringLiteral(", ")));
 }
 

@@ -88,7 +88,8 @@ struct OtherWriterCase {
     QByteArray meantime; // what another writer left in the file
     bool saved;
     QByteArray file;     // the list afterwards
-    QString text;        // what the save reports as its text (on a conflict, the editor's new text)
+    QString text;        // what the save reports as its text (on a conflict, the editor's new text:
+                         // both sides' lines where they met)
     QList<qsizetype> conflicts;
     friend void PrintTo(const OtherWriterCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OtherWriterTest, testing::Values(
     OtherWriterCase{"BothChangedTheSameLine", "Hans,1.2.1950\nGrete,2.3.1960\n", "Hans,1.2.1951\nGrete,2.3.1960\n",
                     "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n", false,
                     "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
-                    "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\n", {1}}),
+                    "Hans,1.2.1951\nHans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n", {1}}),
     kerbelin::test::RowName());
 
 TEST(ListDocumentTest, AListDeletedMeanwhileIsWrittenAnew)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -283,5 +284,110 @@ INSTANTIATE_TEST_SUITE_P(Table, EditorRoundTripTest, testing::Values(
                   "\xEF\xBB\xBFOtto,3.3.1970\nJ\xC3\xBCrgen,1.1.1950\n"},
     RoundTripCase{"NoFinalLineEnd", "A,1.1.1950\nB,2.2.1960", Edit::NewFirstLine, "Otto,3.3.1970\nA,1.1.1950\nB,2.2.1960"}),
     kerbelin::test::RowName());
+
+} // namespace
+
+namespace {
+
+// The editor open on a list with today's birthday, so that the editor group is usable.
+class OpenEditorTest : public testing::Test {
+protected:
+    QTemporaryDir root;
+    QString listPath = root.filePath("KERBELIN.TXT");
+    ProgramState state;
+    FixedClock clock{QDate(2026, 12, 15)};
+    std::unique_ptr<TForm1> form;
+
+    void SetUp() override
+    {
+        writeFile(root.filePath("Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
+        writeFile(listPath, "Anna,15.12.1990\nHans,1.2.1950\n");
+        form = std::make_unique<TForm1>(state, clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
+        form->Editor->click();
+    }
+};
+
+struct CloseCase {
+    const char *name;
+    const char *answer; // the button pressed in the question
+    bool closed;
+    QByteArray fileAfter;
+    friend void PrintTo(const CloseCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class CloseWithEditsTest : public OpenEditorTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseWithEditsTest, AsksWhetherToSave)
+{
+    const CloseCase &c = GetParam();
+    form->Memo2->appendPlainText("Otto,3.3.1970");
+    QString question;
+    test::onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        question = box->text();
+        box->findChild<QPushButton *>(c.answer)->click();
+    });
+    EXPECT_EQ(form->close(), c.closed);
+    EXPECT_EQ(question, "Änderungen an KERBELIN.TXT speichern?");
+    EXPECT_EQ(form->isVisible(), !c.closed);
+    EXPECT_EQ(test::readFile(listPath), c.fileAfter);
+    if (!c.closed) {
+        EXPECT_EQ(form->Memo2->toPlainText(), "Anna,15.12.1990\nHans,1.2.1950\n\nOtto,3.3.1970"); // the edits stay
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CloseWithEditsTest, testing::Values(
+    CloseCase{"SpeichernSaves", "Speichern", true, "Anna,15.12.1990\nHans,1.2.1950\n\nOtto,3.3.1970"},
+    CloseCase{"VerwerfenDiscards", "Verwerfen", true, "Anna,15.12.1990\nHans,1.2.1950\n"},
+    CloseCase{"AbbrechenKeepsTheWindow", "Abbrechen", false, "Anna,15.12.1990\nHans,1.2.1950\n"}),
+    kerbelin::test::RowName());
+
+TEST_F(OpenEditorTest, ClosesWithoutAQuestionWhenNothingWasEdited)
+{
+    MessageBoxAnswerer boxes;
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(boxes.seen.isEmpty());
+}
+
+TEST_F(OpenEditorTest, ASaveThatMeetsAnotherWritersChangeInTheSameLineWritesNothing)
+{
+    MessageBoxAnswerer boxes;
+    form->Memo2->setPlainText("Anna,15.12.1990\nHans,1.2.1951\n");
+    writeFile(listPath, "Anna,15.12.1990\nHans,1.2.1952\nOtto,3.3.1970\n"); // another program, meanwhile
+    form->Save_Ende->click();
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.seen[0].text,
+              listPath + " wurde geändert, seit der Editor die Liste geladen hat, und zwar in Zeilen, die Sie auch "
+                         "bearbeitet haben (Zeile 2). Es wurde nichts gespeichert.\n\nDer Editor zeigt jetzt die Liste "
+                         "mit den Änderungen beider Seiten; wo beide dieselben Zeilen geändert haben, stehen Ihre Zeilen "
+                         "und darunter die des anderen Programms. „Save/Ende“ speichert den Text, wie er dann dasteht, "
+                         "„Ende“ verwirft Ihre Änderungen.");
+    EXPECT_EQ(test::readFile(listPath), "Anna,15.12.1990\nHans,1.2.1952\nOtto,3.3.1970\n");
+    EXPECT_TRUE(form->Memo2->isVisible());
+    EXPECT_EQ(form->Memo2->toPlainText(), "Anna,15.12.1990\nHans,1.2.1951\nHans,1.2.1952\nOtto,3.3.1970\n");
+
+    // The user keeps their date and saves again.
+    form->Memo2->setPlainText("Anna,15.12.1990\nHans,1.2.1951\nOtto,3.3.1970\n");
+    form->Save_Ende->click();
+    EXPECT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(test::readFile(listPath), "Anna,15.12.1990\nHans,1.2.1951\nOtto,3.3.1970\n");
+    EXPECT_FALSE(form->Memo2->isVisible());
+}
+
+TEST_F(OpenEditorTest, AListThatBecomesUtf8IsSaid)
+{
+    writeFile(listPath, "Anna,15.12.1990\nJ\xFCrgen,1.2.1950\n");
+    form->Editor->click();
+    MessageBoxAnswerer boxes;
+    form->Memo2->appendPlainText("Łukasz,3.3.1970");
+    form->Save_Ende->click();
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes.seen[0].text, listPath + " war in Windows-1252 geschrieben und ist jetzt in UTF-8 gespeichert, weil es "
+                                             "„Ł“ in Windows-1252 nicht gibt.");
+}
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace kerbelin::test {
 
-// Answers every modal message box that opens with OK, noting its title, icon and text.
+// Answers every modal message box with an OK button that opens, noting its title, icon and text.
 class MessageBoxAnswerer {
 public:
     struct Seen {
@@ -24,7 +24,8 @@ public:
     MessageBoxAnswerer()
     {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->button(QMessageBox::Ok)) {
                 seen.append({box->windowTitle(), box->icon(), box->text()});
                 box->button(QMessageBox::Ok)->click();
             }
