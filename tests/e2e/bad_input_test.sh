@@ -20,9 +20,10 @@ user=$([ "$(id -u)" = 0 ] && echo nobody || id -un)
 bash "$make_list" 3400000 "$work/big.txt" # about 100 MB
 
 
-# run_case NAME SETUP: a fresh home and list folder, SETUP run there, then one start.
+# run_case NAME SETUP [AFTER]: a fresh home and list folder, SETUP run there, then one start;
+# AFTER, when given, must hold in that folder afterwards.
 run_case() {
-  local name=$1 setup=$2
+  local name=$1 setup=$2 after_check=${3:-true}
   local home="$work/$name"
   rm -rf "$home"
   mkdir -p "$home/.config" "$home/runtime"
@@ -61,6 +62,7 @@ run_case() {
   after=$(find "$home" -maxdepth 1 -iname KERBELIN.TXT -type f -exec md5sum {} + 2>/dev/null || true)
   check "$name: window shown ($boxes error boxes answered), no crash" '[ "$shown" = yes ] && [ "$alive" = yes ]'
   check "$name: the list is unchanged" '[ "$before" = "$after" ]'
+  check "$name: afterwards $after_check" '(cd "$home" && eval "$after_check")'
 }
 
 run_case list-missing 'rm KERBELIN.TXT'
@@ -72,11 +74,17 @@ run_case list-nul-bytes 'printf "Ha\0ns,15.12.1990\n\0\0,\0\n" > KERBELIN.TXT'
 run_case list-100-megabytes "cp '$work/big.txt' KERBELIN.TXT"
 run_case list-10-megabyte-line 'head -c 10485760 /dev/zero | tr "\0" a > KERBELIN.TXT; printf ",1.1.1990\nOtto,15.12.1980\n" >> KERBELIN.TXT'
 run_case list-invalid-utf8 'printf "M\374ller,15.12.1990\n\377\376,x\n" > KERBELIN.TXT'
+run_case list-a-fifo 'rm KERBELIN.TXT; mkfifo KERBELIN.TXT' '[ -p KERBELIN.TXT ]'
+run_case list-linked-to-dev-zero 'rm KERBELIN.TXT; ln -s /dev/zero KERBELIN.TXT' '[ -c KERBELIN.TXT ]'
+run_case list-a-socket "rm KERBELIN.TXT; /usr/bin/python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"KERBELIN.TXT\")'" \
+  '[ -S KERBELIN.TXT ]'
 run_case list-bom 'printf "\357\273\277J\303\274rgen,15.12.1990\n" > KERBELIN.TXT'
 run_case settings-garbage 'head -c 5000 /dev/urandom > .config/Kerbelin.ini'
 run_case settings-huge 'head -c 30000000 /dev/zero | tr "\0" x >> .config/Kerbelin.ini'
 run_case settings-unreadable 'chmod 000 .config/Kerbelin.ini'
 run_case settings-a-folder 'rm .config/Kerbelin.ini; mkdir .config/Kerbelin.ini'
+run_case settings-a-fifo 'rm .config/Kerbelin.ini; mkfifo .config/Kerbelin.ini' '[ -p .config/Kerbelin.ini ]'
+run_case settings-linked-to-dev-zero 'rm .config/Kerbelin.ini; ln -s /dev/zero .config/Kerbelin.ini' '[ -c .config/Kerbelin.ini ]'
 run_case settings-folder-not-writable 'rm .config/Kerbelin.ini; chmod 555 .config'
 run_case speech-folder-odd-characters 'printf "[Sprachausgabe-Pfad]\nPath=/tmp/\303\244 \303\266*?[x]/../\n" > .config/Kerbelin.ini'
 [ "$failures" -eq 0 ]

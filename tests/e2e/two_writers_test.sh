@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Two writers of one list, each a real process: two imports at once, an import while the editor is
+# open, two Kerbelins saving their edits, and the question when a window with unsaved edits is
+# closed by its frame. Run under dbus-run-session and with_xvfb.sh (a screen reader's view tells
+# where the buttons are). Usage: two_writers_test.sh KERBELIN
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/lib.sh"
+program=$1
+work=$(mktemp -d)
+# end_test keeps the status it finds: the other program is ended first.
+end_both() {
+  local status=$?
+  kill ${other_pid:-} 2>/dev/null || true
+  (exit "$status")
+  end_test
+}
+trap end_both EXIT
+use_own_home
+cd "$work/list"
+start_window_manager
+/usr/bin/python3 "$here/accessible_extents.py" kerbelin >/dev/null 2>&1 || true # starts the accessibility bus
+
+# cards PREFIX COUNT: an address book of COUNT people with a full birthday.
+cards() {
+  awk -v p="$1" -v n="$2" 'BEGIN { for (i = 1; i <= n; i++)
+    printf "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%s %d\r\nBDAY:19%02d-%02d-%02d\r\nEND:VCARD\r\n", p, i, i % 100, i % 12 + 1, i % 28 + 1 }'
+}
+
+# Two imports started at once: both sets arrive.
+printf 'Anna Berg,15.12.1980\n' > KERBELIN.TXT
+cards "Person A" 20000 > a.vcf
+cards "Person B" 20000 > b.vcf
+"$program" --import a.vcf > a.out 2>&1 & first=$!
+"$program" --import b.vcf > b.out 2>&1 & other=$!
+status_a=0; wait "$first" || status_a=$?
+status_b=0; wait "$other" || status_b=$?
+check "two imports at once both report their 20000 (status $status_a, $status_b)" \
+  '[ "$status_a$status_b" = 00 ] && grep -q "  20000 hinzugefügt" a.out && grep -q "  20000 hinzugefügt" b.out'
+check "and the list holds both sets ($(grep -c "^Person A" KERBELIN.TXT) + $(grep -c "^Person B" KERBELIN.TXT))" \
+  '[ "$(grep -c "^Person A" KERBELIN.TXT)" = 20000 ] && [ "$(grep -c "^Person B" KERBELIN.TXT)" = 20000 ] && [ "$(head -n 1 KERBELIN.TXT)" = "Anna Berg,15.12.1980" ]'
+
+start() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
+  wid=$(wait_for_window || true)
+}
+# The controls of the program's windows as "name x y" (centres), those left of X only.
+controls_left_of() {
+  /usr/bin/python3 "$here/accessible_extents.py" kerbelin |
+    awk -F '\t' -v limit="$1" '{ split($4, r, " "); x = r[1] + int(r[3] / 2); if (x < limit) print $2 "\t" x " " r[2] + int(r[4] / 2) }'
+}
+# click NAME [X_LIMIT]: clicks the named control (of the window left of X_LIMIT), once it shows.
+click() {
+  local at=
+  for _ in $(seq 50); do
+    at=$(controls_left_of "${2:-100000}" | awk -F '\t' -v n="$1" '$1 == n { print $2; exit }')
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  xdotool mousemove --sync $at click 1
+}
+# type_at_end WINDOW TEXT: types a new last line into the editor of WINDOW.
+type_at_end() {
+  xdotool windowfocus --sync "$1"
+  xdotool key --clearmodifiers ctrl+End
+  xdotool type --delay 5 "$2"
+}
+# The editor group is usable after the day's announcement step.
+editor_open() { click "Editor aufrufen" "${1:-100000}"; sleep 0.5; }
+# answer_question KEY: the question "Änderungen an KERBELIN.TXT speichern?" answered by Alt+KEY.
+answer_question() {
+  local box
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kerbelin$' | head -n 1 || true)
+  [ -n "$box" ] || return 1
+  xdotool windowfocus --sync "$box"
+  xdotool key --clearmodifiers "alt+$1"
+}
+
+# The editor open, an import meanwhile, then Save/Ende: the edit and the imported people.
+printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
+cards "Importiert" 3 > c.vcf
+start
+editor_open
+type_at_end "$wid" "Eva Neu,3.3.1990"
+"$program" --import c.vcf > c.out 2>&1
+click "Save/Ende"
+check "editor open, an import, then Save/Ende: the edit and the imported people are in the list" \
+  '[ "$(cat KERBELIN.TXT)" = "Anna Berg,15.12.1980
+Hans Meier,1.2.1950
+Importiert 1,02.02.1901
+Importiert 2,03.03.1902
+Importiert 3,04.04.1903
+Eva Neu,3.3.1990" ]'
+
+# Closing by the frame with unsaved edits asks: Abbrechen keeps the window, Verwerfen discards.
+printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
+editor_open
+type_at_end "$wid" "Otto Zwei,4.4.1970"
+wmctrl -i -c "$wid"
+check "closing by the frame with edits asks, and Abbrechen keeps the window" \
+  'answer_question a && sleep 0.5 && kill -0 "$pid" && xdotool search --onlyvisible --name "^Kerbelin   V3.2\$" >/dev/null'
+wmctrl -i -c "$wid"
+answer_question v
+wait_for_end
+check "Verwerfen ends the program and leaves the list ($status)" \
+  '[ "$status" = 0 ] && [ "$(cat KERBELIN.TXT)" = "Anna Berg,15.12.1980
+Hans Meier,1.2.1950" ]'
+start
+editor_open
+type_at_end "$wid" "Otto Zwei,4.4.1970"
+wmctrl -i -c "$wid"
+answer_question s
+wait_for_end
+check "Speichern saves and ends the program ($status)" \
+  '[ "$status" = 0 ] && [ "$(tail -n 1 KERBELIN.TXT)" = "Otto Zwei,4.4.1970" ]'
+
+# Two Kerbelins, each with an edit of its own, both save: both edits.
+printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
+start
+first_pid=$pid first_wid=$wid
+editor_open
+type_at_end "$first_wid" "Aus dem ersten,5.5.1955"
+xdotool windowmove --sync "$first_wid" 1300 100
+sleep 0.5
+start
+other_pid=$pid
+editor_open 1200
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+Home
+xdotool type --delay 5 "Aus dem zweiten,6.6.1966"
+xdotool key --clearmodifiers Return
+click "Save/Ende" 1200
+click "Save/Ende"
+check "two Kerbelins save their edits: both are in the list" \
+  '[ "$(cat KERBELIN.TXT)" = "Aus dem zweiten,6.6.1966
+Anna Berg,15.12.1980
+Hans Meier,1.2.1950
+Aus dem ersten,5.5.1955" ]'
+kill "$first_pid" 2>/dev/null || true
+[ "$failures" -eq 0 ]
