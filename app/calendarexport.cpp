@@ -102,6 +102,8 @@ void CheckCalendarTarget(const QString &listPath, const QString &icsPath)
                                 .arg(FullPath(icsPath)));
     if (!target.exists())
         return;
+    if (target.isDir())
+        throw NotAFileError(icsPath, S_IFDIR);
     // An earlier export may be replaced, but no other file: its first bytes tell.
     const QByteArray start = ReadableFile(icsPath).readUpTo(64);
     if (!start.isEmpty() && !QByteArray(start).replace("\xEF\xBB\xBF", "").trimmed().toUpper().startsWith("BEGIN:VCALENDAR"))

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <fcntl.h>
@@ -40,6 +41,7 @@ QString FindListFile(const QString &folder)
 
 namespace {
 constexpr qsizetype HugePage = qsizetype(2) << 20;
+constexpr qsizetype SmallestHugeBuffer = qsizetype(4) << 20;
 
 // Reads from `offset` until the end of the file or until `size` bytes are in `buffer`; the count
 // read. Without an offset, from where the file stands.
@@ -64,6 +66,14 @@ qsizetype readInto(int fd, char *buffer, qsizetype size, const QString &path, qs
 
 LargeBuffer::LargeBuffer(qsizetype size)
 {
+    if (size < SmallestHugeBuffer) {
+        m_mapping = std::calloc(size_t(std::max<qsizetype>(size, 1)), 1);
+        if (!m_mapping)
+            throw FileError(ENOMEM);
+        m_data = static_cast<char *>(m_mapping);
+        m_size = size;
+        return;
+    }
     // Aligned to a huge page, so that the kernel can back it by whole ones.
     const qsizetype rounded = (size + HugePage - 1) / HugePage * HugePage;
     m_mappingSize = rounded + HugePage;
@@ -79,8 +89,10 @@ LargeBuffer::LargeBuffer(qsizetype size)
 
 LargeBuffer::~LargeBuffer()
 {
-    if (m_mapping)
+    if (m_mapping && m_mappingSize > 0)
         ::munmap(m_mapping, m_mappingSize);
+    else
+        std::free(m_mapping);
 }
 
 void LargeBuffer::swap(LargeBuffer &other) noexcept

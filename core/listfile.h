@@ -16,9 +16,10 @@ inline constexpr char ListFileName[] = "KERBELIN.TXT";
 // when several exist. Without any, the exact name (opening it then fails as a missing file).
 QString FindListFile(const QString &folder);
 
-// Zeroed memory for one large array, backed by huge pages where the system allows: on a
-// virtual machine, faulting in a large buffer 4 KiB at a time costs more than the rest of the
-// start-up together. Pages never touched cost no memory.
+// Zeroed memory for one array. A large one (a few MiB and more) is backed by huge pages where the
+// system allows: on a virtual machine, faulting in a large buffer 4 KiB at a time costs more than
+// the rest of the start-up together. A small one is ordinary memory: a huge page would be zeroed
+// whole at its first touch.
 class LargeBuffer {
 public:
     LargeBuffer() = default;
@@ -37,7 +38,7 @@ public:
 private:
     void swap(LargeBuffer &other) noexcept;
 
-    void *m_mapping = nullptr;
+    void *m_mapping = nullptr; // a mapping of m_mappingSize bytes, or memory from calloc when 0
     qsizetype m_mappingSize = 0;
     char *m_data = nullptr;
     qsizetype m_size = 0;

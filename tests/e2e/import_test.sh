@@ -34,6 +34,25 @@ run --import "$fixtures/iphone.vcf" "$fixtures/unbekannt.csv"
 check "a file of an unknown kind fails with status 1 and writes nothing" \
   '[ "$status" = 1 ] && [[ "$err" == *"ist weder eine vCard-Datei noch ein bekannter CSV-Export"* ]] && [ "$(md5sum < KERBELIN.TXT)" = "$before" ]'
 
+# The list itself, under any spelling, and what is no file, are refused at once.
+for target in KERBELIN.TXT kerbelin.txt; do
+  run --export-ics "$target"
+  check "--export-ics $target is refused (status $status) and the list is unchanged" \
+    '[ "$status" = 1 ] && [[ "$err" == *"$work/list/$target ist die Geburtstagsliste und wird nicht überschrieben"* ]] && [ "$(md5sum < KERBELIN.TXT)" = "$before" ]'
+done
+mkfifo "$work/pipe"
+run --export-ics "$work/pipe"
+check "--export-ics into a pipe is refused" '[ "$status" = 1 ] && [[ "$err" == *"$work/pipe ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"* ]] && [ -p "$work/pipe" ]'
+run --export-ics "$work"
+check "--export-ics into a folder is refused" '[ "$status" = 1 ] && [[ "$err" == *"$work ist keine gewöhnliche Datei, sondern ein Ordner"* ]] && [ -d "$work" ]'
+started=$(date +%s%N)
+run --import /dev/zero
+check "--import /dev/zero is refused at once" \
+  '[ "$status" = 1 ] && [[ "$err" == *"/dev/zero ist keine gewöhnliche Datei, sondern ein Gerät"* ]] && [ $(( ($(date +%s%N) - started) / 1000000 )) -lt 5000 ]'
+timeout 10 "$program" --import "$work/pipe" >/dev/null 2>&1 && status=0 || status=$?
+check "--import of a pipe without a writer ends at once (status $status)" '[ "$status" = 1 ]'
+check "and none of these changed the list" '[ "$(md5sum < KERBELIN.TXT)" = "$before" ]'
+
 run --export-ics "$work/geburtstage.ics"
 check "--export-ics writes one event per line (status $status)" '[ "$status" = 0 ] && [ "$out" = "4 Geburtstage in $work/geburtstage.ics geschrieben." ]'
 read_back() {

@@ -1,8 +1,6 @@
-// Any settings file: reading never fails, and writing two keys changes those two alone.
+// Any settings file: reading never fails, and writing two keys changes those two alone. The file's
+// bytes are parsed in memory, as the program parses what it reads.
 #include "app/inifile.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 
@@ -15,18 +13,10 @@ const char *const Sections[][2] = {{"Aufrufdatum", "Datum"}, {"Top", "Top"},    
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath("Kerbelin.ini");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 0;
-        file.write(bytes);
-    }
     QStringList before;
     {
-        const IniFile ini(path);
+        const IniFile ini(QString(), bytes);
         for (const auto &[section, key] : Sections)
             before << ini.readText(section, key, "<none>");
         (void)ini.readInteger("Top", "Top", 0);
@@ -34,12 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The first half of the input is the new date text, the rest the new folder.
     const QString date = QString::fromUtf8(bytes.first(bytes.size() / 2));
     const QString folder = QString::fromUtf8(bytes.sliced(bytes.size() / 2));
-    IniFile ini(path);
+    IniFile ini(QString(), bytes);
     ini.writeText("Aufrufdatum", "Datum", date);
     ini.writeText("Sprachausgabe-Pfad", "Path", folder);
-    ini.commit();
 
-    const IniFile after(path);
+    const IniFile after(QString(), ini.content());
     const auto stored = [](QString value) { return value.remove(u'\r').remove(u'\n').trimmed().left(2047); };
     if (after.readText("Aufrufdatum", "Datum", "<none>") != stored(date)
         || after.readText("Sprachausgabe-Pfad", "Path", "<none>") != stored(folder))
