@@ -227,9 +227,11 @@ BirthdayList::ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype 
     : m_text(text), m_from(from), m_encoding(&encoding), m_todayYear(todayYear)
 {
     const QByteArrayView lines = text.sliced(from, to - from);
-    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes; each
-    // day's last chunk may be partly empty.
-    m_entryMemory = LargeBuffer((lines.size() / 7 + 1 + DayCount * ChunkEntries) * qsizetype(sizeof(Entry)));
+    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes. Every
+    // chunk but each day's last is full, and only a day with an entry has a last chunk.
+    const qsizetype mostEntries = lines.size() / 7 + 1;
+    const qsizetype mostChunks = mostEntries / ChunkEntries + std::min<qsizetype>(mostEntries, DayCount) + 1;
+    m_entryMemory = LargeBuffer(mostChunks * ChunkEntries * qsizetype(sizeof(Entry)));
     ForEachListLine(lines, [this](QByteArrayView line) { parseLine(line); });
     m_encoding = nullptr; // the check ends with the list's construction
 }

@@ -19,14 +19,16 @@ constexpr char ParagraphSeparatorUtf8[] = "\xE2\x80\xA9";
 // Windows-1252 bytes for `text`, or nothing when it holds a character that code page lacks.
 std::optional<QByteArray> encodeWindows1252(const QString &text)
 {
-    QStringEncoder encoder("windows-1252", QStringEncoder::Flag::Stateless);
+    // One encoder and decoder for the thread: looking up the code page costs more than a line.
+    thread_local QStringEncoder encoder("windows-1252", QStringEncoder::Flag::Stateless);
+    thread_local QStringDecoder decoder("windows-1252", QStringDecoder::Flag::Stateless);
     if (!encoder.isValid())
         return std::nullopt;
+    encoder.resetState();
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return std::nullopt;
     // ICU replaces what it cannot write by a substitute instead of failing: check the way back.
-    QStringDecoder decoder("windows-1252");
     if (QString(decoder.decode(bytes)) != text)
         return std::nullopt;
     return bytes;

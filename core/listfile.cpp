@@ -308,7 +308,8 @@ QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
         return QString::fromUtf8(bytes);
-    QStringDecoder decoder("windows-1252");
+    // One decoder for the thread: looking up the code page is dearer than decoding a name.
+    thread_local QStringDecoder decoder("windows-1252", QStringDecoder::Flag::Stateless);
     return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
 }
 
