@@ -28,66 +28,97 @@ std::optional<Contact> birthdayOf(int year, int month, int day)
 
 // ---- vCard
 
+// A content line. Its parts are views of `text`: the file's own bytes (not copied), or the line
+// with its folding undone.
 struct ContentLine {
-    QByteArray name;              // upper case, without its group
-    QHash<QByteArray, QByteArray> parameters; // upper-case names; a bare 2.1 parameter maps to ""
-    QByteArray value;
+    QByteArray text;
+    QByteArrayView name;          // without its group
+    bool quotedPrintable = false; // the last ENCODING=QUOTED-PRINTABLE, or 2.1's bare QUOTED-PRINTABLE
+    QByteArrayView charset;       // CHARSET=, as given
+    QByteArrayView value;
+    bool is(const char *wanted) const { return name.compare(wanted, Qt::CaseInsensitive) == 0; }
 };
 
-bool isQuotedPrintable(const ContentLine &line)
-{
-    return line.parameters.value("ENCODING").toUpper() == "QUOTED-PRINTABLE"
-        || line.parameters.contains("QUOTED-PRINTABLE");
-}
-
-ContentLine parsedLine(QByteArrayView text)
+ContentLine parsedLine(QByteArray text)
 {
     ContentLine line;
+    line.text = std::move(text);
+    const QByteArrayView bytes = line.text;
     bool quoted = false;
     qsizetype colon = -1;
-    for (qsizetype i = 0; i < text.size() && colon < 0; ++i) {
-        if (text[i] == '"')
+    for (qsizetype i = 0; i < bytes.size() && colon < 0; ++i) {
+        if (bytes[i] == '"')
             quoted = !quoted;
-        else if (text[i] == ':' && !quoted)
+        else if (bytes[i] == ':' && !quoted)
             colon = i;
     }
     if (colon < 0)
         return line;
-    const QList<QByteArray> parts = text.first(colon).toByteArray().split(';');
-    line.name = parts.first().mid(parts.first().lastIndexOf('.') + 1).trimmed().toUpper();
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const qsizetype equals = parts[i].indexOf('=');
-        if (equals < 0)
-            line.parameters.insert(parts[i].trimmed().toUpper(), QByteArray());
-        else
-            line.parameters.insert(parts[i].first(equals).trimmed().toUpper(), parts[i].sliced(equals + 1).trimmed());
+    // The name, then its parameters, each up to the next ";".
+    QByteArrayView rest = bytes.first(colon);
+    bool bareQuotedPrintable = false;
+    for (bool first = true; first || !rest.isEmpty(); first = false) {
+        const qsizetype semicolon = rest.indexOf(';');
+        const QByteArrayView part = semicolon < 0 ? rest : rest.first(semicolon);
+        rest = semicolon < 0 ? QByteArrayView() : rest.sliced(semicolon + 1);
+        if (first) {
+            line.name = part.sliced(part.lastIndexOf('.') + 1).trimmed();
+            continue;
+        }
+        const qsizetype equals = part.indexOf('=');
+        const QByteArrayView name = (equals < 0 ? part : part.first(equals)).trimmed();
+        const QByteArrayView value = equals < 0 ? QByteArrayView() : part.sliced(equals + 1).trimmed();
+        if (name.compare("ENCODING", Qt::CaseInsensitive) == 0)
+            line.quotedPrintable = value.compare("QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0;
+        else if (name.compare("CHARSET", Qt::CaseInsensitive) == 0)
+            line.charset = value;
+        else if (name.compare("QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0)
+            bareQuotedPrintable = true;
     }
-    line.value = text.sliced(colon + 1).toByteArray();
+    line.quotedPrintable = line.quotedPrintable || bareQuotedPrintable;
+    line.value = bytes.sliced(colon + 1);
     return line;
 }
 
 // The content lines with folding undone: a line starting with a blank or tab continues the one
-// before, and so does the line after a quoted-printable line ending in "=" (a soft break).
+// before, and so does the line after a quoted-printable line ending in "=" (a soft break). Each
+// line is parsed once, and once more after a continuation. `bytes` must outlive the lines.
 QList<ContentLine> contentLines(QByteArrayView bytes)
 {
-    QList<QByteArray> logical;
-    bool lastIsQuotedPrintable = false;
-    for (QByteArray physical : bytes.toByteArray().split('\n')) {
+    QList<ContentLine> lines;
+    lines.reserve(bytes.count('\n') + 1);
+    QByteArray logical; // the last line's text with its continuations
+    bool unfolded = false;
+    const auto settle = [&] {
+        if (unfolded)
+            lines.last() = parsedLine(logical);
+        unfolded = false;
+    };
+    for (qsizetype start = 0; start <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView physical = bytes.sliced(start, end - start);
+        start = end + 1;
         if (physical.endsWith('\r'))
             physical.chop(1);
-        if (!logical.isEmpty() && (physical.startsWith(' ') || physical.startsWith('\t'))) {
-            logical.last() += physical.mid(1);
-        } else if (lastIsQuotedPrintable && logical.last().endsWith('=')) {
-            logical.last().chop(1);
-            logical.last() += physical;
+        if (!lines.isEmpty() && (physical.startsWith(' ') || physical.startsWith('\t'))) {
+            if (!unfolded)
+                logical = lines.last().text;
+            logical += physical.sliced(1);
+            unfolded = true;
+        } else if (!lines.isEmpty() && lines.last().quotedPrintable && (unfolded ? logical : lines.last().text).endsWith('=')) {
+            if (!unfolded)
+                logical = lines.last().text;
+            logical.chop(1);
+            logical += physical;
+            unfolded = true;
         } else {
-            logical << physical;
-            lastIsQuotedPrintable = isQuotedPrintable(parsedLine(physical));
+            settle();
+            lines << parsedLine(QByteArray::fromRawData(physical.data(), physical.size()));
         }
     }
-    QList<ContentLine> lines;
-    for (const QByteArray &text : logical)
-        lines << parsedLine(text);
+    settle();
     return lines;
 }
 
@@ -110,14 +141,13 @@ QByteArray quotedPrintableDecoded(QByteArrayView text)
 // The value as text: quoted-printable undone, decoded by its CHARSET, else as the file is.
 QString valueText(const ContentLine &line, TextEncoding fileEncoding)
 {
-    const QByteArray bytes = isQuotedPrintable(line) ? quotedPrintableDecoded(line.value) : line.value;
-    const QByteArray charset = line.parameters.value("CHARSET");
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
+    const QByteArray bytes = line.quotedPrintable ? quotedPrintableDecoded(line.value) : line.value.toByteArray();
+    if (!line.charset.isEmpty()) {
+        QStringDecoder decoder(line.charset.toByteArray().constData());
         if (decoder.isValid())
             return decoder.decode(bytes);
     }
-    return DecodeText(bytes, isQuotedPrintable(line) ? EncodingOf(bytes) : fileEncoding);
+    return DecodeText(bytes, line.quotedPrintable ? EncodingOf(bytes) : fileEncoding);
 }
 
 // The components of a text value, split at each unescaped `separator` (none: one component),
@@ -213,7 +243,8 @@ QString field(const QStringList &row, qsizetype column)
 
 std::optional<Contact> ParseBirthday(QStringView text)
 {
-    const QString date = text.trimmed().split(u'T').first().toString();
+    const QStringView trimmed = text.trimmed();
+    const QString date = trimmed.first(trimmed.indexOf(u'T') < 0 ? trimmed.size() : trimmed.indexOf(u'T')).toString();
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
     static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
     static const QRegularExpression american(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
@@ -237,23 +268,23 @@ std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes)
     bool inCard = false, sawCard = false;
     QString fullName, structuredName;
     Contact card;
+    const auto isVCard = [](const ContentLine &line) { return line.value.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0; };
     for (const ContentLine &line : contentLines(content)) {
-        const QByteArray value = line.value.trimmed().toUpper();
-        if (line.name == "BEGIN" && value == "VCARD") {
+        if (line.is("BEGIN") && isVCard(line)) {
             inCard = sawCard = true;
             fullName.clear();
             structuredName.clear();
             card = Contact();
-        } else if (line.name == "END" && value == "VCARD" && inCard) {
+        } else if (line.is("END") && inCard && isVCard(line)) {
             inCard = false;
             card.name = fullName.isEmpty() ? structuredName : fullName;
             if (!card.name.isEmpty())
                 contacts << card;
-        } else if (inCard && line.name == "FN") {
+        } else if (inCard && line.is("FN")) {
             fullName = components(valueText(line, encoding)).first();
-        } else if (inCard && line.name == "N") {
+        } else if (inCard && line.is("N")) {
             structuredName = nameFromN(valueText(line, encoding));
-        } else if (inCard && line.name == "BDAY") {
+        } else if (inCard && line.is("BDAY")) {
             if (const auto birthday = ParseBirthday(valueText(line, encoding))) {
                 card.year = birthday->year;
                 card.month = birthday->month;

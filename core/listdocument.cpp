@@ -24,10 +24,11 @@ std::optional<QByteArray> encodeWindows1252(const QString &text)
     thread_local QStringDecoder decoder("windows-1252", QStringDecoder::Flag::Stateless);
     if (!encoder.isValid())
         return std::nullopt;
-    encoder.resetState();
     QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    if (encoder.hasError()) {
+        encoder = QStringEncoder("windows-1252", QStringEncoder::Flag::Stateless); // the error stays with it
         return std::nullopt;
+    }
     // ICU replaces what it cannot write by a substitute instead of failing: check the way back.
     if (QString(decoder.decode(bytes)) != text)
         return std::nullopt;
@@ -47,6 +48,18 @@ qsizetype lineEndAt(QByteArrayView bytes, qsizetype at, TextEncoding encoding)
     return 0;
 }
 
+// The line end as one of four constants: a list has as many line ends as lines.
+QByteArray lineEndOf(QByteArrayView end)
+{
+    static const QByteArray ends[] = {QByteArray::fromRawData("\r\n", 2), QByteArray::fromRawData("\r", 1),
+                                      QByteArray::fromRawData("\n", 1), QByteArray::fromRawData(ParagraphSeparatorUtf8, 3)};
+    for (const QByteArray &known : ends) {
+        if (end == known)
+            return known;
+    }
+    return end.toByteArray();
+}
+
 QList<ListDocumentLine> linesOf(QByteArrayView bytes, TextEncoding encoding)
 {
     QList<ListDocumentLine> lines;
@@ -58,7 +71,7 @@ QList<ListDocumentLine> linesOf(QByteArrayView bytes, TextEncoding encoding)
             continue;
         }
         const QByteArrayView content = bytes.sliced(start, at - start);
-        lines.append({DecodeText(content, encoding), content.toByteArray(), bytes.sliced(at, end).toByteArray()});
+        lines.append({DecodeText(content, encoding), content.toByteArray(), lineEndOf(bytes.sliced(at, end))});
         at += end;
         start = at;
     }

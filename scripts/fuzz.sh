@@ -15,7 +15,10 @@ for target in list_line list_file settings address_book line_merge; do
   corpus=$(mktemp -d)
   cp tests/fuzz/corpus/$target/* "$corpus/"
   echo "fuzzing $target for $seconds s"
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  # Freed memory waits in a quarantine of 16 MB, far more than one input uses, so a use after free
+  # within an input is still caught; the default 256 MB makes nearly every allocation fault in
+  # fresh pages, which on this virtual machine takes more than the target's own work.
+  ASAN_OPTIONS=quarantine_size_mb=16 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="build-fuzz/findings/$target-" -print_final_stats=1 "$corpus" 2>&1 | tail -n 4
   rm -rf "$corpus"

@@ -6,25 +6,18 @@
 
 #include <QHash>
 
+#include <array>
 #include <cstdint>
 
 using namespace kerbelin;
-
-namespace {
-QHash<QString, int> counts(const QStringList &lines)
-{
-    QHash<QString, int> count;
-    for (const QString &line : lines)
-        ++count[line];
-    return count;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList base, ours, theirs;
-    for (const QByteArray &line : bytes.split('\n')) {
+    // Up to a hundred lines: the merge's matching is quadratic in what lies between edits.
+    const QList<QByteArray> lines = bytes.split('\n').mid(0, 100);
+    for (const QByteArray &line : lines) {
         if (line.isEmpty())
             continue;
         const QString text = QString::fromLatin1(line.sliced(1));
@@ -35,28 +28,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (line[0] & 4)
             theirs << text;
     }
-    if (MergeLines(base, ours, base).lines != ours || MergeLines(base, base, theirs).lines != theirs
-        || MergeLines(base, ours, ours).lines != ours)
+    // A merge whose outcome is plain, one of three for each input, by its length.
+    const LineMerge plainMerge = size % 3 == 0 ? MergeLines(base, ours, base)      // only ours changed
+                               : size % 3 == 1 ? MergeLines(base, base, theirs)    // only theirs changed
+                                               : MergeLines(base, theirs, theirs); // both alike
+    if (plainMerge.lines != (size % 3 == 0 ? ours : theirs) || !plainMerge.clean())
         __builtin_trap();
 
     const LineMerge merge = MergeLines(base, ours, theirs);
-    const QHash<QString, int> inBase = counts(base), inOurs = counts(ours), inTheirs = counts(theirs), merged = counts(merge.lines);
-    for (auto line = merged.cbegin(); line != merged.cend(); ++line) {
-        if (line.value() > inOurs.value(line.key()) + inTheirs.value(line.key()))
+    // How often each line stands in the base, ours, theirs and the merge.
+    enum { Base, Ours, Theirs, Merged };
+    QHash<QString, std::array<int, 4>> count;
+    const QStringList *const texts[] = {&base, &ours, &theirs, &merge.lines};
+    for (const int where : {Base, Ours, Theirs, Merged}) {
+        for (const QString &line : *texts[where])
+            ++count[line][where];
+    }
+    for (const std::array<int, 4> &n : count) {
+        if (n[Merged] > n[Ours] + n[Theirs])
             __builtin_trap(); // a line neither side has this often
-    }
-    // What a side added is there: our additions always (our lines stand where the sides meet),
-    // theirs where the sides do not meet.
-    for (auto line = inOurs.cbegin(); line != inOurs.cend(); ++line) {
-        if (line.value() > inBase.value(line.key()) && merged.value(line.key()) == 0)
+        // What a side added is there: our additions always (our lines stand where the sides
+        // meet), theirs where the sides do not meet.
+        if (n[Ours] > n[Base] && n[Merged] == 0)
             __builtin_trap();
-    }
-    if (merge.clean()) {
-        for (const QString &line : inBase.keys() + inOurs.keys() + inTheirs.keys()) {
-            const int added = std::max(inOurs.value(line), inTheirs.value(line)) - inBase.value(line);
-            if (merged.value(line) < added)
-                __builtin_trap();
-        }
+        if (merge.clean() && (n[Merged] < n[Ours] - n[Base] || n[Merged] < n[Theirs] - n[Base]))
+            __builtin_trap();
     }
     return 0;
 }

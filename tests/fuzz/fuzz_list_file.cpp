@@ -16,25 +16,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const BirthdayList list(content, 2026);
     const ListText text = ClassifyListBytes(content);
 
-    // Every line on its own, for the days its entries fall on.
-    std::vector<QString> lines;
-    ForEachListLine(text.bytes, [&](QByteArrayView line) { lines.push_back(DecodeListBytes(line, text.encoding)); });
+    // Every line on its own, for the first day that one falls on.
+    std::vector<ParsedLine> lines;
+    ForEachListLine(text.bytes, [&](QByteArrayView line) {
+        lines.push_back(ParseListLine(DecodeListBytes(line, text.encoding), 2024, 2026));
+    });
     if (qsizetype(lines.size()) != list.lineCount())
         __builtin_trap();
-    for (const QString &line : lines) {
-        const ParsedLine parsed = ParseListLine(line, 2024, 2026);
-        if (parsed.error || !BirthdayList::bucketOf(parsed.entry.dayKey))
-            continue;
+    const auto onADay = [](const ParsedLine &line) { return !line.error && BirthdayList::bucketOf(line.entry.dayKey); };
+    if (const auto first = std::find_if(lines.cbegin(), lines.cend(), onADay); first != lines.cend()) {
         std::vector<QString> expected, listed;
-        for (const QString &other : lines) {
-            const ParsedLine candidate = ParseListLine(other, 2024, 2026);
-            if (!candidate.error && candidate.entry.dayKey == parsed.entry.dayKey)
-                expected.push_back(candidate.entry.displayName + u'|' + candidate.entry.ageText);
+        for (const ParsedLine &line : lines) {
+            if (!line.error && line.entry.dayKey == first->entry.dayKey)
+                expected.push_back(line.entry.displayName + u'|' + line.entry.ageText);
         }
-        list.forEachOnDay(parsed.entry.dayKey, 2024, [&](const DayHit &hit) { listed.push_back(hit.displayName + u'|' + hit.ageText); });
+        list.forEachOnDay(first->entry.dayKey, 2024, [&](const DayHit &hit) { listed.push_back(hit.displayName + u'|' + hit.ageText); });
         if (expected != listed)
             __builtin_trap();
-        break; // one day per input keeps the run fast
     }
 
     const ListDocument document = ListDocumentOf(QString(), content);
