@@ -70,17 +70,23 @@ bool touches(const Hunk &hunk, qsizetype from, qsizetype to)
     return hunk.from == hunk.to && from == to && hunk.from == from;
 }
 
-// The base lines [from, to) with a side's hunks among them applied.
+// Appends the base lines [from, to) with a side's hunks among them applied.
+void appendApplied(QStringList &lines, const QStringList &base, qsizetype from, qsizetype to, const QList<Hunk> &hunks)
+{
+    qsizetype at = from;
+    for (const Hunk &hunk : hunks) {
+        lines.append(base.sliced(at, hunk.from - at));
+        lines.append(hunk.lines);
+        at = hunk.to;
+    }
+    lines.append(base.sliced(at, to - at));
+}
+
 QStringList applied(const QStringList &base, qsizetype from, qsizetype to, const QList<Hunk> &hunks)
 {
     QStringList lines;
-    qsizetype at = from;
-    for (const Hunk &hunk : hunks) {
-        lines += base.mid(at, hunk.from - at);
-        lines += hunk.lines;
-        at = hunk.to;
-    }
-    return lines + base.mid(at, to - at);
+    appendApplied(lines, base, from, to, hunks);
+    return lines;
 }
 
 // Whether `a` comes first: the earlier start, and an insertion before a change at the same line.
@@ -153,13 +159,16 @@ LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QSt
                 }
             }
         }
-        merge.lines += base.mid(at, from - at);
+        merge.lines.append(base.sliced(at, from - at));
+        if (theirGroup.isEmpty() || ourGroup.isEmpty()) {
+            appendApplied(merge.lines, base, from, to, theirGroup.isEmpty() ? ourGroup : theirGroup);
+            at = to;
+            continue;
+        }
         const QStringList ourLines = applied(base, from, to, ourGroup);
         const QStringList theirLines = applied(base, from, to, theirGroup);
-        if (theirGroup.isEmpty() || ourLines == theirLines) {
+        if (ourLines == theirLines) {
             merge.lines += ourLines;
-        } else if (ourGroup.isEmpty()) {
-            merge.lines += theirLines;
         } else if (from == to) {
             merge.lines += bothAdded(ourLines, theirLines);
         } else {
@@ -173,7 +182,7 @@ LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QSt
         }
         at = to;
     }
-    merge.lines += base.mid(at);
+    merge.lines.append(base.sliced(at));
     return merge;
 }
 

@@ -13,11 +13,13 @@ using namespace kerbelin;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList base, ours, theirs;
     // Up to a hundred lines: the merge's matching is quadratic in what lies between edits.
-    const QList<QByteArray> lines = bytes.split('\n').mid(0, 100);
-    for (const QByteArray &line : lines) {
+    QByteArrayView rest(reinterpret_cast<const char *>(data), qsizetype(size));
+    for (int count = 0; count < 100 && !rest.isEmpty(); ++count) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
         if (line.isEmpty())
             continue;
         const QString text = QString::fromLatin1(line.sliced(1));
