@@ -1,7 +1,11 @@
 #include "linemerge.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <tuple>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace kerbelin {
 
@@ -70,8 +74,10 @@ bool touches(const Hunk &hunk, qsizetype from, qsizetype to)
     return hunk.from == hunk.to && from == to && hunk.from == from;
 }
 
+using Hunks = std::span<const Hunk>;
+
 // Appends the base lines [from, to) with a side's hunks among them applied.
-void appendApplied(QStringList &lines, const QStringList &base, qsizetype from, qsizetype to, const QList<Hunk> &hunks)
+void appendApplied(QStringList &lines, const QStringList &base, qsizetype from, qsizetype to, Hunks hunks)
 {
     qsizetype at = from;
     for (const Hunk &hunk : hunks) {
@@ -82,7 +88,7 @@ void appendApplied(QStringList &lines, const QStringList &base, qsizetype from, 
     lines.append(base.sliced(at, to - at));
 }
 
-QStringList applied(const QStringList &base, qsizetype from, qsizetype to, const QList<Hunk> &hunks)
+QStringList applied(const QStringList &base, qsizetype from, qsizetype to, Hunks hunks)
 {
     QStringList lines;
     appendApplied(lines, base, from, to, hunks);
@@ -112,15 +118,22 @@ QList<qsizetype> MatchLines(const QStringList &old, const QStringList &now)
     const qsizetype oldCount = old.size() - front - back, nowCount = now.size() - front - back;
     if (oldCount == 0 || nowCount == 0 || oldCount * nowCount > MatchedAtMost)
         return match;
-    // Longest common subsequence of the differing middle, from its end.
-    QList<qint32> longest((oldCount + 1) * (nowCount + 1), 0);
-    const auto at = [&](qsizetype i, qsizetype j) -> qint32 & { return longest[i * (nowCount + 1) + j]; };
+    // Longest common subsequence of the differing middle, from its end; lines compared by their
+    // hash first.
+    std::vector<size_t> oldHash(oldCount), nowHash(nowCount);
+    for (qsizetype i = 0; i < oldCount; ++i)
+        oldHash[i] = qHash(old[front + i]);
+    for (qsizetype j = 0; j < nowCount; ++j)
+        nowHash[j] = qHash(now[front + j]);
+    const auto same = [&](qsizetype i, qsizetype j) { return oldHash[i] == nowHash[j] && old[front + i] == now[front + j]; };
+    std::vector<qint32> longest((oldCount + 1) * (nowCount + 1), 0);
+    const auto at = [&, row = nowCount + 1](qsizetype i, qsizetype j) -> qint32 & { return longest[i * row + j]; };
     for (qsizetype i = oldCount - 1; i >= 0; --i) {
         for (qsizetype j = nowCount - 1; j >= 0; --j)
-            at(i, j) = old[front + i] == now[front + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = same(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
     }
     for (qsizetype i = 0, j = 0; i < oldCount && j < nowCount;) {
-        if (old[front + i] == now[front + j]) {
+        if (same(i, j)) {
             match[front + j] = front + i;
             ++i;
             ++j;
@@ -139,30 +152,31 @@ LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QSt
 {
     const QList<Hunk> ourHunks = hunksOf(base, ours), theirHunks = hunksOf(base, theirs);
     LineMerge merge;
+    merge.lines.reserve(std::max(ours.size(), theirs.size()));
     qsizetype o = 0, t = 0, at = 0;
     while (o < ourHunks.size() || t < theirHunks.size()) {
+        // A group: the next hunk, and every hunk of either side that touches what it has.
+        const qsizetype ourStart = o, theirStart = t;
         const bool oursFirst = t == theirHunks.size() || (o < ourHunks.size() && !before(theirHunks[t], ourHunks[o]));
-        const Hunk &first = oursFirst ? ourHunks[o] : theirHunks[t];
+        const Hunk &first = oursFirst ? ourHunks[o++] : theirHunks[t++];
         qsizetype from = first.from, to = first.to;
-        QList<Hunk> ourGroup, theirGroup;
-        (oursFirst ? ourGroup : theirGroup) << first;
-        (oursFirst ? o : t) += 1;
         for (bool grown = true; grown;) {
             grown = false;
-            for (auto [hunks, next, group] : {std::tuple(&ourHunks, &o, &ourGroup), std::tuple(&theirHunks, &t, &theirGroup)}) {
+            for (auto [hunks, next] : {std::pair(&ourHunks, &o), std::pair(&theirHunks, &t)}) {
                 if (*next < hunks->size() && touches((*hunks)[*next], from, to)) {
                     const Hunk &hunk = (*hunks)[(*next)++];
-                    *group << hunk;
                     from = std::min(from, hunk.from);
                     to = std::max(to, hunk.to);
                     grown = true;
                 }
             }
         }
+        const Hunks ourGroup(ourHunks.constData() + ourStart, ourHunks.constData() + o);
+        const Hunks theirGroup(theirHunks.constData() + theirStart, theirHunks.constData() + t);
         merge.lines.append(base.sliced(at, from - at));
-        if (theirGroup.isEmpty() || ourGroup.isEmpty()) {
-            appendApplied(merge.lines, base, from, to, theirGroup.isEmpty() ? ourGroup : theirGroup);
-            at = to;
+        at = to;
+        if (theirGroup.empty() || ourGroup.empty()) {
+            appendApplied(merge.lines, base, from, to, theirGroup.empty() ? ourGroup : theirGroup);
             continue;
         }
         const QStringList ourLines = applied(base, from, to, ourGroup);
@@ -180,7 +194,6 @@ LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QSt
                     merge.lines << line;
             }
         }
-        at = to;
     }
     merge.lines.append(base.sliced(at));
     return merge;

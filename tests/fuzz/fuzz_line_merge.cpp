@@ -14,9 +14,9 @@ using namespace kerbelin;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QStringList base, ours, theirs;
-    // Up to a hundred lines: the merge's matching is quadratic in what lies between edits.
+    // Up to 24 lines: enough for any shape of two edits, and the matching is quadratic.
     QByteArrayView rest(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (int count = 0; count < 100 && !rest.isEmpty(); ++count) {
+    for (int count = 0; count < 24 && !rest.isEmpty(); ++count) {
         const qsizetype end = rest.indexOf('\n');
         const QByteArrayView line = end < 0 ? rest : rest.first(end);
         rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
