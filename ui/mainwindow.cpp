@@ -272,8 +272,9 @@ void TForm1::Save_EndeClick()
         Memo2->hide();
         const ListSave save = SaveListDocument(m_listDocument, editorText());
         if (!save.saved) {
-            // Another program changed the same lines: the editor now holds both edits, with the
-            // user's lines where they met, and saving again writes that over the list as found.
+            // Another program changed the same lines: the editor now holds both edits, the
+            // user's lines first where they met, and saving again writes that over the list as
+            // the save found it.
             m_listDocument = save.document;
             Memo2->setPlainText(save.text);
             Memo2->show();

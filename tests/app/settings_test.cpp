@@ -90,6 +90,19 @@ TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
               "[Fremd]\nSchluessel=Wert\n[Top]\nTop=180\n[Left]\nLeft=-7\n[Width]\nWidth=669\n[Height]\nHeight=654\n");
 }
 
+TEST_F(SettingsTest, QuitKeepsWhatAnotherKerbelinSavedMeanwhile)
+{
+    writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n");
+    LoadSettings(state, window, clock, place);
+    // A second window's settings dialog saves a new folder and call mode; then this one quits.
+    FakeGeometry other;
+    SaveSettings(other, clock, place, {"/anders/", 1});
+    RecordCall(window, clock, place);
+    const IniFile ini(place.iniPath);
+    EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/anders/");
+    EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 1);
+}
+
 TEST_F(SettingsTest, SaveSettingsWritesTheFolderAsTyped)
 {
     SaveSettings(window, clock, place, {"  Stimmen ohne Schrägstrich", 1});
