@@ -24,7 +24,6 @@ enum class InPlaceStep { Opened, Reserved, Written, Synced, Shortened };
 // is shortened, what is left of a longer old content has become blank lines, so that a program
 // killed at any step leaves the old text or the new one (then perhaps followed by blank lines),
 // never a torn line or an empty file. `afterStep` is called after each step (for tests).
-void WriteInPlace(const QString &path, const QByteArray &bytes,
-                  const std::function<void(InPlaceStep)> &afterStep = {});
+void WriteInPlace(const QString &path, const QByteArray &bytes, const std::function<void(InPlaceStep)> &afterStep = {});
 
 } // namespace kerbelin

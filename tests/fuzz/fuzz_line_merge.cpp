@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             theirs << text;
     }
     // A merge whose outcome is plain, one of three for each input, by its length.
-    const LineMerge plainMerge = size % 3 == 0 ? MergeLines(base, ours, base)      // only ours changed
-                               : size % 3 == 1 ? MergeLines(base, base, theirs)    // only theirs changed
+    const LineMerge plainMerge = size % 3 == 0 ? MergeLines(base, ours, base) // only ours changed
+        : size % 3 == 1                        ? MergeLines(base, base, theirs) // only theirs changed
                                                : MergeLines(base, theirs, theirs); // both alike
     if (plainMerge.lines != (size % 3 == 0 ? ours : theirs) || !plainMerge.clean())
         __builtin_trap();
