@@ -71,7 +71,7 @@ ImportReport ImportContacts(const QString &listFolder, const QStringList &files,
             listed.insert(personKey(parsed.entry.displayName, parsed.entry.dayKey));
     }
 
-    ImportReport report{document.path, {}, 0, 0, {}};
+    ImportReport report{document.path, {}, 0, 0, {}, {}};
     for (const Contact &contact : contacts) {
         // A comma would end the name early in the list.
         const QString name = QString(contact.name).replace(u',', u' ').simplified();

@@ -70,8 +70,9 @@ TEST_P(FullDiskTest, LeavesTheFileAsItWasAndSaysWhich)
         : "[Fremd]\nLang=" + QByteArray(4000, 'x') + "\n[Aufrufdatum]\nDatum=01.01.2026\n";
     writeFile(path, before);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-    if (c.why == Why::HardLinked)
+    if (c.why == Why::HardLinked) {
         ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(disk + "/link").constData()), 0);
+    }
     fill();
     QFile::setPermissions(folder, c.why == Why::ReadOnlyFolder ? QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
                                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
