@@ -44,10 +44,15 @@ start() {
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
   wid=$(wait_for_window || true)
 }
-# The controls of the program's windows as "name x y" (centres), those left of X only.
+# The controls of the program's windows as "name x y" (centres), those left of X only. A busy
+# machine can make the screen reader's bus miss its first answer: asked again then.
 controls_left_of() {
-  /usr/bin/python3 "$here/accessible_extents.py" kerbelin |
-    awk -F '\t' -v limit="$1" '{ split($4, r, " "); x = r[1] + int(r[3] / 2); if (x < limit) print $2 "\t" x " " r[2] + int(r[4] / 2) }'
+  local seen=
+  for _ in $(seq 5); do
+    seen=$(/usr/bin/python3 "$here/accessible_extents.py" kerbelin 2>/dev/null) && break
+    sleep 0.5
+  done
+  awk -F '\t' -v limit="$1" '{ split($4, r, " "); x = r[1] + int(r[3] / 2); if (x < limit) print $2 "\t" x " " r[2] + int(r[4] / 2) }' <<<"$seen"
 }
 # click NAME [X_LIMIT]: clicks the named control (of the window left of X_LIMIT), once it shows.
 click() {
@@ -57,6 +62,7 @@ click() {
     [ -n "$at" ] && break
     sleep 0.1
   done
+  [ -n "$at" ] || { echo "no control $1 to click"; return 1; }
   xdotool mousemove --sync $at click 1
 }
 # type_at_end WINDOW TEXT: types a new last line into the editor of WINDOW.
@@ -65,8 +71,27 @@ type_at_end() {
   xdotool key --clearmodifiers ctrl+End
   xdotool type --delay 5 "$2"
 }
-# The editor group is usable after the day's announcement step.
-editor_open() { click "Editor aufrufen" "${1:-100000}"; sleep 0.5; }
+# editor_open [X_LIMIT]: opens the editor, pressing "Editor aufrufen" until the editor shows (the
+# editor group is usable once the day's announcement step has run).
+editor_open() {
+  for _ in $(seq 40); do
+    click "Editor aufrufen" "${1:-100000}" || true
+    for _ in $(seq 5); do
+      controls_left_of "${1:-100000}" | grep -q "^Geburtstagsliste bearbeiten"$'\t' && return
+      sleep 0.1
+    done
+  done
+  echo "the editor did not open"
+}
+# list_becomes TEXT: waits up to 10 s for the list to hold TEXT (a click is handled after xdotool
+# returns).
+list_becomes() {
+  for _ in $(seq 100); do
+    [ "$(cat KERBELIN.TXT)" = "$1" ] && return
+    sleep 0.1
+  done
+  echo "the list holds:"; cat KERBELIN.TXT; return 1
+}
 # answer_question KEY: the question "Änderungen an KERBELIN.TXT speichern?" answered by Alt+KEY.
 answer_question() {
   local box
@@ -85,12 +110,12 @@ type_at_end "$wid" "Eva Neu,3.3.1990"
 "$program" --import c.vcf > c.out 2>&1
 click "Save/Ende"
 check "editor open, an import, then Save/Ende: the edit and the imported people are in the list" \
-  '[ "$(cat KERBELIN.TXT)" = "Anna Berg,15.12.1980
+  'list_becomes "Anna Berg,15.12.1980
 Hans Meier,1.2.1950
 Importiert 1,02.02.1901
 Importiert 2,03.03.1902
 Importiert 3,04.04.1903
-Eva Neu,3.3.1990" ]'
+Eva Neu,3.3.1990"'
 
 # Closing by the frame with unsaved edits asks: Abbrechen keeps the window, Verwerfen discards.
 printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
@@ -122,8 +147,13 @@ editor_open
 type_at_end "$first_wid" "Aus dem ersten,5.5.1955"
 xdotool windowmove --sync "$first_wid" 1300 100
 sleep 0.5
-start
-other_pid=$pid
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & other_pid=$!
+wid=
+for _ in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --name '^Kerbelin   V3.2$' 2>/dev/null | grep -vx "$first_wid" | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
 editor_open 1200
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+Home
@@ -132,9 +162,9 @@ xdotool key --clearmodifiers Return
 click "Save/Ende" 1200
 click "Save/Ende"
 check "two Kerbelins save their edits: both are in the list" \
-  '[ "$(cat KERBELIN.TXT)" = "Aus dem zweiten,6.6.1966
+  'list_becomes "Aus dem zweiten,6.6.1966
 Anna Berg,15.12.1980
 Hans Meier,1.2.1950
-Aus dem ersten,5.5.1955" ]'
+Aus dem ersten,5.5.1955"'
 kill "$first_pid" 2>/dev/null || true
 [ "$failures" -eq 0 ]
