@@ -9,6 +9,8 @@
 
 #include <csv.h>
 
+#include <functional>
+
 namespace kerbelin {
 
 namespace {
@@ -210,16 +212,31 @@ char delimiterOf(QByteArrayView bytes)
     return header.count(';') > header.count(',') ? ';' : ',';
 }
 
-QList<QStringList> csvRows(QByteArrayView bytes)
+// The rows of a CSV text; none when its header row (the first) is not `wanted`, which is
+// checked before the rest is read.
+QList<QStringList> csvRows(QByteArrayView bytes, const std::function<bool(const QStringList &)> &wanted)
 {
     CsvRows rows{{}, {}, EncodingOf(bytes)};
     csv_parser parser;
     if (csv_init(&parser, 0) != 0)
         return {};
     csv_set_delim(&parser, delimiterOf(bytes));
-    csv_parse(&parser, bytes.data(), size_t(bytes.size()), csvField, csvRowEnd, &rows);
+    // Line by line up to the end of the header row (a quoted field may hold a line break).
+    qsizetype read = 0;
+    while (rows.rows.isEmpty() && read < bytes.size()) {
+        const qsizetype lineEnd = bytes.indexOf('\n', read);
+        const qsizetype next = lineEnd < 0 ? bytes.size() : lineEnd + 1;
+        csv_parse(&parser, bytes.data() + read, size_t(next - read), csvField, csvRowEnd, &rows);
+        read = next;
+    }
+    if (rows.rows.isEmpty() || wanted(rows.rows.first()))
+        csv_parse(&parser, bytes.data() + read, size_t(bytes.size() - read), csvField, csvRowEnd, &rows);
+    else
+        rows.rows.clear();
     csv_fini(&parser, csvField, csvRowEnd, &rows);
     csv_free(&parser);
+    if (!rows.rows.isEmpty() && !wanted(rows.rows.first()))
+        return {};
     return rows.rows;
 }
 
@@ -345,17 +362,22 @@ int UnclosedCsvQuoteLine(const QByteArray &bytes)
 
 std::optional<QList<Contact>> ReadContactsCsv(const QByteArray &bytes)
 {
-    const QList<QStringList> rows = csvRows(withoutBom(bytes));
+    const auto thunderbirdColumns = [](const QStringList &header) {
+        return columnOf(header, {"Birth Year"}) >= 0 && columnOf(header, {"Birth Month"}) >= 0
+            && columnOf(header, {"Birth Day"}) >= 0;
+    };
+    const auto birthdayColumn = [](const QStringList &header) { return columnOf(header, {"Birthday", "Geburtstag"}); };
+    const QList<QStringList> rows = csvRows(withoutBom(bytes), [&](const QStringList &header) {
+        return thunderbirdColumns(header) || birthdayColumn(header) >= 0;
+    });
     if (rows.isEmpty())
         return std::nullopt;
     const QStringList &header = rows.first();
     const qsizetype birthYear = columnOf(header, {"Birth Year"});
     const qsizetype birthMonth = columnOf(header, {"Birth Month"});
     const qsizetype birthDay = columnOf(header, {"Birth Day"});
-    const qsizetype birthday = columnOf(header, {"Birthday", "Geburtstag"});
-    const bool thunderbird = birthYear >= 0 && birthMonth >= 0 && birthDay >= 0;
-    if (!thunderbird && birthday < 0)
-        return std::nullopt;
+    const qsizetype birthday = birthdayColumn(header);
+    const bool thunderbird = thunderbirdColumns(header);
     const qsizetype fullName = columnOf(header, {"Display Name", "Name", "Anzeigename"});
     const qsizetype given = columnOf(header, {"First Name", "Given Name", "Vorname"});
     const qsizetype middle = columnOf(header, {"Middle Name", "Additional Name", "Weitere Vornamen"});
