@@ -51,10 +51,10 @@ QList<Hunk> hunksOf(const QStringList &base, const QStringList &side)
             ++j;
             continue;
         }
-        Hunk hunk{b, b, {}};
+        const qsizetype added = j;
         while (j < side.size() && match[j] < 0)
-            hunk.lines << side[j++];
-        hunk.to = j < side.size() ? match[j] : base.size();
+            ++j;
+        Hunk hunk{b, j < side.size() ? match[j] : base.size(), side.sliced(added, j - added)};
         hunks << hunk;
         b = hunk.to;
     }
