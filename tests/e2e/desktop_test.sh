@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on a desktop: openbox frames, minimises and maximises the windows, Xft.dpi sets
 # the resolution, and what a screen reader sees (AT-SPI) tells where each control is. Run under
-# dbus-run-session and with_xvfb.sh. Usage: desktop_test.sh KERBELIN
+# with_session_bus.sh and with_xvfb.sh. Usage: desktop_test.sh KERBELIN
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib.sh"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two writers of one list, each a real process: two imports at once, an import while the editor is
 # open, two Kerbelins saving their edits, and the question when a window with unsaved edits is
-# closed by its frame. Run under dbus-run-session and with_xvfb.sh (a screen reader's view tells
+# closed by its frame. Run under with_session_bus.sh and with_xvfb.sh (a screen reader's view tells
 # where the buttons are). Usage: two_writers_test.sh KERBELIN
 set -euo pipefail
 here=$(dirname "$0")
