@@ -34,9 +34,9 @@ std::optional<Contact> birthdayOf(int year, int month, int day)
 // with its folding undone.
 struct ContentLine {
     QByteArray text;
-    QByteArrayView name;          // without its group
+    QByteArrayView name; // without its group
     bool quotedPrintable = false; // the last ENCODING=QUOTED-PRINTABLE, or 2.1's bare QUOTED-PRINTABLE
-    QByteArrayView charset;       // CHARSET=, as given
+    QByteArrayView charset; // CHARSET=, as given
     QByteArrayView value;
     bool is(const char *wanted) const { return name.compare(wanted, Qt::CaseInsensitive) == 0; }
 };
@@ -367,9 +367,8 @@ std::optional<QList<Contact>> ReadContactsCsv(const QByteArray &bytes)
             && columnOf(header, {"Birth Day"}) >= 0;
     };
     const auto birthdayColumn = [](const QStringList &header) { return columnOf(header, {"Birthday", "Geburtstag"}); };
-    const QList<QStringList> rows = csvRows(withoutBom(bytes), [&](const QStringList &header) {
-        return thunderbirdColumns(header) || birthdayColumn(header) >= 0;
-    });
+    const QList<QStringList> rows = csvRows(
+        withoutBom(bytes), [&](const QStringList &header) { return thunderbirdColumns(header) || birthdayColumn(header) >= 0; });
     if (rows.isEmpty())
         return std::nullopt;
     const QStringList &header = rows.first();

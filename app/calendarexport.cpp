@@ -91,7 +91,8 @@ void CheckCalendarTarget(const QString &listPath, const QString &icsPath)
 {
     const QFileInfo target(icsPath);
     const auto sameFile = [](const QString &a, const QString &b) {
-        struct stat first {}, second {};
+        struct stat first {
+        }, second{};
         return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
             && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     };

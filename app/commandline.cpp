@@ -4,8 +4,8 @@
 #include "calendarexport.h"
 #include "contactimport.h"
 
-#include "core/errors.h"
 #include "core/birthdaylist.h"
+#include "core/errors.h"
 #include "core/listfile.h"
 
 #include <QFileInfo>
@@ -16,24 +16,24 @@ namespace {
 const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI |\n"
                                      "                  --help | --version]\n");
 
-const QString Help = QStringLiteral(
-    "Aufruf: kerbelin [OPTION]\n"
-    "Geburtstags-Erinnerung: zeigt die Geburtstage von heute (mit dem erreichten Alter), die\n"
-    "nächsten fünf und die seit dem letzten erfassten Aufruf verpassten. Ohne Option öffnet\n"
-    "kerbelin sein Fenster und liest die Liste KERBELIN.TXT im aktuellen Ordner.\n"
-    "\n"
-    "  --autostart     mit der Sitzung starten, im aktuellen Ordner (er muss eine\n"
-    "                  KERBELIN.TXT enthalten)\n"
-    "  --no-autostart  nicht mehr mit der Sitzung starten\n"
-    "  --import DATEI...\n"
-    "                  die Geburtstage aus Adressbuch-Exporten (vCard, CSV von Thunderbird,\n"
-    "                  Google Contacts, Outlook) an die KERBELIN.TXT im aktuellen Ordner anhängen\n"
-    "  --export-ics DATEI\n"
-    "                  die Geburtstage der Liste als iCalendar-Datei für einen Kalender schreiben\n"
-    "  --help          diese Hilfe zeigen und beenden\n"
-    "  --version       die Version zeigen und beenden\n"
-    "\n"
-    "Die Einstellungen stehen in ~/.config/Kerbelin.ini.\n");
+const QString Help =
+    QStringLiteral("Aufruf: kerbelin [OPTION]\n"
+                   "Geburtstags-Erinnerung: zeigt die Geburtstage von heute (mit dem erreichten Alter), die\n"
+                   "nächsten fünf und die seit dem letzten erfassten Aufruf verpassten. Ohne Option öffnet\n"
+                   "kerbelin sein Fenster und liest die Liste KERBELIN.TXT im aktuellen Ordner.\n"
+                   "\n"
+                   "  --autostart     mit der Sitzung starten, im aktuellen Ordner (er muss eine\n"
+                   "                  KERBELIN.TXT enthalten)\n"
+                   "  --no-autostart  nicht mehr mit der Sitzung starten\n"
+                   "  --import DATEI...\n"
+                   "                  die Geburtstage aus Adressbuch-Exporten (vCard, CSV von Thunderbird,\n"
+                   "                  Google Contacts, Outlook) an die KERBELIN.TXT im aktuellen Ordner anhängen\n"
+                   "  --export-ics DATEI\n"
+                   "                  die Geburtstage der Liste als iCalendar-Datei für einen Kalender schreiben\n"
+                   "  --help          diese Hilfe zeigen und beenden\n"
+                   "  --version       die Version zeigen und beenden\n"
+                   "\n"
+                   "Die Einstellungen stehen in ~/.config/Kerbelin.ini.\n");
 
 int enableAutostart(const CommandPlaces &places, QTextStream &out, QTextStream &err)
 {
@@ -80,7 +80,8 @@ Command ParseCommandLine(const QStringList &arguments)
         return {};
     const QString &option = arguments.first();
     if (option == QLatin1String("--import"))
-        return arguments.size() > 1 ? Command{CommandKind::Import, {}, arguments.mid(1)} : Command{CommandKind::Invalid, option, {}};
+        return arguments.size() > 1 ? Command{CommandKind::Import, {}, arguments.mid(1)}
+                                    : Command{CommandKind::Invalid, option, {}};
     if (option == QLatin1String("--export-ics"))
         return arguments.size() == 2 ? Command{CommandKind::ExportCalendar, {}, arguments.mid(1)}
                                      : Command{CommandKind::Invalid, arguments.size() > 2 ? arguments.at(2) : option, {}};
@@ -101,23 +102,14 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
 {
     try {
         switch (command.kind) {
-        case CommandKind::Help:
-            out << Help;
-            return 0;
-        case CommandKind::Version:
-            out << QStringLiteral("Kerbelin %1\n").arg(QStringLiteral(KERBELIN_VERSION));
-            return 0;
-        case CommandKind::EnableAutostart:
-            return enableAutostart(places, out, err);
-        case CommandKind::DisableAutostart:
-            return disableAutostart(places, out);
-        case CommandKind::Import:
-            return importContacts(command, places, out);
-        case CommandKind::ExportCalendar:
-            return exportCalendar(command, places, out, err);
+        case CommandKind::Help: out << Help; return 0;
+        case CommandKind::Version: out << QStringLiteral("Kerbelin %1\n").arg(QStringLiteral(KERBELIN_VERSION)); return 0;
+        case CommandKind::EnableAutostart: return enableAutostart(places, out, err);
+        case CommandKind::DisableAutostart: return disableAutostart(places, out);
+        case CommandKind::Import: return importContacts(command, places, out);
+        case CommandKind::ExportCalendar: return exportCalendar(command, places, out, err);
         case CommandKind::ShowWindow:
-        case CommandKind::Invalid:
-            break;
+        case CommandKind::Invalid: break;
         }
     } catch (const KerbelinError &error) {
         err << QStringLiteral("kerbelin: ") << error.message() << u'\n';

@@ -8,8 +8,8 @@ namespace kerbelin {
 // What an import did.
 struct ImportReport {
     QString listPath;
-    QStringList added;       // the list lines added
-    int alreadyListed = 0;   // same name and day as a line of the list (or of an earlier file)
+    QStringList added; // the list lines added
+    int alreadyListed = 0; // same name and day as a line of the list (or of an earlier file)
     int withoutBirthday = 0;
     QStringList withoutYear; // "Name (dd.mm.)": a list line needs a year, so these are not added
     QString newEncodingCause; // the character for which a Windows-1252 list became UTF-8

@@ -98,8 +98,7 @@ void RecordCall(const WindowGeometryAccess &window, const Clock &clock, const Se
     ini.commit();
 }
 
-void SaveSettings(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
-                  const StoredChoices &chosen)
+void SaveSettings(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place, const StoredChoices &chosen)
 {
     const FolderLock lock(place.iniPath);
     IniFile ini(place.iniPath);

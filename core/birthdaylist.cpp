@@ -47,7 +47,9 @@ std::optional<PlainDate> plainDate(const char *pos, const char *end)
     if (dayFirst > 9 || dayLast > 9 || monthFirst > 9 || monthLast > 9 || century > 9 || decade > 9 || yearOfDecade > 9
         || last > 9)
         return std::nullopt;
-    const auto number = [](unsigned first, unsigned second, qsizetype count) { return int(count == 1 ? first : first * 10 + second); };
+    const auto number = [](unsigned first, unsigned second, qsizetype count) {
+        return int(count == 1 ? first : first * 10 + second);
+    };
     return PlainDate{number(dayFirst, dayLast, firstDot), number(monthFirst, monthLast, monthDigits),
                      qint32(century * 1000 + decade * 100 + yearOfDecade * 10 + last)};
 }
@@ -222,8 +224,7 @@ TextEncoding BirthdayList::EncodingCheck::encoding() const
     return m_validUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
-BirthdayList::ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear,
-                                 const EncodingCheck &encoding)
+BirthdayList::ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding)
     : m_text(text), m_from(from), m_encoding(&encoding), m_todayYear(todayYear)
 {
     const QByteArrayView lines = text.sliced(from, to - from);

@@ -23,9 +23,9 @@ struct ListDocument {
     QString text; // every line end (CR LF, lone CR, LF, U+2029) as "\n", as the editor shows it
     TextEncoding encoding = TextEncoding::Utf8;
     bool byteOrderMark = false;
-    QByteArray lineEnd = "\n";    // for new lines: the file's first line end, CR LF for a lone CR
+    QByteArray lineEnd = "\n"; // for new lines: the file's first line end, CR LF for a lone CR
     QList<ListDocumentLine> lines; // the file line by line
-    QByteArray originalBytes;      // written back as they were when the text is unchanged
+    QByteArray originalBytes; // written back as they were when the text is unchanged
 };
 
 // The largest list the editor takes.
@@ -60,12 +60,12 @@ void WriteListDocument(const ListDocument &document, const QString &text);
 
 // What saving the editor's text did.
 struct ListSave {
-    bool saved = false;         // false: a conflict, nothing written
-    ListDocument document;      // the list file as the save found it
-    QString text;               // the text saved, or on a conflict the merge with the editor's lines standing
-    bool mergedWithOthers = false;   // the file had changed since it was loaded: both edits joined
-    QList<qsizetype> conflictLines;  // where both changed the same lines, 1-based in `text`
-    QString newEncodingCause;        // the character for which a Windows-1252 list became UTF-8
+    bool saved = false; // false: a conflict, nothing written
+    ListDocument document; // the list file as the save found it
+    QString text; // the text saved, or on a conflict the merge with the editor's lines standing
+    bool mergedWithOthers = false; // the file had changed since it was loaded: both edits joined
+    QList<qsizetype> conflictLines; // where both changed the same lines, 1-based in `text`
+    QString newEncodingCause; // the character for which a Windows-1252 list became UTF-8
 };
 
 // Saves `text`, the editor's edit of `loaded`, under the folder's lock. When the file changed

@@ -5,14 +5,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtAlgorithms>
 #include <QStringDecoder>
+#include <QtAlgorithms>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <fcntl.h>
+#include <future>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +37,6 @@ QString FindListFile(const QString &folder)
     }
     return dir.filePath(exact);
 }
-
 
 namespace {
 constexpr qsizetype HugePage = qsizetype(2) << 20;
@@ -114,9 +113,8 @@ FileContent ReadWholeFile(const QString &path)
         content.m_large = LargeBuffer(expected + 1);
         char *const bytes = content.m_large.data();
         const qsizetype half = expected / 2 / HugePage * HugePage;
-        auto secondHalf = std::async(std::launch::async, [&] {
-            return readInto(file.descriptor(), bytes + half, expected + 1 - half, path, half);
-        });
+        auto secondHalf = std::async(std::launch::async,
+                                     [&] { return readInto(file.descriptor(), bytes + half, expected + 1 - half, path, half); });
         const qsizetype firstHalf = readInto(file.descriptor(), bytes, half, path, 0);
         content.m_largeSize = firstHalf + secondHalf.get();
         if (firstHalf == half && content.m_largeSize <= expected)
@@ -205,7 +203,8 @@ std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, c
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pos));
         const unsigned high = _mm_movemask_epi8(block);
         const unsigned continuation = _mm_movemask_epi8(_mm_cmplt_epi8(block, continuationAbove));
-        const unsigned lead = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, leadBelow), _mm_cmplt_epi8(block, leadAbove)));
+        const unsigned lead =
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, leadBelow), _mm_cmplt_epi8(block, leadAbove)));
         if (high & ~(continuation | lead))
             break;
         if (continuation != (((lead << 1) | carry) & 0xFFFF))
@@ -217,7 +216,7 @@ std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, c
 
 // The same thirty-two bytes at a time, for processors with AVX2.
 __attribute__((target("avx2"))) std::optional<const unsigned char *> skipTwoByteTextAvx2(const unsigned char *pos,
-                                                                                       const unsigned char *const end)
+                                                                                         const unsigned char *const end)
 {
     const __m256i continuationAbove = _mm256_set1_epi8(-64);
     const __m256i leadBelow = _mm256_set1_epi8(-63);
@@ -227,8 +226,8 @@ __attribute__((target("avx2"))) std::optional<const unsigned char *> skipTwoByte
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
         const quint32 high = _mm256_movemask_epi8(block);
         const quint32 continuation = _mm256_movemask_epi8(_mm256_cmpgt_epi8(continuationAbove, block));
-        const quint32 lead = _mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpgt_epi8(block, leadBelow), _mm256_cmpgt_epi8(leadAbove, block)));
+        const quint32 lead =
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpgt_epi8(block, leadBelow), _mm256_cmpgt_epi8(leadAbove, block)));
         if (high & ~(continuation | lead))
             break;
         if (continuation != ((lead << 1) | carry))

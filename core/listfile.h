@@ -111,8 +111,7 @@ QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding);
 
 // Calls `onLine(lineBytes)` for each line of the list text: a line ends at LF (a CR before it
 // and any lone CR stay in the bytes for the caller to drop); the last line needs no line end.
-template <typename OnLine>
-void ForEachListLine(QByteArrayView text, OnLine &&onLine)
+template <typename OnLine> void ForEachListLine(QByteArrayView text, OnLine &&onLine)
 {
     const char *pos = text.data();
     const char *const end = pos + text.size();

@@ -1,11 +1,11 @@
 #include "mainwindow.h"
 
+#include "InfoFormular.h"
+#include "Unit3.h"
 #include "designgroupbox.h"
 #include "designscale.h"
 #include "editormessages.h"
 #include "errordisplay.h"
-#include "InfoFormular.h"
-#include "Unit3.h"
 #include "windowplacement.h"
 
 #include "core/listfile.h"
@@ -69,7 +69,6 @@ QString shownLines(QByteArrayView lines)
     return text;
 }
 
-
 void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -129,8 +128,8 @@ void TForm1::setupControls()
         at(control, left, top, width, height);
         return control;
     };
-    const auto button = [&](const char *name, const QString &text, const QString &hint, int left, int top, int width,
-                            int height, QWidget *parent) {
+    const auto button = [&](const char *name, const QString &text, const QString &hint, int left, int top, int width, int height,
+                            QWidget *parent) {
         auto *control = new QPushButton(text, parent);
         control->setObjectName(QLatin1String(name));
         control->setToolTip(hint);
@@ -174,7 +173,8 @@ void TForm1::setupControls()
 
     Quit = button("Quit", QStringLiteral("&Quit"), QStringLiteral("Programm beenden"), 552, 568, 73, 25, m_client);
     Quit->setFont(designFont(CourierNew, 17, true, true));
-    Ini_Info = button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), 560, 520, 57, 25, m_client);
+    Ini_Info =
+        button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), 560, 520, 57, 25, m_client);
     Einstellungen = button("Einstellungen", QStringLiteral("Einstellungen"), QString(), 520, 8, 129, 25, m_client);
 
     GroupBox1 = new DesignGroupBox(QStringLiteral("Editor"), m_client);
@@ -310,12 +310,8 @@ void TForm1::closeEvent(QCloseEvent *event)
         else
             event->accept();
         return;
-    case EditsChoice::Discard:
-        event->accept();
-        return;
-    case EditsChoice::Keep:
-        event->ignore();
-        return;
+    case EditsChoice::Discard: event->accept(); return;
+    case EditsChoice::Keep: event->ignore(); return;
     }
 }
 
@@ -415,8 +411,8 @@ void TForm1::placeBeforeFirstShow()
         screens << ScaledRect(screen->availableGeometry(), screen->devicePixelRatio());
     // At least a title bar and a control, at this display's resolution.
     const DesignScale scale(this);
-    m_outerRect = UsableOuterRect(m_outerRect, screens, QSize(scale.deviceLength(200), scale.deviceLength(100)),
-                                  scale.deviceLength(24));
+    m_outerRect =
+        UsableOuterRect(m_outerRect, screens, QSize(scale.deviceLength(200), scale.deviceLength(100)), scale.deviceLength(24));
     m_placed = true;
     // Before the window exists, a position is the frame's: the window manager places the frame
     // there once it has made one.

@@ -120,13 +120,13 @@ private:
     // are kept here and applied once, at the first show; the frame's size is known only later,
     // when the window manager has framed the window, and the size is then fitted to it once.
     QRect m_outerRect;
-    bool m_placed = false;  // the first show applied m_outerRect
+    bool m_placed = false; // the first show applied m_outerRect
     bool m_settled = false; // the frame is known, or never came
     QMargins m_appliedMargins;
     bool m_exitRequested = false;
     TForm2 *m_info = nullptr;
     TForm3 *m_settings = nullptr;
-    StoredChoices m_stored;      // what the settings dialog opens with
+    StoredChoices m_stored; // what the settings dialog opens with
     ListDocument m_listDocument; // the list as the editor loaded it
     // Result lines wait here during the start-up, in UTF-8, each ended by a line break, and go into
     // their memo in one insertion: a memo lays itself out anew after every insertion.

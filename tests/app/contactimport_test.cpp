@@ -1,5 +1,5 @@
-#include "app/calendarexport.h"
 #include "app/addressbook.h"
+#include "app/calendarexport.h"
 #include "app/contactimport.h"
 
 #include "support/test_support.h"
@@ -20,7 +20,10 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(KERBELIN_FIXTURES "/addressbook/") + QLatin1String(name); }
+QString fixture(const char *name)
+{
+    return QStringLiteral(KERBELIN_FIXTURES "/addressbook/") + QLatin1String(name);
+}
 
 class ContactImportTest : public testing::Test {
 protected:
@@ -36,10 +39,11 @@ TEST_F(ContactImportTest, CreatesTheListAsUtf8WithLf)
     EXPECT_EQ(report.alreadyListed, 0);
     EXPECT_EQ(report.withoutBirthday, 2); // the firm and the circa date
     EXPECT_EQ(report.withoutYear, QStringList{"Anna Weiß (15.06.)"});
-    EXPECT_EQ(DescribeImport(report), QStringLiteral("Import in %1:\n  3 hinzugefügt\n  0 schon in der Liste\n"
-                                                     "  2 ohne Geburtstag\n  1 ohne Geburtsjahr, nicht übernommen (eine "
-                                                     "Zeile der Liste braucht das Jahr):\n    Anna Weiß (15.06.)\n")
-                                          .arg(list));
+    EXPECT_EQ(DescribeImport(report),
+              QStringLiteral("Import in %1:\n  3 hinzugefügt\n  0 schon in der Liste\n"
+                             "  2 ohne Geburtstag\n  1 ohne Geburtsjahr, nicht übernommen (eine "
+                             "Zeile der Liste braucht das Jahr):\n    Anna Weiß (15.06.)\n")
+                  .arg(list));
 }
 
 TEST_F(ContactImportTest, TheSameFileTwiceChangesNothing)
@@ -57,7 +61,9 @@ TEST_F(ContactImportTest, KeepsTheListsEncodingByteOrderMarkAndLineEnds)
     // Windows-1252 with CR LF and no final line end; a person already there under the same day.
     writeFile(dir.filePath("kerbelin.txt"), "J\xfcrgen K\xe4the,24.12.1988\r\nAnna,1.1.1990");
     ImportContacts(dir.path(), {fixture("outlook-deutsch.csv")}, 2026);
-    EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")), "J\xfcrgen K\xe4the,24.12.1988\r\nAnna,1.1.1990\r\nStra\xdf" "e Test,01.01.2000\r\n");
+    EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")),
+              "J\xfcrgen K\xe4the,24.12.1988\r\nAnna,1.1.1990\r\nStra\xdf"
+              "e Test,01.01.2000\r\n");
     EXPECT_FALSE(QFile::exists(list)) << "found under its own spelling";
 
     writeFile(dir.filePath("kerbelin.txt"), "\xEF\xBB\xBFOtto,1.1.1950\n");
@@ -75,10 +81,15 @@ TEST_F(ContactImportTest, ACommaInANameBecomesABlank)
 TEST_F(ContactImportTest, AFileThatFailsWritesNothing)
 {
     writeFile(list, "Otto,1.1.1950\n");
-    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {fixture("iphone.vcf"), fixture("unbekannt.csv")}, 2026); }),
-              fixture("unbekannt.csv") + " ist weder eine vCard-Datei noch ein bekannter CSV-Export (Thunderbird, Google "
-                                         "Contacts, Outlook)");
-    EXPECT_EQ(thrownMessage([&] { ImportContacts(dir.path(), {fixture("iphone.vcf"), dir.filePath("fehlt.vcf")}, 2026); }),
+    EXPECT_EQ(thrownMessage([&] {
+                  ImportContacts(dir.path(), {fixture("iphone.vcf"), fixture("unbekannt.csv")}, 2026);
+              }),
+              fixture("unbekannt.csv")
+                  + " ist weder eine vCard-Datei noch ein bekannter CSV-Export (Thunderbird, Google "
+                    "Contacts, Outlook)");
+    EXPECT_EQ(thrownMessage([&] {
+                  ImportContacts(dir.path(), {fixture("iphone.vcf"), dir.filePath("fehlt.vcf")}, 2026);
+              }),
               "Datei " + dir.filePath("fehlt.vcf") + " kann nicht gelesen werden");
     EXPECT_EQ(readFile(list), "Otto,1.1.1950\n");
 }
@@ -135,9 +146,10 @@ QList<QDate> occurrences(const QByteArray &calendar, int index, QDate from, QDat
 TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
 {
     ExportReport report;
-    const QByteArray calendar = CalendarOfList("Hans Otto Meier,12.3.1950\nFreunde aus dem Verein\nKaputt,1.2.\n"
-                                               "Lena J\xc3\xa4ger,29.2.1996\nOpa,3.10.34\nFalsch,31.2.1970\nHans Otto Meier,12.3.1950\n",
-                                               2026, report);
+    const QByteArray calendar =
+        CalendarOfList("Hans Otto Meier,12.3.1950\nFreunde aus dem Verein\nKaputt,1.2.\n"
+                       "Lena J\xc3\xa4ger,29.2.1996\nOpa,3.10.34\nFalsch,31.2.1970\nHans Otto Meier,12.3.1950\n",
+                       2026, report);
     EXPECT_TRUE(calendar.startsWith("BEGIN:VCALENDAR\r\n")) << "lines end with CR LF";
     const QList<Event> events = eventsOf(calendar);
     ASSERT_EQ(events.size(), 3);
@@ -222,11 +234,11 @@ TEST(UnclosedCsvQuoteTest, FollowsTheCsvReadersRules)
         int line;
     } cases[] = {
         {"a,b\n\"x,y\n", 2},
-        {"a,b\n\"x\"\"y\",z\n", 0},          // a doubled quote inside
-        {"a,b\nx\"y,z\n", 0},                   // a quote inside an unquoted field
-        {"a;b\n1; \"zwei\n\ndrei;4\n", 2},      // after blanks, with ";" as the separator
-        {"a,b\n\"x\ny\",z\n\"offen\n", 4},       // a quoted field over two lines, then an open one
-        {"a,b\n\"x\"y,z\n", 2},                  // a quote then text goes on with the quoted field
+        {"a,b\n\"x\"\"y\",z\n", 0}, // a doubled quote inside
+        {"a,b\nx\"y,z\n", 0}, // a quote inside an unquoted field
+        {"a;b\n1; \"zwei\n\ndrei;4\n", 2}, // after blanks, with ";" as the separator
+        {"a,b\n\"x\ny\",z\n\"offen\n", 4}, // a quoted field over two lines, then an open one
+        {"a,b\n\"x\"y,z\n", 2}, // a quote then text goes on with the quoted field
         {"a,b\n\"x\" \"y\n", 2},
     };
     for (const auto &[csv, line] : cases)

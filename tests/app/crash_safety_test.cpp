@@ -4,8 +4,8 @@
 
 #include "support/test_support.h"
 
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -64,8 +64,9 @@ TEST(CrashSafetyTest, KilledWhileSavingTheList)
     writeFile(path, first);
     const ListDocument document = LoadListDocument(path);
     const QString texts[] = {document.text, QString::fromUtf8(second).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))};
-    killWhileSaving(path, [&](bool toggle) { WriteListDocument(document, texts[toggle ? 1 : 0]); }, first,
-                    EncodeListDocument(document, texts[1]), 200);
+    killWhileSaving(
+        path, [&](bool toggle) { WriteListDocument(document, texts[toggle ? 1 : 0]); }, first,
+        EncodeListDocument(document, texts[1]), 200);
 }
 
 TEST(CrashSafetyTest, KilledWhileWritingTheSettings)

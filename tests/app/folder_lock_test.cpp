@@ -20,7 +20,7 @@ namespace {
 struct WriterCase {
     const char *name;
     std::function<void(const QString &folder)> write; // in a child process
-    QByteArray file;                                    // the list afterwards
+    QByteArray file; // the list afterwards
     friend void PrintTo(const WriterCase &c, std::ostream *out) { *out << c.name; }
 };
 
@@ -65,16 +65,18 @@ TEST_P(FolderLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
         close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FolderLockTest, testing::Values(
-    WriterCase{"Import", [](const QString &folder) { ImportContacts(folder, {folder + "/k.vcf"}, 2026); },
-               "Anna,15.12.1980\nOtto,1.1.1970\nEva Neu,03.03.1990\n"},
-    WriterCase{"EditorSave",
-               [](const QString &folder) {
-                   // Loaded before the lock was taken; saved after the other write.
-                   static const ListDocument loaded = ListDocumentOf(folder + "/KERBELIN.TXT", "Anna,15.12.1980\n");
-                   SaveListDocument(loaded, "Anna,15.12.1981\n");
-               },
-               "Anna,15.12.1981\nOtto,1.1.1970\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderLockTest,
+    testing::Values(WriterCase{"Import", [](const QString &folder) { ImportContacts(folder, {folder + "/k.vcf"}, 2026); },
+                               "Anna,15.12.1980\nOtto,1.1.1970\nEva Neu,03.03.1990\n"},
+                    WriterCase{"EditorSave",
+                               [](const QString &folder) {
+                                   // Loaded before the lock was taken; saved after the other write.
+                                   static const ListDocument loaded =
+                                       ListDocumentOf(folder + "/KERBELIN.TXT", "Anna,15.12.1980\n");
+                                   SaveListDocument(loaded, "Anna,15.12.1981\n");
+                               },
+                               "Anna,15.12.1981\nOtto,1.1.1970\n"}),
     kerbelin::test::RowName());
 
 } // namespace

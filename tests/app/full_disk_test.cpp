@@ -41,8 +41,8 @@ protected:
     void SetUp() override
     {
         // Everyone may enter: a save in a read-only folder runs as an ordinary user.
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                              | QFile::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         QDir().mkpath(disk);
         if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
             GTEST_SKIP() << "mounting a small disk needs root";
@@ -74,30 +74,34 @@ TEST_P(FullDiskTest, LeavesTheFileAsItWasAndSaysWhich)
         ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(disk + "/link").constData()), 0);
     }
     fill();
-    QFile::setPermissions(folder, c.why == Why::ReadOnlyFolder ? QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
-                                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder,
+                          c.why == Why::ReadOnlyFolder ? QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto asUser = c.why == Why::ReadOnlyFolder ? test::becomeNobody : [] {};
 
     QString message;
     if (c.saved == Saved::List) {
         const ListDocument document = LoadListDocument(path);
         message = messageInChild(asUser, [&] { SaveListDocument(document, document.text + "\nOtto Schulz,1.1.1970"); });
-        EXPECT_EQ(message, "Stream-Schreibfehler in " + path + ": kein Platz mehr auf dem Datenträger; die Datei ist unverändert");
+        EXPECT_EQ(message,
+                  "Stream-Schreibfehler in " + path + ": kein Platz mehr auf dem Datenträger; die Datei ist unverändert");
     } else {
         const FixedClock clock{QDate(2026, 12, 16)};
         message = messageInChild(asUser, [&] { RecordCall(test::FakeGeometry(), clock, {path, "/x/"}); });
-        EXPECT_EQ(message, "In " + path + " kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger; die Datei "
-                                          "ist unverändert");
+        EXPECT_EQ(message,
+                  "In " + path
+                      + " kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger; die Datei "
+                        "ist unverändert");
     }
     EXPECT_EQ(readFile(path), before);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FullDiskTest, testing::Values(
-    FullDiskCase{"HardLinkedList", Saved::List, Why::HardLinked},
-    FullDiskCase{"ListInAReadOnlyFolder", Saved::List, Why::ReadOnlyFolder},
-    FullDiskCase{"HardLinkedSettings", Saved::Settings, Why::HardLinked},
-    FullDiskCase{"SettingsInAReadOnlyConfigFolder", Saved::Settings, Why::ReadOnlyFolder}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, FullDiskTest,
+                         testing::Values(FullDiskCase{"HardLinkedList", Saved::List, Why::HardLinked},
+                                         FullDiskCase{"ListInAReadOnlyFolder", Saved::List, Why::ReadOnlyFolder},
+                                         FullDiskCase{"HardLinkedSettings", Saved::Settings, Why::HardLinked},
+                                         FullDiskCase{"SettingsInAReadOnlyConfigFolder", Saved::Settings, Why::ReadOnlyFolder}),
+                         kerbelin::test::RowName());
 
 } // namespace

@@ -10,8 +10,8 @@
 
 using namespace kerbelin;
 using kerbelin::test::FakeGeometry;
-using kerbelin::test::thrownMessage;
 using kerbelin::test::readFile;
+using kerbelin::test::thrownMessage;
 using kerbelin::test::writeFile;
 
 namespace {
@@ -154,8 +154,9 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n");
     QFile::setPermissions(place.iniPath, {});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
-    QFile::setPermissions(dir.filePath("config"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                                      | QFile::WriteOther | QFile::ExeOther);
+    QFile::setPermissions(dir.filePath("config"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
+                              | QFile::ExeOther);
     const auto firstStart = [&] { LoadSettings(state, window, clock, place); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, firstStart),
               "In " + place.iniPath + " kann nicht geschrieben werden");

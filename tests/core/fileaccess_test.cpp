@@ -41,8 +41,7 @@ bool make(Kind kind, const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     switch (kind) {
-    case Kind::Fifo:
-        return ::mkfifo(name.constData(), 0644) == 0;
+    case Kind::Fifo: return ::mkfifo(name.constData(), 0644) == 0;
     case Kind::Socket: {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -52,10 +51,8 @@ bool make(Kind kind, const QString &path)
         std::copy(name.cbegin(), name.cend(), address.sun_path);
         return ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     }
-    case Kind::LinkToDevice:
-        return ::symlink("/dev/zero", name.constData()) == 0;
-    case Kind::Folder:
-        return QDir().mkpath(path);
+    case Kind::LinkToDevice: return ::symlink("/dev/zero", name.constData()) == 0;
+    case Kind::Folder: return QDir().mkpath(path);
     }
     return false;
 }
@@ -93,12 +90,13 @@ TEST_P(FileKindTest, IsNeverReplaced)
     EXPECT_FALSE(S_ISREG(info.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FileKindTest, testing::Values(
-    KindCase{"Fifo", Kind::Fifo, "%1 ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"},
-    KindCase{"Socket", Kind::Socket, "%1 ist keine gewöhnliche Datei, sondern ein Socket"},
-    KindCase{"LinkToDevZero", Kind::LinkToDevice, "%1 ist keine gewöhnliche Datei, sondern ein Gerät"},
-    KindCase{"Folder", Kind::Folder, "Dateizugriff verweigert: %1"}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, FileKindTest,
+                         testing::Values(KindCase{"Fifo", Kind::Fifo, "%1 ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"},
+                                         KindCase{"Socket", Kind::Socket, "%1 ist keine gewöhnliche Datei, sondern ein Socket"},
+                                         KindCase{"LinkToDevZero", Kind::LinkToDevice,
+                                                  "%1 ist keine gewöhnliche Datei, sondern ein Gerät"},
+                                         KindCase{"Folder", Kind::Folder, "Dateizugriff verweigert: %1"}),
+                         kerbelin::test::RowName());
 
 TEST(FileAccessTest, ADeviceNodeIsNeverReplaced)
 {
@@ -168,10 +166,10 @@ TEST_P(InPlaceWriteTest, KilledAfterAnyStepLeavesOldOrNewContent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InPlaceWriteTest, testing::Values(
-    InPlaceCase{"Longer", "Hans,1.2.1950\n", "Hans,1.2.1950\nGrete,2.3.1960\n"},
-    InPlaceCase{"Shorter", "Hans,1.2.1950\nGrete,2.3.1960\n", "Otto,1.1.1970\n"},
-    InPlaceCase{"Emptied", "Hans,1.2.1950\n", ""}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, InPlaceWriteTest,
+                         testing::Values(InPlaceCase{"Longer", "Hans,1.2.1950\n", "Hans,1.2.1950\nGrete,2.3.1960\n"},
+                                         InPlaceCase{"Shorter", "Hans,1.2.1950\nGrete,2.3.1960\n", "Otto,1.1.1970\n"},
+                                         InPlaceCase{"Emptied", "Hans,1.2.1950\n", ""}),
+                         kerbelin::test::RowName());
 
 } // namespace

@@ -10,8 +10,8 @@
 
 using namespace kerbelin;
 using kerbelin::test::messageInChild;
-using kerbelin::test::thrownMessage;
 using kerbelin::test::readFile;
+using kerbelin::test::thrownMessage;
 using kerbelin::test::writeFile;
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 struct RoundTripCase {
     const char *name;
     QByteArray bytes;
-    QString text;         // as the editor shows it
-    QString edited;       // a changed text
+    QString text; // as the editor shows it
+    QString edited; // a changed text
     QByteArray afterEdit; // what saving the changed text writes
     friend void PrintTo(const RoundTripCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -41,20 +41,24 @@ TEST_P(ListDocumentRoundTripTest, KeepsTheFilesBytesAndStyle)
     EXPECT_EQ(readFile(path), c.afterEdit) << "saving changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ListDocumentRoundTripTest, testing::Values(
-    RoundTripCase{"Lf", "Hans,1.2.1950\nGrete,2.3.1960\n", "Hans,1.2.1950\nGrete,2.3.1960\n", "Otto,1.1.1970\nAnna,2.2.1980",
-                  "Otto,1.1.1970\nAnna,2.2.1980"},
-    RoundTripCase{"CrLf", "Hans,1.2.1950\r\nGrete,2.3.1960", "Hans,1.2.1950\nGrete,2.3.1960", "Otto\nAnna\n",
-                  "Otto\r\nAnna\r\n"},
-    // Lines the edit left alone keep their ends, but a lone CR becomes CR LF; a new line gets the first end.
-    RoundTripCase{"MixedKeepsTheEndsOfUneditedLines", "A\r\nB\nC\rD", "A\nB\nC\nD", "A\nB\nC\nD\nE", "A\r\nB\nC\r\nD\r\nE"},
-    RoundTripCase{"ByteOrderMark", "\xEF\xBB\xBFJ\xC3\xBCrgen\n", "Jürgen\n", "Jürgen\nÖmer\n",
-                  "\xEF\xBB\xBFJ\xC3\xBCrgen\n\xC3\x96mer\n"},
-    RoundTripCase{"Windows1252", "J\xFCrgen\r\n\x80uro\r\n", "Jürgen\n€uro\n", "Jürgen\nStraße\n", "J\xFCrgen\r\nStra\xDF" "e\r\n"},
-    RoundTripCase{"Windows1252BecomesUtf8ForOtherCharacters", "J\xFCrgen\n", "Jürgen\n", "Jürgen\nŁukasz\n",
-                  "J\xC3\xBCrgen\n\xC5\x81ukasz\n"},
-    RoundTripCase{"Utf8", "Zo\xC3\xAB,1.2.1950", "Zoë,1.2.1950", "Zoë,1.2.1951", "Zo\xC3\xAB,1.2.1951"},
-    RoundTripCase{"EmptiedMemoGivesAnEmptyFile", "Hans,1.2.1950\n", "Hans,1.2.1950\n", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListDocumentRoundTripTest,
+    testing::Values(RoundTripCase{"Lf", "Hans,1.2.1950\nGrete,2.3.1960\n", "Hans,1.2.1950\nGrete,2.3.1960\n",
+                                  "Otto,1.1.1970\nAnna,2.2.1980", "Otto,1.1.1970\nAnna,2.2.1980"},
+                    RoundTripCase{"CrLf", "Hans,1.2.1950\r\nGrete,2.3.1960", "Hans,1.2.1950\nGrete,2.3.1960", "Otto\nAnna\n",
+                                  "Otto\r\nAnna\r\n"},
+                    // Lines the edit left alone keep their ends, but a lone CR becomes CR LF; a new line gets the first end.
+                    RoundTripCase{"MixedKeepsTheEndsOfUneditedLines", "A\r\nB\nC\rD", "A\nB\nC\nD", "A\nB\nC\nD\nE",
+                                  "A\r\nB\nC\r\nD\r\nE"},
+                    RoundTripCase{"ByteOrderMark", "\xEF\xBB\xBFJ\xC3\xBCrgen\n", "Jürgen\n", "Jürgen\nÖmer\n",
+                                  "\xEF\xBB\xBFJ\xC3\xBCrgen\n\xC3\x96mer\n"},
+                    RoundTripCase{"Windows1252", "J\xFCrgen\r\n\x80uro\r\n", "Jürgen\n€uro\n", "Jürgen\nStraße\n",
+                                  "J\xFCrgen\r\nStra\xDF"
+                                  "e\r\n"},
+                    RoundTripCase{"Windows1252BecomesUtf8ForOtherCharacters", "J\xFCrgen\n", "Jürgen\n", "Jürgen\nŁukasz\n",
+                                  "J\xC3\xBCrgen\n\xC5\x81ukasz\n"},
+                    RoundTripCase{"Utf8", "Zo\xC3\xAB,1.2.1950", "Zoë,1.2.1950", "Zoë,1.2.1951", "Zo\xC3\xAB,1.2.1951"},
+                    RoundTripCase{"EmptiedMemoGivesAnEmptyFile", "Hans,1.2.1950\n", "Hans,1.2.1950\n", "", ""}),
     kerbelin::test::RowName());
 
 TEST(ListDocumentTest, SavingKeepsPermissionsAndLinks)
@@ -83,13 +87,13 @@ TEST(ListDocumentTest, AFolderIsNoList)
 // The editor saves over a list that another program wrote since it was loaded.
 struct OtherWriterCase {
     const char *name;
-    QByteArray loaded;   // the list when the editor loaded it
-    QString edited;      // the editor's text
+    QByteArray loaded; // the list when the editor loaded it
+    QString edited; // the editor's text
     QByteArray meantime; // what another writer left in the file
     bool saved;
-    QByteArray file;     // the list afterwards
-    QString text;        // what the save reports as its text (on a conflict, the editor's new text:
-                         // both sides' lines where they met)
+    QByteArray file; // the list afterwards
+    QString text; // what the save reports as its text (on a conflict, the editor's new text:
+                  // both sides' lines where they met)
     QList<qsizetype> conflicts;
     friend void PrintTo(const OtherWriterCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -119,23 +123,42 @@ TEST_P(OtherWriterTest, KeepsBothEditsOrWritesNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OtherWriterTest, testing::Values(
-    // An import appended two people while the editor changed a line: both, in the file's style.
-    OtherWriterCase{"ImportWhileEditing", "Hans,1.2.1950\r\nGrete,2.3.1960\r\n", "Hans,1.2.1951\nGrete,2.3.1960\n",
-                    "Hans,1.2.1950\r\nGrete,2.3.1960\r\nOtto,1.1.1970\r\nAnna,2.2.1980\r\n", true,
-                    "Hans,1.2.1951\r\nGrete,2.3.1960\r\nOtto,1.1.1970\r\nAnna,2.2.1980\r\n",
-                    "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\nAnna,2.2.1980\n", {}},
-    OtherWriterCase{"BothAddedPeopleAtTheEnd", "Hans,1.2.1950\n", "Hans,1.2.1950\nEva,3.3.1990\n",
-                    "Hans,1.2.1950\nOtto,1.1.1970\n", true, "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970\n",
-                    "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970\n", {}},
-    OtherWriterCase{"OtherDeletedALineTheEditorLeftAlone", "A,1.1.1950\nB,2.2.1960\nC,3.3.1970",
-                    "A,1.1.1951\nB,2.2.1960\nC,3.3.1970", "A,1.1.1950\nC,3.3.1970", true, "A,1.1.1951\nC,3.3.1970",
-                    "A,1.1.1951\nC,3.3.1970", {}},
-    OtherWriterCase{"BothChangedTheSameLine", "Hans,1.2.1950\nGrete,2.3.1960\n", "Hans,1.2.1951\nGrete,2.3.1960\n",
-                    "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n", false,
-                    "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
-                    "Hans,1.2.1951\nHans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n", {1}}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, OtherWriterTest,
+                         testing::Values(
+                             // An import appended two people while the editor changed a line: both, in the file's style.
+                             OtherWriterCase{"ImportWhileEditing",
+                                             "Hans,1.2.1950\r\nGrete,2.3.1960\r\n",
+                                             "Hans,1.2.1951\nGrete,2.3.1960\n",
+                                             "Hans,1.2.1950\r\nGrete,2.3.1960\r\nOtto,1.1.1970\r\nAnna,2.2.1980\r\n",
+                                             true,
+                                             "Hans,1.2.1951\r\nGrete,2.3.1960\r\nOtto,1.1.1970\r\nAnna,2.2.1980\r\n",
+                                             "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\nAnna,2.2.1980\n",
+                                             {}},
+                             OtherWriterCase{"BothAddedPeopleAtTheEnd",
+                                             "Hans,1.2.1950\n",
+                                             "Hans,1.2.1950\nEva,3.3.1990\n",
+                                             "Hans,1.2.1950\nOtto,1.1.1970\n",
+                                             true,
+                                             "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970\n",
+                                             "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970\n",
+                                             {}},
+                             OtherWriterCase{"OtherDeletedALineTheEditorLeftAlone",
+                                             "A,1.1.1950\nB,2.2.1960\nC,3.3.1970",
+                                             "A,1.1.1951\nB,2.2.1960\nC,3.3.1970",
+                                             "A,1.1.1950\nC,3.3.1970",
+                                             true,
+                                             "A,1.1.1951\nC,3.3.1970",
+                                             "A,1.1.1951\nC,3.3.1970",
+                                             {}},
+                             OtherWriterCase{"BothChangedTheSameLine",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\n",
+                                             "Hans,1.2.1951\nGrete,2.3.1960\n",
+                                             "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
+                                             false,
+                                             "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
+                                             "Hans,1.2.1951\nHans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
+                                             {1}}),
+                         kerbelin::test::RowName());
 
 TEST(ListDocumentTest, AListDeletedMeanwhileIsWrittenAnew)
 {
@@ -164,11 +187,11 @@ TEST(ListDocumentTest, AWindows1252ListThatBecomesUtf8SaysWhy)
 // A load or save that fails: its message, and the list as it was.
 struct FailureCase {
     const char *name;
-    QByteArray list;                      // the list file before
+    QByteArray list; // the list file before
     std::function<void(QString)> prepare; // on the list's folder, in the test
-    std::function<void()> inChild;        // limits for the failing step, in a child process
-    bool save;                            // the step: a save of "Otto,1.1.1970", else a load
-    QString message;                      // "%1" is the list's path
+    std::function<void()> inChild; // limits for the failing step, in a child process
+    bool save; // the step: a save of "Otto,1.1.1970", else a load
+    QString message; // "%1" is the list's path
     friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 };
 
@@ -211,15 +234,21 @@ void smallFiles()
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ListDocumentFailureTest, testing::Values(
-    FailureCase{"MissingListCannotBeOpened", QByteArray(), {}, {}, false, "Datei %1 kann nicht geöffnet werden"},
-    FailureCase{"TooLargeForTheEditor", QByteArray(EditorCapacity + 1, 'x'), {}, {}, false,
-                "Text überschreitet Memo-Kapazität"},
-    FailureCase{"ReadOnlyListLoads", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, false, ""},
-    FailureCase{"ReadOnlyListCannotBeReplaced", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, true,
-                "Datei %1 kann nicht erstellt werden"},
-    FailureCase{"FullDiskLeavesThePreviousListWhole", "Hans,1.2.1950\n", {}, smallFiles, true,
-                "Stream-Schreibfehler in %1: die Datei wäre zu groß; die Datei ist unverändert"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListDocumentFailureTest,
+    testing::Values(
+        FailureCase{"MissingListCannotBeOpened", QByteArray(), {}, {}, false, "Datei %1 kann nicht geöffnet werden"},
+        FailureCase{
+            "TooLargeForTheEditor", QByteArray(EditorCapacity + 1, 'x'), {}, {}, false, "Text überschreitet Memo-Kapazität"},
+        FailureCase{"ReadOnlyListLoads", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, false, ""},
+        FailureCase{"ReadOnlyListCannotBeReplaced", "Hans,1.2.1950\n", readOnlyList, kerbelin::test::becomeNobody, true,
+                    "Datei %1 kann nicht erstellt werden"},
+        FailureCase{"FullDiskLeavesThePreviousListWhole",
+                    "Hans,1.2.1950\n",
+                    {},
+                    smallFiles,
+                    true,
+                    "Stream-Schreibfehler in %1: die Datei wäre zu groß; die Datei ist unverändert"}),
     kerbelin::test::RowName());
 
 } // namespace

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!line.error && line.entry.dayKey == first->entry.dayKey)
                 expected.push_back(line.entry.displayName + u'|' + line.entry.ageText);
         }
-        list.forEachOnDay(first->entry.dayKey, 2024, [&](const DayHit &hit) { listed.push_back(hit.displayName + u'|' + hit.ageText); });
+        list.forEachOnDay(first->entry.dayKey, 2024,
+                          [&](const DayHit &hit) { listed.push_back(hit.displayName + u'|' + hit.ageText); });
         if (expected != listed)
             __builtin_trap();
     }
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A line added at the end leaves every earlier byte as it was (lone CRs aside, which become
     // CR LF), unless the file had to turn from Windows-1252 into UTF-8.
     const QByteArray edited = EncodeListDocument(document, document.text + QStringLiteral("\nÄnderung"));
-    const bool loneCr = std::any_of(document.lines.cbegin(), document.lines.cend(), [](const ListDocumentLine &line) { return line.end == "\r"; });
+    const bool loneCr = std::any_of(document.lines.cbegin(), document.lines.cend(),
+                                    [](const ListDocumentLine &line) { return line.end == "\r"; });
     const bool stillWindows1252 = document.encoding == TextEncoding::Windows1252 && !IsValidUtf8(edited);
     const bool encodingKept = document.encoding == TextEncoding::Utf8 || stillWindows1252;
     if (!loneCr && encodingKept && !edited.startsWith(content + document.lineEnd))

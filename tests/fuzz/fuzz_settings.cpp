@@ -7,8 +7,9 @@
 using namespace kerbelin;
 
 namespace {
-const char *const Sections[][2] = {{"Aufrufdatum", "Datum"}, {"Top", "Top"},       {"Left", "Left"},   {"Width", "Width"},
-                                   {"Height", "Height"},     {"Sprachausgabe-Pfad", "Path"}, {"Aufruf", "Aufruf"}};
+const char *const Sections[][2] = {{"Aufrufdatum", "Datum"}, {"Top", "Top"},       {"Left", "Left"},
+                                   {"Width", "Width"},       {"Height", "Height"}, {"Sprachausgabe-Pfad", "Path"},
+                                   {"Aufruf", "Aufruf"}};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

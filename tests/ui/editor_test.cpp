@@ -38,7 +38,7 @@ struct Transition {
     State to;
     bool errorShown;
     QByteArray fileAfter; // the list file's content afterwards
-    QString memo2After;   // Memo2's text afterwards
+    QString memo2After; // Memo2's text afterwards
     friend void PrintTo(const Transition &t, std::ostream *out) { *out << t.name; }
 };
 
@@ -92,9 +92,7 @@ protected:
             QFile::rename(folder + "/anders.txt", listPath);
             break;
         }
-        case Event::EditorLoads:
-            form->Editor->click();
-            break;
+        case Event::EditorLoads: form->Editor->click(); break;
         case Event::EditorFails: {
             const QByteArray kept = readList();
             writeFile(listPath, QByteArray(EditorCapacity + 1, 'x'));
@@ -102,18 +100,14 @@ protected:
             writeFile(listPath, kept);
             break;
         }
-        case Event::SaveSucceeds:
-            form->Save_Ende->click();
-            break;
+        case Event::SaveSucceeds: form->Save_Ende->click(); break;
         case Event::SaveFails:
             // The folder is gone (a removed stick, say) while the editor is open.
             QDir().rename(folder, folder + ".weg");
             form->Save_Ende->click();
             QDir().rename(folder + ".weg", folder);
             break;
-        case Event::Ende:
-            form->Ende->click();
-            break;
+        case Event::Ende: form->Ende->click(); break;
         }
     }
 
@@ -155,25 +149,28 @@ TEST_P(EditorTest, Transition)
     EXPECT_EQ(form->Memo1->toPlainText(), "Grete  66 Jahre\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorTest, testing::Values(
-    Transition{"ClosedEditorMissing", State::Closed, Event::EditorMissing, State::Closed, false, FileText, ""},
-    Transition{"ClosedEditorLoads", State::Closed, Event::EditorLoads, State::Open, false, FileText, Loaded},
-    Transition{"ClosedEditorFails", State::Closed, Event::EditorFails, State::LoadFailed, true, FileText, ""},
-    Transition{"OpenEditorMissing", State::Open, Event::EditorMissing, State::Open, false, FileText, Edited},
-    Transition{"OpenEditorLoads", State::Open, Event::EditorLoads, State::Open, false, FileText, Loaded},
-    Transition{"OpenEditorFails", State::Open, Event::EditorFails, State::Open, true, FileText, Edited},
-    Transition{"OpenSaveSucceeds", State::Open, Event::SaveSucceeds, State::Closed, false, "Otto,3.3.1970", Edited},
-    Transition{"OpenSaveFails", State::Open, Event::SaveFails, State::SaveFailed, true, FileText, Edited},
-    Transition{"OpenEnde", State::Open, Event::Ende, State::Closed, false, FileText, Edited},
-    Transition{"SaveFailedSaveSucceeds", State::SaveFailed, Event::SaveSucceeds, State::Closed, false, EditedBytes, Edited},
-    Transition{"SaveFailedSaveFails", State::SaveFailed, Event::SaveFails, State::SaveFailed, true, FileText, Edited},
-    Transition{"SaveFailedEnde", State::SaveFailed, Event::Ende, State::Closed, false, FileText, Edited},
-    Transition{"SaveFailedEditorMissing", State::SaveFailed, Event::EditorMissing, State::SaveFailed, false, FileText, Edited},
-    Transition{"SaveFailedEditorLoads", State::SaveFailed, Event::EditorLoads, State::Open, false, FileText, Loaded},
-    Transition{"SaveFailedEditorFails", State::SaveFailed, Event::EditorFails, State::Open, true, FileText, Edited},
-    Transition{"LoadFailedEditorMissing", State::LoadFailed, Event::EditorMissing, State::LoadFailed, false, FileText, ""},
-    Transition{"LoadFailedEditorLoads", State::LoadFailed, Event::EditorLoads, State::Open, false, FileText, Loaded},
-    Transition{"LoadFailedEditorFails", State::LoadFailed, Event::EditorFails, State::LoadFailed, true, FileText, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditorTest,
+    testing::Values(
+        Transition{"ClosedEditorMissing", State::Closed, Event::EditorMissing, State::Closed, false, FileText, ""},
+        Transition{"ClosedEditorLoads", State::Closed, Event::EditorLoads, State::Open, false, FileText, Loaded},
+        Transition{"ClosedEditorFails", State::Closed, Event::EditorFails, State::LoadFailed, true, FileText, ""},
+        Transition{"OpenEditorMissing", State::Open, Event::EditorMissing, State::Open, false, FileText, Edited},
+        Transition{"OpenEditorLoads", State::Open, Event::EditorLoads, State::Open, false, FileText, Loaded},
+        Transition{"OpenEditorFails", State::Open, Event::EditorFails, State::Open, true, FileText, Edited},
+        Transition{"OpenSaveSucceeds", State::Open, Event::SaveSucceeds, State::Closed, false, "Otto,3.3.1970", Edited},
+        Transition{"OpenSaveFails", State::Open, Event::SaveFails, State::SaveFailed, true, FileText, Edited},
+        Transition{"OpenEnde", State::Open, Event::Ende, State::Closed, false, FileText, Edited},
+        Transition{"SaveFailedSaveSucceeds", State::SaveFailed, Event::SaveSucceeds, State::Closed, false, EditedBytes, Edited},
+        Transition{"SaveFailedSaveFails", State::SaveFailed, Event::SaveFails, State::SaveFailed, true, FileText, Edited},
+        Transition{"SaveFailedEnde", State::SaveFailed, Event::Ende, State::Closed, false, FileText, Edited},
+        Transition{"SaveFailedEditorMissing", State::SaveFailed, Event::EditorMissing, State::SaveFailed, false, FileText,
+                   Edited},
+        Transition{"SaveFailedEditorLoads", State::SaveFailed, Event::EditorLoads, State::Open, false, FileText, Loaded},
+        Transition{"SaveFailedEditorFails", State::SaveFailed, Event::EditorFails, State::Open, true, FileText, Edited},
+        Transition{"LoadFailedEditorMissing", State::LoadFailed, Event::EditorMissing, State::LoadFailed, false, FileText, ""},
+        Transition{"LoadFailedEditorLoads", State::LoadFailed, Event::EditorLoads, State::Open, false, FileText, Loaded},
+        Transition{"LoadFailedEditorFails", State::LoadFailed, Event::EditorFails, State::LoadFailed, true, FileText, ""}),
     kerbelin::test::RowName());
 
 TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
@@ -195,8 +192,9 @@ TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
     form.Editor->click();
     QDir().rename(folder, folder + ".weg");
     form.Save_Ende->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{"Text überschreitet Memo-Kapazität.",
-                                          QStringLiteral("Datei %1/Kerbelin.txt kann nicht erstellt werden.").arg(folder)}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{"Text überschreitet Memo-Kapazität.",
+                           QStringLiteral("Datei %1/Kerbelin.txt kann nicht erstellt werden.").arg(folder)}));
 }
 
 } // namespace
@@ -210,8 +208,8 @@ struct RoundTripCase {
     const char *name;
     QByteArray file;
     Edit edit;
-    QByteArray saved;           // the list file after Save/Ende
-    qsizetype linesAfter = -1;  // the lines the list's readers then see, where it matters
+    QByteArray saved; // the list file after Save/Ende
+    qsizetype linesAfter = -1; // the lines the list's readers then see, where it matters
     friend void PrintTo(const RoundTripCase &c, std::ostream *out) { *out << c.name; }
 };
 
@@ -264,25 +262,27 @@ TEST_P(EditorRoundTripTest, OnlyEditedLinesChange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorRoundTripTest, testing::Values(
-    RoundTripCase{"NoBreakSpaceInWindows1252", "Hans Otto\xA0Meier,1.1.1960\nAnna,2.2.1970\n", Edit::NewFirstLine,
-                  "Otto,3.3.1970\nHans Otto\xA0Meier,1.1.1960\nAnna,2.2.1970\n"},
-    RoundTripCase{"NoBreakSpaceInUtf8", "Hans Otto\xC2\xA0Meier,1.1.1960\r\n", Edit::NewFirstLine,
-                  "Otto,3.3.1970\r\nHans Otto\xC2\xA0Meier,1.1.1960\r\n"},
-    RoundTripCase{"LineSeparatorU2028", "Otto\xE2\x80\xA8M\xC3\xBCller,1.1.1960\nAnna,2.2.1970\n", Edit::NewFirstLine,
-                  "Otto,3.3.1970\nOtto\xE2\x80\xA8M\xC3\xBCller,1.1.1960\nAnna,2.2.1970\n", 3},
-    RoundTripCase{"ParagraphSeparatorU2029", "Otto\xE2\x80\xA9M\xC3\xBCller,1.1.1960\n", Edit::NewFirstLine,
-                  "Otto,3.3.1970\nOtto\xE2\x80\xA9M\xC3\xBCller,1.1.1960\n"},
-    RoundTripCase{"LoneCrBeforeTheFirstLf", "A,1.1.1950\rB,2.2.1960\nC,3.3.1970\n", Edit::NewFirstLine,
-                  "Otto,3.3.1970\r\nA,1.1.1950\r\nB,2.2.1960\nC,3.3.1970\n", 4},
-    RoundTripCase{"Lf", "A,1.1.1950\nB,2.2.1960\n", Edit::NewFirstLine, "Otto,3.3.1970\nA,1.1.1950\nB,2.2.1960\n"},
-    RoundTripCase{"CrLf", "A,1.1.1950\r\nB,2.2.1960\r\n", Edit::NewFirstLine,
-                  "Otto,3.3.1970\r\nA,1.1.1950\r\nB,2.2.1960\r\n"},
-    RoundTripCase{"MixedKeepsEachLinesEnd", "A,1.1.1950\r\nB,2.2.1960\nC,3.3.1970\r\n", Edit::ReplaceSecondLine,
-                  "A,1.1.1950\r\nNeu,4.4.1980\r\nC,3.3.1970\r\n"},
-    RoundTripCase{"ByteOrderMark", "\xEF\xBB\xBFJ\xC3\xBCrgen,1.1.1950\n", Edit::NewFirstLine,
-                  "\xEF\xBB\xBFOtto,3.3.1970\nJ\xC3\xBCrgen,1.1.1950\n"},
-    RoundTripCase{"NoFinalLineEnd", "A,1.1.1950\nB,2.2.1960", Edit::NewFirstLine, "Otto,3.3.1970\nA,1.1.1950\nB,2.2.1960"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditorRoundTripTest,
+    testing::Values(
+        RoundTripCase{"NoBreakSpaceInWindows1252", "Hans Otto\xA0Meier,1.1.1960\nAnna,2.2.1970\n", Edit::NewFirstLine,
+                      "Otto,3.3.1970\nHans Otto\xA0Meier,1.1.1960\nAnna,2.2.1970\n"},
+        RoundTripCase{"NoBreakSpaceInUtf8", "Hans Otto\xC2\xA0Meier,1.1.1960\r\n", Edit::NewFirstLine,
+                      "Otto,3.3.1970\r\nHans Otto\xC2\xA0Meier,1.1.1960\r\n"},
+        RoundTripCase{"LineSeparatorU2028", "Otto\xE2\x80\xA8M\xC3\xBCller,1.1.1960\nAnna,2.2.1970\n", Edit::NewFirstLine,
+                      "Otto,3.3.1970\nOtto\xE2\x80\xA8M\xC3\xBCller,1.1.1960\nAnna,2.2.1970\n", 3},
+        RoundTripCase{"ParagraphSeparatorU2029", "Otto\xE2\x80\xA9M\xC3\xBCller,1.1.1960\n", Edit::NewFirstLine,
+                      "Otto,3.3.1970\nOtto\xE2\x80\xA9M\xC3\xBCller,1.1.1960\n"},
+        RoundTripCase{"LoneCrBeforeTheFirstLf", "A,1.1.1950\rB,2.2.1960\nC,3.3.1970\n", Edit::NewFirstLine,
+                      "Otto,3.3.1970\r\nA,1.1.1950\r\nB,2.2.1960\nC,3.3.1970\n", 4},
+        RoundTripCase{"Lf", "A,1.1.1950\nB,2.2.1960\n", Edit::NewFirstLine, "Otto,3.3.1970\nA,1.1.1950\nB,2.2.1960\n"},
+        RoundTripCase{"CrLf", "A,1.1.1950\r\nB,2.2.1960\r\n", Edit::NewFirstLine,
+                      "Otto,3.3.1970\r\nA,1.1.1950\r\nB,2.2.1960\r\n"},
+        RoundTripCase{"MixedKeepsEachLinesEnd", "A,1.1.1950\r\nB,2.2.1960\nC,3.3.1970\r\n", Edit::ReplaceSecondLine,
+                      "A,1.1.1950\r\nNeu,4.4.1980\r\nC,3.3.1970\r\n"},
+        RoundTripCase{"ByteOrderMark", "\xEF\xBB\xBFJ\xC3\xBCrgen,1.1.1950\n", Edit::NewFirstLine,
+                      "\xEF\xBB\xBFOtto,3.3.1970\nJ\xC3\xBCrgen,1.1.1950\n"},
+        RoundTripCase{"NoFinalLineEnd", "A,1.1.1950\nB,2.2.1960", Edit::NewFirstLine, "Otto,3.3.1970\nA,1.1.1950\nB,2.2.1960"}),
     kerbelin::test::RowName());
 
 } // namespace
@@ -338,10 +338,11 @@ TEST_P(CloseWithEditsTest, AsksWhetherToSave)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CloseWithEditsTest, testing::Values(
-    CloseCase{"SpeichernSaves", "Speichern", true, "Anna,15.12.1990\nHans,1.2.1950\n\nOtto,3.3.1970"},
-    CloseCase{"VerwerfenDiscards", "Verwerfen", true, "Anna,15.12.1990\nHans,1.2.1950\n"},
-    CloseCase{"AbbrechenKeepsTheWindow", "Abbrechen", false, "Anna,15.12.1990\nHans,1.2.1950\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, CloseWithEditsTest,
+    testing::Values(CloseCase{"SpeichernSaves", "Speichern", true, "Anna,15.12.1990\nHans,1.2.1950\n\nOtto,3.3.1970"},
+                    CloseCase{"VerwerfenDiscards", "Verwerfen", true, "Anna,15.12.1990\nHans,1.2.1950\n"},
+                    CloseCase{"AbbrechenKeepsTheWindow", "Abbrechen", false, "Anna,15.12.1990\nHans,1.2.1950\n"}),
     kerbelin::test::RowName());
 
 TEST_F(OpenEditorTest, ClosesWithoutAQuestionWhenNothingWasEdited)
@@ -360,11 +361,12 @@ TEST_F(OpenEditorTest, ASaveThatMeetsAnotherWritersChangeInTheSameLineWritesNoth
     ASSERT_EQ(boxes.seen.size(), 1);
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes.seen[0].text,
-              listPath + " wurde geändert, seit der Editor die Liste geladen hat, und zwar in Zeilen, die Sie auch "
-                         "bearbeitet haben (Zeile 2). Es wurde nichts gespeichert.\n\nDer Editor zeigt jetzt die Liste "
-                         "mit den Änderungen beider Seiten; wo beide dieselben Zeilen geändert haben, stehen Ihre Zeilen "
-                         "und darunter die des anderen Programms. „Save/Ende“ speichert den Text, wie er dann dasteht, "
-                         "„Ende“ verwirft Ihre Änderungen.");
+              listPath
+                  + " wurde geändert, seit der Editor die Liste geladen hat, und zwar in Zeilen, die Sie auch "
+                    "bearbeitet haben (Zeile 2). Es wurde nichts gespeichert.\n\nDer Editor zeigt jetzt die Liste "
+                    "mit den Änderungen beider Seiten; wo beide dieselben Zeilen geändert haben, stehen Ihre Zeilen "
+                    "und darunter die des anderen Programms. „Save/Ende“ speichert den Text, wie er dann dasteht, "
+                    "„Ende“ verwirft Ihre Änderungen.");
     EXPECT_EQ(test::readFile(listPath), "Anna,15.12.1990\nHans,1.2.1952\nOtto,3.3.1970\n");
     EXPECT_TRUE(form->Memo2->isVisible());
     EXPECT_EQ(form->Memo2->toPlainText(), "Anna,15.12.1990\nHans,1.2.1951\nHans,1.2.1952\nOtto,3.3.1970\n");
@@ -386,8 +388,10 @@ TEST_F(OpenEditorTest, AListThatBecomesUtf8IsSaid)
     form->Save_Ende->click();
     ASSERT_EQ(boxes.seen.size(), 1);
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Information);
-    EXPECT_EQ(boxes.seen[0].text, listPath + " war in Windows-1252 geschrieben und ist jetzt in UTF-8 gespeichert, weil es "
-                                             "„Ł“ in Windows-1252 nicht gibt.");
+    EXPECT_EQ(boxes.seen[0].text,
+              listPath
+                  + " war in Windows-1252 geschrieben und ist jetzt in UTF-8 gespeichert, weil es "
+                    "„Ł“ in Windows-1252 nicht gibt.");
 }
 
 } // namespace
