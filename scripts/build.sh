@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds Kerbelin into build/ (programs in build/bin, data in build/share/kerbelin).
+# Configures and builds Kerbelin into build/ (programs in build/bin, data in build/share/kerbelin):
+# everything, tests included, or only the targets named (scripts/build.sh kerbelin ...).
 # KERBELIN_WERROR=ON turns every compiler warning into an error, as CI builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DKERBELIN_WERROR="${KERBELIN_WERROR:-OFF}" >/dev/null
-cmake --build build --parallel "$(nproc)"
+  -DKERBELIN_WERROR="${KERBELIN_WERROR:-OFF}" -DBUILD_TESTING="$([ $# -gt 0 ] && echo OFF || echo ON)" >/dev/null
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

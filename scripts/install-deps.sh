@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Kerbelin need (as root).
+# With "run", only those that building and running the program need (scripts/run.sh).
 set -euo pipefail
 
+run_packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev
+  espeak-ng sox
+  qt6-qpa-plugins qt6-wayland fonts-liberation pulseaudio
+  # a run without a display: an X server, the window's search and its screenshot
+  xvfb xauth xdotool imagemagick
+)
 packages=(
   # build, and the Debian package (dpkg-shlibdeps asks `file` about each binary)
   build-essential cmake ninja-build pkg-config file
@@ -21,6 +30,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+if [ "${1:-}" = run ]; then packages=("${run_packages[@]}"); fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

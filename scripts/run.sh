@@ -7,8 +7,10 @@
 set -euo pipefail
 here=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/install-deps.sh" run
+# Only what is installed: the program, its sound module and the voice (the tests are
+# scripts/test.sh's).
+bash "$root/scripts/build.sh" kerbelin kerbelin_sound_module kerbelin_voice
 
 prefix="$HOME/.local"
 cmake --install "$root/build" --prefix "$prefix" >/dev/null
