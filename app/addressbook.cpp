@@ -1,5 +1,6 @@
 #include "addressbook.h"
 
+#include "core/listtext.h"
 #include "core/listfile.h"
 
 #include <QDate>

@@ -1,5 +1,7 @@
 #include "calendarexport.h"
 
+#include "core/filecontent.h"
+#include "core/listtext.h"
 #include "core/errors.h"
 #include "core/fileaccess.h"
 #include "core/filesave.h"

@@ -1,5 +1,6 @@
 #include "inifile.h"
 
+#include "core/listtext.h"
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/fileaccess.h"

@@ -19,16 +19,18 @@ const QString Height = QStringLiteral("Height");
 const QString SpeechSection = QStringLiteral("Sprachausgabe-Pfad");
 const QString SpeechKey = QStringLiteral("Path");
 const QString CallModeKey = QStringLiteral("Aufruf");
-// What the folder reads as when it was never written: the mark of a first start.
-const QString FirstStartMark = QStringLiteral("Path");
-
-void writeCall(IniFile &ini, const WindowGeometryAccess &window, const Clock &clock)
+void writeCall(IniFile &ini, const QRect &windowRect, const Clock &clock)
 {
     ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
-    ini.writeInteger(Top, Top, window.windowTop());
-    ini.writeInteger(Left, Left, window.windowLeft());
-    ini.writeInteger(Width, Width, window.windowWidth());
-    ini.writeInteger(Height, Height, window.windowHeight());
+    ini.writeInteger(Top, Top, windowRect.top());
+    ini.writeInteger(Left, Left, windowRect.left());
+    ini.writeInteger(Width, Width, windowRect.width());
+    ini.writeInteger(Height, Height, windowRect.height());
+}
+
+std::optional<qint32> readNumber(const IniFile &ini, const QString &key)
+{
+    return ParseInteger(ini.readText(key, key, QString()));
 }
 } // namespace
 
@@ -42,46 +44,36 @@ bool EndsOnceADay(quint8 callMode, const QString &lastCallText, QDate today)
     return callMode == 1 && TextsEqual(DateTextOf(today), lastCallText);
 }
 
-bool DayAlreadyRecorded(const QString &iniPath, QDate today)
+bool StoredSettings::isFirstStart() const
 {
-    const IniFile ini(iniPath);
-    const bool firstStart = ini.readText(SpeechSection, SpeechKey, FirstStartMark) == FirstStartMark;
-    return !firstStart
-        && EndsOnceADay(quint8(ini.readInteger(CallModeKey, CallModeKey, 0)),
-                        ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity), today);
+    return choices.speechFolder == FirstStartMark;
 }
 
-StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
+StoredSettings ReadSettings(const QString &iniPath)
 {
-    qint32 storedCallMode = 0;
-    // The window's design size at this display's resolution, before any stored value replaces it.
-    const int designWidth = window.windowWidth();
-    const int designHeight = window.windowHeight();
-    {
-        const IniFile ini(place.iniPath);
-        state.LastCallText = ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity);
-        // Each value is applied before the next is read, with the window's current one as default.
-        window.setWindowTop(ini.readInteger(Top, Top, window.windowTop()));
-        window.setWindowLeft(ini.readInteger(Left, Left, window.windowLeft()));
-        window.setWindowWidth(ini.readInteger(Width, Width, window.windowWidth()));
-        window.setWindowHeight(ini.readInteger(Height, Height, window.windowHeight()));
-        state.SpeechFolder = ini.readText(SpeechSection, SpeechKey, FirstStartMark);
-        storedCallMode = ini.readInteger(CallModeKey, CallModeKey, state.CallMode);
-        state.CallMode = quint8(storedCallMode); // the low 8 bits decide
-    }
-    if (state.SpeechFolder != FirstStartMark)
-        return {state.SpeechFolder, storedCallMode}; // as stored, so that saving unchanged keeps it
+    const IniFile ini(iniPath);
+    StoredSettings settings;
+    settings.lastCallText = ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity);
+    settings.top = readNumber(ini, Top);
+    settings.left = readNumber(ini, Left);
+    settings.width = readNumber(ini, Width);
+    settings.height = readNumber(ini, Height);
+    settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0)};
+    return settings;
+}
 
-    // A first start writes the defaults; they take effect at the next start.
+bool DayAlreadyRecorded(const StoredSettings &settings, QDate today)
+{
+    return !settings.isFirstStart() && EndsOnceADay(settings.callMode(), settings.lastCallText, today);
+}
+
+StoredChoices WriteFirstStartSettings(const SettingsPlace &place, const Clock &clock, QSize designSize)
+{
     const FolderLock lock(place.iniPath);
     IniFile ini(place.iniPath);
-    ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
-    ini.writeInteger(Top, Top, 0);
-    ini.writeInteger(Left, Left, 0);
     // The design size rather than a fixed 680 x 456, which at most resolutions either leaves an
     // empty band or hides Quit behind scroll bars at the next start.
-    ini.writeInteger(Width, Width, designWidth);
-    ini.writeInteger(Height, Height, designHeight);
+    writeCall(ini, QRect(QPoint(0, 0), designSize), clock);
     ini.writeText(SpeechSection, SpeechKey, place.firstStartSpeechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();
@@ -90,19 +82,19 @@ StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, co
 
 // Quit and the settings dialog write their own keys over the file as it is at that moment, under
 // the folder's lock: what another Kerbelin wrote meanwhile stays.
-void RecordCall(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place)
+void RecordCall(const QRect &windowRect, const Clock &clock, const SettingsPlace &place)
 {
     const FolderLock lock(place.iniPath);
     IniFile ini(place.iniPath);
-    writeCall(ini, window, clock);
+    writeCall(ini, windowRect, clock);
     ini.commit();
 }
 
-void SaveSettings(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place, const StoredChoices &chosen)
+void SaveSettings(const QRect &windowRect, const Clock &clock, const SettingsPlace &place, const StoredChoices &chosen)
 {
     const FolderLock lock(place.iniPath);
     IniFile ini(place.iniPath);
-    writeCall(ini, window, clock);
+    writeCall(ini, windowRect, clock);
     ini.writeText(SpeechSection, SpeechKey, chosen.speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, chosen.callMode);
     ini.commit();

@@ -1,25 +1,15 @@
 #pragma once
 
 #include "core/conversions.h"
-#include "core/scans.h"
 
+#include <QDate>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
-namespace kerbelin {
+#include <optional>
 
-// The main window's outer position and size, as the settings store them.
-class WindowGeometryAccess {
-public:
-    virtual ~WindowGeometryAccess() = default;
-    virtual int windowTop() const = 0;
-    virtual int windowLeft() const = 0;
-    virtual int windowWidth() const = 0;
-    virtual int windowHeight() const = 0;
-    virtual void setWindowTop(int top) = 0;
-    virtual void setWindowLeft(int left) = 0;
-    virtual void setWindowWidth(int width) = 0;
-    virtual void setWindowHeight(int height) = 0;
-};
+namespace kerbelin {
 
 // Where the settings live and what a first start writes.
 struct SettingsPlace {
@@ -33,11 +23,6 @@ QString DefaultSettingsPath();
 // The once-a-day rule: in call mode 1 a start on the day of the last call ends at once.
 bool EndsOnceADay(quint8 callMode, const QString &lastCallText, QDate today);
 
-// True when a start would end once a day without writing anything: the rule holds and this is
-// not a first start. Reads the settings file only, so the program can end before it builds any
-// window.
-bool DayAlreadyRecorded(const QString &iniPath, QDate today);
-
 // The folder and call mode the settings file holds (the call mode as stored, all its bits), as
 // the settings dialog shows and saves them.
 struct StoredChoices {
@@ -46,16 +31,36 @@ struct StoredChoices {
     bool operator==(const StoredChoices &) const = default;
 };
 
-// Reads the seven settings, applies the geometry to the window at once, fills LastCallText,
-// SpeechFolder and CallMode; on a first start writes the first-start values. Returns the folder
-// and call mode the file then holds.
-StoredChoices LoadSettings(ProgramState &state, WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);
+// What a start reads from the settings file, once.
+struct StoredSettings {
+    QString lastCallText; // the last recorded call; empty before any
+    // The window's outer rectangle in device pixels, each value when the file holds a number.
+    std::optional<qint32> top, left, width, height;
+    StoredChoices choices; // the folder is FirstStartMark when the file never had one
 
-// Records today as the last call, with the window's position and size.
-void RecordCall(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place);
+    bool isFirstStart() const;
+    quint8 callMode() const { return quint8(choices.callMode); } // the low 8 bits decide
+};
+
+// What the folder reads as when it was never written: the mark of a first start.
+inline const QString FirstStartMark = QStringLiteral("Path");
+
+// Reads the settings file; a missing or unreadable one reads as a first start's.
+StoredSettings ReadSettings(const QString &iniPath);
+
+// True when a start would end once a day without writing anything: the rule holds and this is
+// not a first start.
+bool DayAlreadyRecorded(const StoredSettings &settings, QDate today);
+
+// A first start writes the defaults: today as the last call, the window at the top left corner
+// with its design size (device pixels), the installed recordings, a call at every start. They
+// take effect at the next start. Returns the choices written.
+StoredChoices WriteFirstStartSettings(const SettingsPlace &place, const Clock &clock, QSize designSize);
+
+// Records today as the last call, with the window's outer rectangle in device pixels.
+void RecordCall(const QRect &windowRect, const Clock &clock, const SettingsPlace &place);
 
 // Records the call as RecordCall does, and the folder text and call mode as chosen.
-void SaveSettings(const WindowGeometryAccess &window, const Clock &clock, const SettingsPlace &place,
-                  const StoredChoices &chosen);
+void SaveSettings(const QRect &windowRect, const Clock &clock, const SettingsPlace &place, const StoredChoices &chosen);
 
 } // namespace kerbelin

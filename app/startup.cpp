@@ -10,43 +10,65 @@ namespace kerbelin {
 
 namespace {
 // The list evaluation; a last call that is no date is named as the settings file's value.
-void evaluateList(ProgramState &state, const StartupPlaces &places, QDate today, StartupWindow &window,
-                  QList<ListLineError> &skippedLines)
+void evaluateList(Session &session, QDate today)
 {
     try {
-        EvaluateList(state, FindListFile(places.listFolder), today, window, skippedLines);
+        EvaluateList(FindListFile(session.places.listFolder), today, session.state.lastCallText, session.found);
     } catch (const ConversionError &error) {
         // The one text the evaluation converts is the stored date of the last call.
-        throw ConversionError(QFileInfo(places.settings.iniPath).fileName() + QStringLiteral(", [Aufrufdatum] Datum: ")
-                              + error.message());
+        throw ConversionError(QFileInfo(session.places.settings.iniPath).fileName()
+                              + QStringLiteral(", [Aufrufdatum] Datum: ") + error.message());
     }
+}
+
+// Today's spoken keys; a list without lines, or none read, announces nothing.
+void queueAnnouncement(ProgramState &state, const ListEvaluation &found)
+{
+    state.announceQueue = found.today.spokenKeys;
+    state.announceCount = found.listHasLines ? int(found.today.spokenKeys.size()) + 1 : 0;
+}
+
+void takeSettings(Session &session)
+{
+    const StoredSettings &settings = session.settings;
+    session.state.lastCallText = settings.lastCallText;
+    session.state.speechFolder = settings.choices.speechFolder;
+    session.state.callMode = settings.callMode();
+    // As stored, so that saving unchanged keeps it; a first start's are those it writes.
+    session.stored = settings.isFirstStart() ? StoredChoices{session.places.settings.firstStartSpeechFolder, 0}
+                                             : settings.choices;
 }
 } // namespace
 
-StartupResult FormCreate(ProgramState &state, StartupWindow &window, const Clock &clock, const StartupPlaces &places)
+Session StartSession(const StoredSettings &settings, const Clock &clock, const StartupPlaces &places, QSize designSize)
 {
-    StartupResult result;
-    result.stored = {places.settings.firstStartSpeechFolder, 0};
-    QList<ListLineError> skippedLines;
+    Session session;
+    session.clock = &clock;
+    session.places = places;
+    session.settings = settings;
+    ProgramState &state = session.state;
     const QDate today = clock.today(); // one reading, so a start at midnight sees one day
     try {
-        result.stored = LoadSettings(state, window, clock, places.settings);
-        window.closeListEditor();
-        window.disableSaveAndDiscard();
-        window.showCallModeCaption(state.CallMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start"));
-        state.TodayText = DateTextOf(today);
-        if (EndsOnceADay(state.CallMode, state.LastCallText, today)) {
-            result.exitQuietly = true;
-            return result;
+        takeSettings(session);
+        if (settings.isFirstStart())
+            session.stored = WriteFirstStartSettings(places.settings, clock, designSize);
+        session.settingsApplied = true;
+        session.callModeCaption =
+            state.callMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start");
+        state.todayText = DateTextOf(today);
+        if (EndsOnceADay(state.callMode, state.lastCallText, today)) {
+            session.exitQuietly = true;
+            return session;
         }
-        window.showTodayCaption(QStringLiteral("Heute ist der ") + state.TodayText);
-        evaluateList(state, places, today, window, skippedLines);
+        session.todayCaption = QStringLiteral("Heute ist der ") + state.todayText;
+        evaluateList(session, today);
     } catch (const KerbelinError &error) {
-        result.messages << error.message();
+        session.messages << error.message();
     }
-    if (!skippedLines.isEmpty())
-        result.messages.prepend(FormatSkippedLines(skippedLines));
-    return result;
+    queueAnnouncement(state, session.found);
+    if (!session.found.skippedLines.isEmpty())
+        session.messages.prepend(FormatSkippedLines(session.found.skippedLines));
+    return session;
 }
 
 } // namespace kerbelin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listfile.h"
+#include "listtext.h"
 
 #include <QByteArray>
 #include <QList>

@@ -4,6 +4,7 @@
 #include "conversions.h"
 #include "datetext.h"
 #include "errors.h"
+#include "metrics.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -107,15 +109,8 @@ void buildMissedDayLines(const BirthdayList &list, const ScanDay &day, QByteArra
     list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) { writer.append(hit); });
 }
 
-void scanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results, QByteArray &lines)
-{
-    buildMissedDayLines(list, day, lines);
-    if (!lines.isEmpty())
-        results.showMissedBirthdays(lines);
-}
-
 // Builds the lines of the missed days on two threads side by side, each taking the next day that
-// neither has taken, at most DaysAhead days ahead of the delivery; the caller's thread delivers
+// neither has taken, at most DaysAhead days ahead of the delivery; the caller's thread joins
 // them in order. A long list's names lie all over its text, and two threads wait for memory side
 // by side. The second thread starts at once, so it works while the caller still scans today and
 // the upcoming days.
@@ -127,8 +122,8 @@ public:
     {
     }
 
-    // Builds days here as well until every day is delivered.
-    void deliver(BirthdayResults &results)
+    // Builds days here as well until every day is appended to `out`, in order.
+    void deliver(QByteArray &out)
     {
         for (qsizetype day = 0; day < m_days.size(); ++day) {
             std::unique_lock lock(m_mutex);
@@ -144,8 +139,7 @@ public:
             m_delivered = day + 1;
             m_changed.notify_all();
             lock.unlock();
-            if (!lines.isEmpty())
-                results.showMissedBirthdays(lines);
+            out += lines;
             lock.lock();
             m_spareBuffers.push_back(std::move(lines));
         }
@@ -221,7 +215,8 @@ private:
 // date, come when its turn comes.
 class MissedSearch {
 public:
-    MissedSearch(const QString &lastCallText, const BirthdayList &list, QDate today) : m_list(list)
+    MissedSearch(const QString &lastCallText, const BirthdayList &list, QDate today, Parallelism parallelism)
+        : m_list(list)
     {
         // No call recorded yet (a first start): nothing can have been missed.
         if (lastCallText.isEmpty())
@@ -236,33 +231,45 @@ public:
         // A last call after today (a clock set back) leaves nothing to search either.
         if (lastCall >= today)
             return;
-        m_caption = QStringLiteral("verschlafene Termine seit ") + lastCallText;
+        m_found.caption = QStringLiteral("verschlafene Termine seit ") + lastCallText;
         for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
             m_days.append(ScanDayOf(day));
-        if (list.lineCount() >= MissedOnTwoThreadsFrom && m_days.size() > 1)
-            m_twoThreads.emplace(list, m_days);
+        const bool twoThreads = parallelism == Parallelism::TwoThreads
+            || (parallelism == Parallelism::BySize && list.lineCount() >= MissedOnTwoThreadsFrom && m_days.size() > 1);
+        if (twoThreads)
+            startSecondThread();
     }
 
-    void deliver(BirthdayResults &results)
+    MissedBirthdays deliver()
     {
+        KERBELIN_METRIC_RECORD("missed search");
         if (m_failure)
             std::rethrow_exception(m_failure);
-        if (m_caption.isEmpty())
-            return;
-        results.showMissedSearchCaption(m_caption);
         if (m_twoThreads) {
-            m_twoThreads->deliver(results);
-            return;
+            m_twoThreads->deliver(m_found.lines);
+            return std::move(m_found);
         }
-        QByteArray lines;
-        for (const ScanDay &day : m_days)
-            scanMissedDay(m_list, day, results, lines);
+        QByteArray day;
+        for (const ScanDay &scanDay : m_days) {
+            buildMissedDayLines(m_list, scanDay, day);
+            m_found.lines += day;
+        }
+        return std::move(m_found);
     }
 
 private:
+    // The days are then built on one thread.
+    void startSecondThread()
+    {
+        try {
+            m_twoThreads.emplace(m_list, m_days);
+        } catch (const std::system_error &) {
+        }
+    }
+
     const BirthdayList &m_list;
     std::exception_ptr m_failure;
-    QString m_caption;
+    MissedBirthdays m_found;
     QList<ScanDay> m_days;
     std::optional<MissedDaysOnTwoThreads> m_twoThreads;
 };
@@ -274,77 +281,65 @@ ScanDay ScanDayOf(QDate day)
     return {dateText, StrToInt(YearText(dateText)), DayKey(dateText).toString()};
 }
 
-void ScanToday(ProgramState &state, const BirthdayList &list, const ScanDay &today, BirthdayResults &results)
+TodaysBirthdays ScanToday(const BirthdayList &list, const ScanDay &today)
 {
-    state.AnnounceNext = 1;
+    KERBELIN_METRIC_RECORD("today scan");
+    TodaysBirthdays found;
     list.forEachNameOnDay(today.key, today.year, [&](const NameOnDay &hit) {
-        results.showTodaysBirthday(resultLine(list, hit));
-        // Slots are only overwritten, never cleared.
-        const QString spokenKey = list.spokenKeyAt(hit.lineStart);
-        if (state.AnnounceQueue.size() < state.AnnounceNext)
-            state.AnnounceQueue.append(spokenKey);
-        else
-            state.AnnounceQueue[state.AnnounceNext - 1] = spokenKey;
-        ++state.AnnounceNext;
-        results.scheduleAnnouncement();
+        found.lines << resultLine(list, hit);
+        found.spokenKeys << list.spokenKeyAt(hit.lineStart);
     });
-    // Taken after every line: an empty list keeps the earlier count.
-    if (list.lineCount() > 0)
-        state.AnnounceCount = state.AnnounceNext;
+    return found;
 }
 
-void ScanUpcomingDay(UpcomingSearch &search, const BirthdayList &list, const ScanDay &day, BirthdayResults &results)
+UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today)
 {
-    const QByteArray tail = " Jahre am " + day.dateText.left(6).toUtf8();
-    list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) {
-        results.showUpcomingBirthday(resultLine(list, hit, tail));
-        ++search.upcomingCount;
-    });
-}
-
-void ScanMissedDay(const BirthdayList &list, const ScanDay &day, BirthdayResults &results)
-{
-    QByteArray lines;
-    scanMissedDay(list, day, results, lines);
-}
-
-UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, BirthdayResults &results)
-{
+    KERBELIN_METRIC_RECORD("upcoming search");
     // A year ahead at most, so a short list ends and no entry shows twice.
     const QDate end = today.addYears(1);
-    UpcomingSearch search{1, 1};
+    UpcomingSearch search{{}, 1, 1};
     do {
-        ScanUpcomingDay(search, list, ScanDayOf(today.addDays(search.dayOffset)), results);
+        const ScanDay day = ScanDayOf(today.addDays(search.dayOffset));
+        const QByteArray tail = " Jahre am " + day.dateText.left(6).toUtf8();
+        list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) {
+            search.lines << resultLine(list, hit, tail);
+            ++search.upcomingCount;
+        });
         ++search.dayOffset;
     } while (search.upcomingCount <= 5 && today.addDays(search.dayOffset) < end);
     return search;
 }
 
-void SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate today, BirthdayResults &results)
+QByteArray MissedDayLines(const BirthdayList &list, const ScanDay &day)
 {
-    MissedSearch(lastCallText, list, today).deliver(results);
+    QByteArray lines;
+    buildMissedDayLines(list, day, lines);
+    return lines;
 }
 
-void EvaluateList(ProgramState &state, const QString &listPath, QDate today, BirthdayResults &results,
-                  QList<ListLineError> &skippedLines, const std::function<void(const char *)> &phaseDone)
+MissedBirthdays SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate today, Parallelism parallelism)
 {
-    const auto done = [&phaseDone](const char *phase) {
-        if (phaseDone)
-            phaseDone(phase);
-    };
+    return MissedSearch(lastCallText, list, today, parallelism).deliver();
+}
+
+void EvaluateList(const QString &listPath, QDate today, const QString &lastCallText, ListEvaluation &found,
+                  Parallelism parallelism)
+{
     const ScanDay todaysScan = ScanDayOf(today);
-    FileContent content = ReadWholeFile(listPath);
-    done("read");
-    const BirthdayList list(std::move(content), today.year());
-    done("decode, parse and index");
-    skippedLines = list.errors();
-    MissedSearch missed(state.LastCallText, list, today);
-    ScanToday(state, list, todaysScan, results);
-    done("today scan");
-    SearchUpcoming(list, today, results);
-    done("upcoming search");
-    missed.deliver(results);
-    done("missed search");
+    const BirthdayList list = [&] {
+        FileContent content = [&] {
+            KERBELIN_METRIC_RECORD("read");
+            return ReadWholeFile(listPath, parallelism);
+        }();
+        KERBELIN_METRIC_RECORD("decode, parse and index");
+        return BirthdayList(std::move(content), today.year(), parallelism);
+    }();
+    found.skippedLines = list.errors();
+    found.listHasLines = list.lineCount() > 0;
+    MissedSearch missed(lastCallText, list, today, parallelism);
+    found.today = ScanToday(list, todaysScan);
+    found.upcoming = SearchUpcoming(list, today).lines;
+    found.missed = missed.deliver();
 }
 
 } // namespace kerbelin

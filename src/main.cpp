@@ -1,5 +1,5 @@
-// Kerbelin: a birthday reminder. Creates the main window, whose creation runs the start-up,
-// and runs the event loop until the main window closes.
+// Kerbelin: a birthday reminder. Reads the settings, runs the start-up, builds the main window
+// from what it found, and runs the event loop until the main window closes.
 
 #include "app/autostart.h"
 #include "app/commandline.h"
@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "ui/designscale.h"
+#include "ui/errordisplay.h"
 #include "ui/fontconfiguration.h"
 #include "ui/mainwindow.h"
 #include "ui/programicon.h"
@@ -43,7 +44,8 @@ int main(int argc, char *argv[])
     // A start on a day already recorded, in once-a-day mode, shows nothing: end before the
     // display is even opened.
     const kerbelin::SystemClock clock;
-    if (kerbelin::DayAlreadyRecorded(kerbelin::DefaultSettingsPath(), clock.today()))
+    const kerbelin::StoredSettings settings = kerbelin::ReadSettings(kerbelin::DefaultSettingsPath());
+    if (kerbelin::DayAlreadyRecorded(settings, clock.today()))
         return 0;
 
     kerbelin::FontConfigurationLoader fontConfiguration; // meanwhile Qt opens the display
@@ -52,14 +54,16 @@ int main(int argc, char *argv[])
     application.setApplicationName(QStringLiteral("Kerbelin"));
     application.setWindowIcon(kerbelin::ProgramIcon());
 
-    kerbelin::ProgramState state;
     const kerbelin::StartupPlaces places{{kerbelin::DefaultSettingsPath(), kerbelin::InstalledSpeechFolder()},
                                          QDir::currentPath()};
-    fontConfiguration.wait();
-    kerbelin::TForm1 form(state, clock, places);
-    if (form.exitRequested())
+    const kerbelin::Session session =
+        kerbelin::StartSession(settings, clock, places, kerbelin::MainWindow::designOuterSize());
+    if (session.exitQuietly)
         return 0; // once a day, and this day is already recorded: nothing to show
-    form.show();
+    fontConfiguration.wait();
+    kerbelin::MainWindow window(nullptr, session);
+    kerbelin::ShowErrors(&window, session.messages);
+    window.show();
     const int status = application.exec();
     // Everything the run has to keep is on disk by now: the handlers write and commit the settings
     // and the list before the window closes. Taking down the rest (a memo of a year's missed

@@ -9,6 +9,8 @@ namespace kerbelin {
 
 // The info dialog: the program's name, version, author and copyright.
 class TForm2 : public QDialog {
+    Q_OBJECT
+
 public:
     explicit TForm2(QWidget *parent = nullptr);
 

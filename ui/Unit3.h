@@ -16,6 +16,8 @@ namespace kerbelin {
 
 // The settings dialog: the call mode and the folder of the recordings.
 class TForm3 : public QDialog {
+    Q_OBJECT
+
 public:
     explicit TForm3(QWidget *parent = nullptr);
 

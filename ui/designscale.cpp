@@ -17,8 +17,12 @@ void UseWholeDevicePixelRatios()
 }
 
 DesignScale::DesignScale(const QWidget *window)
+    : DesignScale(window->screen() ? window->screen() : QGuiApplication::primaryScreen())
 {
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+DesignScale::DesignScale(const QScreen *screen)
+{
     m_factor = (screen ? screen->logicalDotsPerInch() : DesignDpi) / DesignDpi;
     m_ratio = screen ? screen->devicePixelRatio() : 1.0;
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QScreen;
 class QWidget;
 
 namespace kerbelin {
@@ -20,6 +21,8 @@ void UseWholeDevicePixelRatios();
 class DesignScale {
 public:
     explicit DesignScale(const QWidget *window);
+    // The scale on `screen`, as a new window that opens there has it.
+    explicit DesignScale(const QScreen *screen);
 
     int length(int designPixels) const;
     // The same length in device pixels, the unit of the window geometry in the settings.

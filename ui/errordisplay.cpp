@@ -20,6 +20,12 @@ void ShowError(QWidget *parent, const QString &message)
     box.exec();
 }
 
+void ShowErrors(QWidget *parent, const QStringList &messages)
+{
+    for (const QString &message : messages)
+        ShowError(parent, message);
+}
+
 void ShowNotice(QWidget *parent, bool warning, const QString &message)
 {
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("Kerbelin"), message,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,6 +15,8 @@ QString MessageWithFullStop(const QString &message);
 
 // The one error display: a modal box with the error icon, one OK button and the title "Kerbelin".
 void ShowError(QWidget *parent, const QString &message);
+// The start-up's messages, one box each, in their order.
+void ShowErrors(QWidget *parent, const QStringList &messages);
 
 // A notice that is no failure (a save merged, a list that changed its encoding): a modal box with
 // the given icon, one OK button and the title "Kerbelin".

@@ -34,6 +34,9 @@ const QColor Red(255, 0, 0);
 constexpr int FrameWaitMs = 1000;
 constexpr int FrameWatchIntervalMs = 20;
 constexpr qsizetype LongestShownLine = 1000;
+// The window's outer size as designed, in design pixels.
+constexpr int DesignWidth = 669;
+constexpr int DesignHeight = 654;
 
 // How many result lines a memo takes before the window shows, and then in each slice: both
 // well above what a memo shows at once, and a slice inserts in about a hundredth of a second.
@@ -77,17 +80,23 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
 }
 } // namespace
 
-TForm1::TForm1(ProgramState &state, const Clock &clock, StartupPlaces places, QWidget *parent)
-    : QWidget(parent), m_state(state), m_clock(clock), m_places(std::move(places))
+MainWindow::MainWindow(QWidget *parent, const Session &session)
+    : QWidget(parent), m_state(session.state), m_clock(*session.clock), m_places(session.places), m_stored(session.stored)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
     setupControls();
     setupTabOrder();
-    FormCreate();
+    FormCreate(session);
 }
 
-void TForm1::setupControls()
+QSize MainWindow::designOuterSize()
+{
+    const DesignScale scale(QGuiApplication::primaryScreen());
+    return QSize(scale.deviceLength(DesignWidth), scale.deviceLength(DesignHeight));
+}
+
+void MainWindow::setupControls()
 {
     const DesignScale scale(this);
     const auto at = [&scale](QWidget *control, int left, int top, int width, int height) {
@@ -193,24 +202,24 @@ void TForm1::setupControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Button1Click);
-    connect(Quit, &QPushButton::clicked, this, &TForm1::QuitClick);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Button1Click);
+    connect(Quit, &QPushButton::clicked, this, &MainWindow::QuitClick);
     Quit->installEventFilter(this); // Alt+Q
-    connect(Editor, &QPushButton::clicked, this, &TForm1::EditorClick);
-    connect(Save_Ende, &QPushButton::clicked, this, &TForm1::Save_EndeClick);
-    connect(Ende, &QPushButton::clicked, this, &TForm1::EndeClick);
-    connect(Ini_Info, &QPushButton::clicked, this, &TForm1::Info);
-    connect(Einstellungen, &QPushButton::clicked, this, &TForm1::EinstellungenClick);
+    connect(Editor, &QPushButton::clicked, this, &MainWindow::EditorClick);
+    connect(Save_Ende, &QPushButton::clicked, this, &MainWindow::Save_EndeClick);
+    connect(Ende, &QPushButton::clicked, this, &MainWindow::EndeClick);
+    connect(Ini_Info, &QPushButton::clicked, this, &MainWindow::Info);
+    connect(Einstellungen, &QPushButton::clicked, this, &MainWindow::EinstellungenClick);
 
     const QRect occupied = m_client->childrenRect();
     m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
 
     // The design's place and outer size, in device pixels; the settings replace them during the
     // start-up. The size is scaled like the controls, so that the window fits them.
-    setOuterRect(QRect(353, 180, scale.deviceLength(669), scale.deviceLength(654)));
+    setOuterRect(QRect(353, 180, scale.deviceLength(DesignWidth), scale.deviceLength(DesignHeight)));
 }
 
-void TForm1::setupTabOrder()
+void MainWindow::setupTabOrder()
 {
     const QList<QWidget *> order = {Quit, Memo1, Memo3, Memo2, Ini_Info, Einstellungen, Ende, Editor, Save_Ende, Memo4};
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -218,39 +227,71 @@ void TForm1::setupTabOrder()
     Quit->setFocus();
 }
 
-void TForm1::FormCreate()
+// Shows what the start-up found, as far as it got.
+void MainWindow::FormCreate(const Session &session)
 {
-    const StartupResult result = kerbelin::FormCreate(m_state, *this, m_clock, m_places);
-    m_exitRequested = result.exitQuietly;
-    m_stored = result.stored;
+    applyStoredRect(session.settings);
+    if (session.settingsApplied) {
+        Memo2->hide();
+        Save_Ende->setEnabled(false);
+        Ende->setEnabled(false);
+        Label3->setText(session.callModeCaption);
+        Label3->adjustSize();
+    }
+    if (!session.todayCaption.isEmpty()) {
+        Label1->setText(session.todayCaption);
+        Label1->adjustSize();
+    }
+    const ListEvaluation &found = session.found;
+    for (const QString &line : found.today.lines)
+        m_pendingLines[Memo1] += line.toUtf8() + '\n';
+    for (const QString &line : found.upcoming)
+        m_pendingLines[Memo3] += line.toUtf8() + '\n';
+    if (!found.missed.caption.isEmpty()) {
+        Label5->setText(found.missed.caption);
+        Label5->adjustSize();
+    }
+    if (!found.missed.lines.isEmpty())
+        m_pendingLines[Memo4] = found.missed.lines;
     flushPendingLines();
-    for (const QString &message : result.messages)
-        ShowError(this, message);
+    if (session.announces())
+        Timer1->start(); // the announcement follows once the window is up
 }
 
-void TForm1::QuitClick()
+// The stored values replace the design's, each where the settings hold one.
+void MainWindow::applyStoredRect(const StoredSettings &settings)
+{
+    QRect rect = m_outerRect;
+    rect.moveTop(settings.top.value_or(rect.top()));
+    rect.moveLeft(settings.left.value_or(rect.left()));
+    rect.setWidth(settings.width.value_or(rect.width()));
+    rect.setHeight(settings.height.value_or(rect.height()));
+    setOuterRect(rect);
+}
+
+void MainWindow::QuitClick()
 {
     RunHandler(this, [this] {
-        RecordCall(*this, m_clock, settingsPlace());
+        RecordCall(outerRect(), m_clock, settingsPlace());
         close();
     });
 }
 
-TForm2 *TForm1::infoDialog()
+TForm2 *MainWindow::infoDialog()
 {
     if (!m_info)
         m_info = new TForm2(this);
     return m_info;
 }
 
-TForm3 *TForm1::settingsDialog()
+TForm3 *MainWindow::settingsDialog()
 {
     if (!m_settings)
         m_settings = new TForm3(this);
     return m_settings;
 }
 
-void TForm1::EditorClick()
+void MainWindow::EditorClick()
 {
     RunHandler(this, [this] {
         const QString path = FindListFile(m_places.listFolder);
@@ -266,7 +307,7 @@ void TForm1::EditorClick()
     });
 }
 
-void TForm1::Save_EndeClick()
+void MainWindow::Save_EndeClick()
 {
     RunHandler(this, [this] {
         Memo2->hide();
@@ -291,12 +332,12 @@ void TForm1::Save_EndeClick()
     });
 }
 
-bool TForm1::hasUnsavedEdits() const
+bool MainWindow::hasUnsavedEdits() const
 {
     return Save_Ende->isEnabled() && editorText() != m_listDocument.text;
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!hasUnsavedEdits()) {
         QWidget::closeEvent(event);
@@ -315,7 +356,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
 }
 
-QString TForm1::editorText() const
+QString MainWindow::editorText() const
 {
     // The document's raw text, whose paragraph separators are the line breaks: toPlainText()
     // would also turn no-break spaces into blanks and U+2028 into line breaks.
@@ -324,7 +365,7 @@ QString TForm1::editorText() const
     return text;
 }
 
-void TForm1::EndeClick()
+void MainWindow::EndeClick()
 {
     Memo2->hide();
     Quit->setEnabled(true);
@@ -333,14 +374,14 @@ void TForm1::EndeClick()
     Editor->setFocus();
 }
 
-void TForm1::Info()
+void MainWindow::Info()
 {
     TForm2 *info = infoDialog();
     info->move(pos());
     info->exec();
 }
 
-void TForm1::EinstellungenClick()
+void MainWindow::EinstellungenClick()
 {
     TForm3 *settings = settingsDialog();
     settings->move(pos());
@@ -349,21 +390,21 @@ void TForm1::EinstellungenClick()
     if (!chosen)
         return;
     RunHandler(this, [this, &chosen] {
-        SaveSettings(*this, m_clock, settingsPlace(), *chosen);
+        SaveSettings(outerRect(), m_clock, settingsPlace(), *chosen);
         m_stored = *chosen;
     });
 }
 
-void TForm1::Button1Click()
+void MainWindow::Button1Click()
 {
     // Stopped before the first sound: the announcement's own wait must not deliver a second tick.
     Timer1->stop();
     if (HasWaveOutput())
-        PlayAnnouncement(AnnouncementSequence(m_state.SpeechFolder, m_state.AnnounceQueue, m_state.AnnounceCount));
+        PlayAnnouncement(AnnouncementSequence(m_state.speechFolder, m_state.announceQueue, m_state.announceCount));
     GroupBox1->setEnabled(true);
 }
 
-void TForm1::setVisible(bool visible)
+void MainWindow::setVisible(bool visible)
 {
     // Only the first show: a restore after minimising keeps the size the user gave the window.
     const bool firstShow = visible && !m_placed;
@@ -376,7 +417,7 @@ void TForm1::setVisible(bool visible)
         watchForFrame();
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Alt+Q quits at once; a button's own mnemonic shows it pressed for a tenth of a second first.
     if (watched == Quit && event->type() == QEvent::Shortcut) {
@@ -387,24 +428,24 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         if (!m_laterLines.isEmpty())
-            QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
+            QTimer::singleShot(0, this, &MainWindow::appendLaterSlice);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::moveEvent(QMoveEvent *event)
+void MainWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     fitToFrame();
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitToFrame();
 }
 
-void TForm1::placeBeforeFirstShow()
+void MainWindow::placeBeforeFirstShow()
 {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -420,7 +461,7 @@ void TForm1::placeBeforeFirstShow()
     fitOuterSize();
 }
 
-void TForm1::watchForFrame()
+void MainWindow::watchForFrame()
 {
     // No event tells when a window manager has framed the window: look until it has, or for a
     // while without one.
@@ -436,30 +477,30 @@ void TForm1::watchForFrame()
     frameWatch->start();
 }
 
-void TForm1::fitOuterSize()
+void MainWindow::fitOuterSize()
 {
     m_appliedMargins = frameMargins();
     m_settled = !m_appliedMargins.isNull();
     resize(ScaledRect(m_outerRect, 1.0 / devicePixelRatioF()).size().shrunkBy(m_appliedMargins));
 }
 
-void TForm1::fitToFrame()
+void MainWindow::fitToFrame()
 {
     if (m_placed && !m_settled && frameMargins() != m_appliedMargins)
         fitOuterSize();
 }
 
-QMargins TForm1::frameMargins() const
+QMargins MainWindow::frameMargins() const
 {
     return windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
-QRect TForm1::outerRect() const
+QRect MainWindow::outerRect() const
 {
     return m_placed ? ScaledRect(frameGeometry(), devicePixelRatioF()) : m_outerRect;
 }
 
-void TForm1::setOuterRect(const QRect &rect)
+void MainWindow::setOuterRect(const QRect &rect)
 {
     m_outerRect = rect;
     // Until the first show the frame is unknown: the hidden window just takes the values.
@@ -468,22 +509,7 @@ void TForm1::setOuterRect(const QRect &rect)
     resize(logical.size());
 }
 
-void TForm1::showTodaysBirthday(const QString &line)
-{
-    m_pendingLines[Memo1] += line.toUtf8() + '\n';
-}
-
-void TForm1::showUpcomingBirthday(const QString &line)
-{
-    m_pendingLines[Memo3] += line.toUtf8() + '\n';
-}
-
-void TForm1::showMissedBirthdays(QByteArrayView lines)
-{
-    m_pendingLines[Memo4] += lines;
-}
-
-void TForm1::flushPendingLines()
+void MainWindow::flushPendingLines()
 {
     for (auto pending = m_pendingLines.cbegin(); pending != m_pendingLines.cend(); ++pending) {
         const QByteArray &lines = pending.value();
@@ -498,7 +524,7 @@ void TForm1::flushPendingLines()
     // window is on the screen (eventFilter), while it answers.
 }
 
-void TForm1::appendLaterSlice()
+void MainWindow::appendLaterSlice()
 {
     LaterLines &later = m_laterLines.first();
     const qsizetype end = endOfLines(later.lines, later.done, LinesPerSlice);
@@ -509,82 +535,7 @@ void TForm1::appendLaterSlice()
     if (later.done == later.lines.size())
         m_laterLines.removeFirst();
     if (!m_laterLines.isEmpty())
-        QTimer::singleShot(0, this, &TForm1::appendLaterSlice);
-}
-
-void TForm1::showMissedSearchCaption(const QString &caption)
-{
-    Label5->setText(caption);
-    Label5->adjustSize();
-}
-
-void TForm1::scheduleAnnouncement()
-{
-    if (!Timer1->isActive())
-        Timer1->start();
-}
-
-void TForm1::closeListEditor()
-{
-    Memo2->hide();
-}
-
-void TForm1::disableSaveAndDiscard()
-{
-    Save_Ende->setEnabled(false);
-    Ende->setEnabled(false);
-}
-
-void TForm1::showTodayCaption(const QString &caption)
-{
-    Label1->setText(caption);
-    Label1->adjustSize();
-}
-
-void TForm1::showCallModeCaption(const QString &caption)
-{
-    Label3->setText(caption);
-    Label3->adjustSize();
-}
-
-int TForm1::windowTop() const
-{
-    return outerRect().top();
-}
-
-int TForm1::windowLeft() const
-{
-    return outerRect().left();
-}
-
-int TForm1::windowWidth() const
-{
-    return outerRect().width();
-}
-
-int TForm1::windowHeight() const
-{
-    return outerRect().height();
-}
-
-void TForm1::setWindowTop(int top)
-{
-    setOuterRect(m_outerRect.translated(0, top - m_outerRect.top()));
-}
-
-void TForm1::setWindowLeft(int left)
-{
-    setOuterRect(m_outerRect.translated(left - m_outerRect.left(), 0));
-}
-
-void TForm1::setWindowWidth(int width)
-{
-    setOuterRect(QRect(m_outerRect.topLeft(), QSize(width, m_outerRect.height())));
-}
-
-void TForm1::setWindowHeight(int height)
-{
-    setOuterRect(QRect(m_outerRect.topLeft(), QSize(m_outerRect.width(), height)));
+        QTimer::singleShot(0, this, &MainWindow::appendLaterSlice);
 }
 
 } // namespace kerbelin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings.h"
 #include "app/startup.h"
 #include "core/listdocument.h"
 
@@ -26,13 +27,19 @@ inline const QString Label5DesignCaption = QStringLiteral("... verschlafene Gebu
 class TForm2;
 class TForm3;
 
-// The main window. Its construction builds the design and runs the start-up sequence.
-class TForm1 : public QWidget, private StartupWindow {
-public:
-    TForm1(ProgramState &state, const Clock &clock, StartupPlaces places, QWidget *parent = nullptr);
+// The main window (Form1 of the design): shows what the start-up found, and holds the list
+// editor. Its construction builds the design from a finished start-up; it reads and writes
+// nothing until a handler runs.
+class MainWindow : public QWidget {
+    Q_OBJECT
 
-    // True when the start-up ended the program once a day: the window is never shown.
-    bool exitRequested() const { return m_exitRequested; }
+public:
+    MainWindow(QWidget *parent, const Session &session);
+
+    // The window's outer size as designed, in device pixels, on the screen a new window opens on.
+    static QSize designOuterSize();
+    // The run's record, as the start-up left it.
+    const ProgramState &state() const { return m_state; }
     // The dialogs, built when first opened: a start shows the main window without waiting for them.
     TForm2 *infoDialog();
     TForm3 *settingsDialog();
@@ -78,7 +85,8 @@ protected:
 private:
     void setupControls();
     void setupTabOrder();
-    void FormCreate();
+    void FormCreate(const Session &session);
+    void applyStoredRect(const StoredSettings &settings);
     void placeBeforeFirstShow();
     void watchForFrame();
     void fitOuterSize();
@@ -92,26 +100,7 @@ private:
     bool hasUnsavedEdits() const;
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
 
-    // StartupWindow
-    void showTodaysBirthday(const QString &line) override;
-    void showUpcomingBirthday(const QString &line) override;
-    void showMissedBirthdays(QByteArrayView lines) override;
-    void showMissedSearchCaption(const QString &caption) override;
-    void scheduleAnnouncement() override;
-    void closeListEditor() override;
-    void disableSaveAndDiscard() override;
-    void showTodayCaption(const QString &caption) override;
-    void showCallModeCaption(const QString &caption) override;
-    int windowTop() const override;
-    int windowLeft() const override;
-    int windowWidth() const override;
-    int windowHeight() const override;
-    void setWindowTop(int top) override;
-    void setWindowLeft(int left) override;
-    void setWindowWidth(int width) override;
-    void setWindowHeight(int height) override;
-
-    ProgramState &m_state;
+    const ProgramState m_state;
     const Clock &m_clock;
     StartupPlaces m_places;
     QScrollArea *m_scrollArea = nullptr;
@@ -123,13 +112,12 @@ private:
     bool m_placed = false; // the first show applied m_outerRect
     bool m_settled = false; // the frame is known, or never came
     QMargins m_appliedMargins;
-    bool m_exitRequested = false;
     TForm2 *m_info = nullptr;
     TForm3 *m_settings = nullptr;
     StoredChoices m_stored; // what the settings dialog opens with
     ListDocument m_listDocument; // the list as the editor loaded it
-    // Result lines wait here during the start-up, in UTF-8, each ended by a line break, and go into
-    // their memo in one insertion: a memo lays itself out anew after every insertion.
+    // Result lines wait here while the window is built, in UTF-8, each ended by a line break, and
+    // go into their memo in one insertion: a memo lays itself out anew after every insertion.
     QHash<QPlainTextEdit *, QByteArray> m_pendingLines;
     // What a long result list still has to add once the window shows (see flushPendingLines).
     struct LaterLines {

@@ -4,7 +4,6 @@
 #include "app/settings.h"
 #include "core/listdocument.h"
 
-#include "fake_geometry.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -87,7 +86,7 @@ TEST_P(FullDiskTest, LeavesTheFileAsItWasAndSaysWhich)
                   "Stream-Schreibfehler in " + path + ": kein Platz mehr auf dem Datenträger; die Datei ist unverändert");
     } else {
         const FixedClock clock{QDate(2026, 12, 16)};
-        message = messageInChild(asUser, [&] { RecordCall(test::FakeGeometry(), clock, {path, "/x/"}); });
+        message = messageInChild(asUser, [&] { RecordCall(QRect(353, 180, 669, 654), clock, {path, "/x/"}); });
         EXPECT_EQ(message,
                   "In " + path
                       + " kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger; die Datei "

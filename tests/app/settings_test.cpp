@@ -1,7 +1,6 @@
 #include "app/inifile.h"
 #include "app/settings.h"
 
-#include "fake_geometry.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -9,7 +8,6 @@
 #include <QTemporaryDir>
 
 using namespace kerbelin;
-using kerbelin::test::FakeGeometry;
 using kerbelin::test::readFile;
 using kerbelin::test::thrownMessage;
 using kerbelin::test::writeFile;
@@ -21,8 +19,7 @@ protected:
     QTemporaryDir dir;
     SettingsPlace place{dir.filePath("config/Kerbelin.ini"), "/opt/kerbelin/share/kerbelin/Alphabet/"};
     FixedClock clock{QDate(2026, 12, 15)};
-    ProgramState state;
-    FakeGeometry window;
+    QRect window{353, 180, 669, 654}; // the design's place and size, in device pixels
 
     void writeSettings(const QByteArray &content)
     {
@@ -35,32 +32,31 @@ const char FirstStartFile[] =
     "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=535\n[Height]\nHeight=523\n"
     "[Sprachausgabe-Pfad]\nPath=/opt/kerbelin/share/kerbelin/Alphabet/\n[Aufruf]\nAufruf=0\n";
 
-TEST_F(SettingsTest, FirstStartWritesTheSevenKeysInOrderAndChangesNothingInMemory)
+TEST_F(SettingsTest, FirstStartWritesTheSevenKeysInOrder)
 {
-    std::tie(window.width, window.height) = std::make_tuple(535, 523); // the design size at 96 dpi
-    LoadSettings(state, window, clock, place);
+    const StoredSettings settings = ReadSettings(place.iniPath);
+    EXPECT_TRUE(settings.isFirstStart());
+    EXPECT_EQ(settings.lastCallText, "");
+    EXPECT_EQ(settings.choices, (StoredChoices{"Path", 0}));
+    EXPECT_FALSE(settings.top || settings.left || settings.width || settings.height);
+    const StoredChoices written = WriteFirstStartSettings(place, clock, QSize(535, 523)); // the design size at 96 dpi
     EXPECT_EQ(readFile(place.iniPath), FirstStartFile);
-    EXPECT_EQ(state.LastCallText, "");
-    EXPECT_EQ(state.SpeechFolder, "Path");
-    EXPECT_EQ(state.CallMode, 0);
-    EXPECT_EQ(window.applied, (QStringList{"Top", "Left", "Width", "Height"}));
-    EXPECT_EQ(std::tie(window.top, window.left, window.width, window.height), std::make_tuple(180, 353, 535, 523));
+    EXPECT_EQ(written, (StoredChoices{"/opt/kerbelin/share/kerbelin/Alphabet/", 0}));
 }
 
 TEST_F(SettingsTest, SecondStartReadsTheValues)
 {
     writeSettings("[aufrufdatum]\ndatum=14.12.2026 und mehr\n[TOP]\ntop = 12\n[Left]\nLeft=$10\n[Width]\nWidth=0x2A8\n"
                   "[Height]\nHeight=abc\n[Sprachausgabe-Pfad]\nPath=/home/anna/Stimmen/\n[Aufruf]\nAufruf=257\n");
-    const QByteArray before = readFile(place.iniPath);
-    LoadSettings(state, window, clock, place);
-    EXPECT_EQ(state.LastCallText, "14.12.2026");
-    EXPECT_EQ(window.top, 12);
-    EXPECT_EQ(window.left, 16);
-    EXPECT_EQ(window.width, 680);
-    EXPECT_EQ(window.height, 654); // malformed: the window keeps its value
-    EXPECT_EQ(state.SpeechFolder, "/home/anna/Stimmen/");
-    EXPECT_EQ(state.CallMode, 1); // the low 8 bits of 257
-    EXPECT_EQ(readFile(place.iniPath), before);
+    const StoredSettings settings = ReadSettings(place.iniPath);
+    EXPECT_EQ(settings.lastCallText, "14.12.2026");
+    EXPECT_EQ(settings.top, 12);
+    EXPECT_EQ(settings.left, 16);
+    EXPECT_EQ(settings.width, 680);
+    EXPECT_EQ(settings.height, std::nullopt); // malformed: the window keeps its value
+    EXPECT_EQ(settings.choices, (StoredChoices{"/home/anna/Stimmen/", 257}));
+    EXPECT_EQ(settings.callMode(), 1); // the low 8 bits of 257
+    EXPECT_FALSE(settings.isFirstStart());
 }
 
 TEST_F(SettingsTest, FirstStartMark)
@@ -73,9 +69,7 @@ TEST_F(SettingsTest, FirstStartMark)
     };
     for (const auto &[content, firstStart] : cases) {
         writeSettings(content);
-        ProgramState fresh;
-        LoadSettings(fresh, window, clock, place);
-        EXPECT_EQ(readFile(place.iniPath).contains("Datum=15.12.2026"), firstStart) << content;
+        EXPECT_EQ(ReadSettings(place.iniPath).isFirstStart(), firstStart) << content;
     }
 }
 
@@ -83,7 +77,7 @@ TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
 {
     writeSettings("; Kommentar\n[Aufrufdatum]\nDatum=01.01.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
                   "[Fremd]\nSchluessel=Wert\n[Top]\nTop=5\n");
-    window.left = -7;
+    window.moveLeft(-7);
     RecordCall(window, clock, place);
     EXPECT_EQ(readFile(place.iniPath),
               "; Kommentar\n[Aufrufdatum]\nDatum=15.12.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
@@ -93,10 +87,8 @@ TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
 TEST_F(SettingsTest, QuitKeepsWhatAnotherKerbelinSavedMeanwhile)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n");
-    LoadSettings(state, window, clock, place);
     // A second window's settings dialog saves a new folder and call mode; then this one quits.
-    FakeGeometry other;
-    SaveSettings(other, clock, place, {"/anders/", 1});
+    SaveSettings(QRect(0, 0, 669, 654), clock, place, {"/anders/", 1});
     RecordCall(window, clock, place);
     const IniFile ini(place.iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/anders/");
@@ -157,7 +149,7 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
     QFile::setPermissions(dir.filePath("config"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
                               | QFile::ExeOther);
-    const auto firstStart = [&] { LoadSettings(state, window, clock, place); };
+    const auto firstStart = [&] { WriteFirstStartSettings(place, clock, window.size()); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, firstStart),
               "In " + place.iniPath + " kann nicht geschrieben werden");
     QFile::setPermissions(place.iniPath, QFile::ReadOwner);

@@ -11,39 +11,12 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-class FakeStartupWindow final : public StartupWindow {
-public:
-    test::RecordingResults results;
-    QString todayCaption = "Label1", callModeCaption;
-    bool editorClosed = false, saveAndDiscardDisabled = false;
-    int top = 180, left = 353, width = 669, height = 654;
-
-    void showTodaysBirthday(const QString &line) override { results.showTodaysBirthday(line); }
-    void showUpcomingBirthday(const QString &line) override { results.showUpcomingBirthday(line); }
-    void showMissedBirthdays(QByteArrayView lines) override { results.showMissedBirthdays(lines); }
-    void showMissedSearchCaption(const QString &caption) override { results.showMissedSearchCaption(caption); }
-    void scheduleAnnouncement() override { results.scheduleAnnouncement(); }
-    void closeListEditor() override { editorClosed = true; }
-    void disableSaveAndDiscard() override { saveAndDiscardDisabled = true; }
-    void showTodayCaption(const QString &caption) override { todayCaption = caption; }
-    void showCallModeCaption(const QString &caption) override { callModeCaption = caption; }
-    int windowTop() const override { return top; }
-    int windowLeft() const override { return left; }
-    int windowWidth() const override { return width; }
-    int windowHeight() const override { return height; }
-    void setWindowTop(int value) override { top = value; }
-    void setWindowLeft(int value) override { left = value; }
-    void setWindowWidth(int value) override { width = value; }
-    void setWindowHeight(int value) override { height = value; }
-};
-
 class StartupTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     StartupPlaces places{{dir.filePath("Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
     FixedClock clock{QDate(2026, 12, 15)};
-    ProgramState state;
-    FakeStartupWindow window;
+    Session session;
 
     void writeSettings(const QString &lastCall, int callMode)
     {
@@ -51,24 +24,36 @@ protected:
                                                           "[Aufruf]\nAufruf=%2\n").arg(lastCall).arg(callMode).toUtf8());
     }
     QByteArray settingsFile() const { return test::readFile(places.settings.iniPath); }
-    StartupResult start() { return FormCreate(state, window, clock, places); }
+    // A start as the program makes one: the settings read once, then the start-up on them.
+    const Session &start()
+    {
+        session = StartSession(ReadSettings(places.settings.iniPath), clock, places, QSize(669, 654));
+        return session;
+    }
 };
 
 TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
 {
     writeFile(dir.filePath("kerbelin.txt"), "Anna Berg,15.12.1990\nOtto,16.12.1980\n");
-    const StartupResult result = start();
-    EXPECT_FALSE(result.exitQuietly);
-    EXPECT_TRUE(result.messages.isEmpty());
-    EXPECT_EQ(window.todayCaption, "Heute ist der 15.12.2026");
-    EXPECT_EQ(window.callModeCaption, "bei jedem Start");
-    EXPECT_EQ(window.results.today, QStringList{"Anna Berg  36 Jahre"});
-    EXPECT_EQ(window.results.upcoming, QStringList{"Otto  46 Jahre am 16.12."});
-    EXPECT_TRUE(window.results.missedCaption.isEmpty());
-    EXPECT_TRUE(window.editorClosed && window.saveAndDiscardDisabled);
-    EXPECT_TRUE(settingsFile().startsWith("[Aufrufdatum]\nDatum=15.12.2026\n"));
+    start();
+    EXPECT_FALSE(session.exitQuietly);
+    EXPECT_TRUE(session.messages.isEmpty());
+    EXPECT_EQ(session.todayCaption, "Heute ist der 15.12.2026");
+    EXPECT_EQ(session.callModeCaption, "bei jedem Start");
+    EXPECT_EQ(session.found.today.lines, QStringList{"Anna Berg  36 Jahre"});
+    EXPECT_EQ(session.found.upcoming, QStringList{"Otto  46 Jahre am 16.12."});
+    EXPECT_TRUE(session.found.missed.caption.isEmpty());
+    EXPECT_TRUE(session.settingsApplied);
+    EXPECT_TRUE(session.announces());
+    EXPECT_EQ(session.state.announceQueue, QStringList{"Berg"});
+    EXPECT_EQ(session.state.announceCount, 2);
+    EXPECT_EQ(session.stored, (StoredChoices{"/usr/share/kerbelin/Alphabet/", 0}));
+    EXPECT_EQ(settingsFile(), "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=669\n"
+                              "[Height]\nHeight=654\n[Sprachausgabe-Pfad]\nPath=/usr/share/kerbelin/Alphabet/\n"
+                              "[Aufruf]\nAufruf=0\n");
     // The first-start values take effect at the next start only.
-    EXPECT_EQ(std::tie(window.top, window.left, window.width, window.height), std::make_tuple(180, 353, 669, 654));
+    EXPECT_EQ(session.state.speechFolder, "Path");
+    EXPECT_FALSE(session.settings.top || session.settings.left || session.settings.width || session.settings.height);
 }
 
 struct CallModeCase {
@@ -88,12 +73,13 @@ TEST_P(CallModeTest, OnceADayExitOnlyInModeOne)
     writeFile(dir.filePath("KERBELIN.TXT"), "Anna,15.12.1990\n");
     writeSettings(c.lastCall, c.callMode);
     const QByteArray before = settingsFile();
-    const StartupResult result = start();
-    EXPECT_EQ(result.exitQuietly, c.exits);
-    EXPECT_TRUE(result.messages.isEmpty());
-    EXPECT_EQ(window.callModeCaption, c.callModeCaption);
-    EXPECT_EQ(window.todayCaption, c.exits ? "Label1" : "Heute ist der 15.12.2026");
-    EXPECT_EQ(window.results.today.size(), c.exits ? 0 : 1);
+    start();
+    EXPECT_EQ(session.exitQuietly, c.exits);
+    EXPECT_EQ(DayAlreadyRecorded(ReadSettings(places.settings.iniPath), clock.today()), c.exits);
+    EXPECT_TRUE(session.messages.isEmpty());
+    EXPECT_EQ(session.callModeCaption, c.callModeCaption);
+    EXPECT_EQ(session.todayCaption, c.exits ? "" : "Heute ist der 15.12.2026");
+    EXPECT_EQ(session.found.today.lines.size(), c.exits ? 0 : 1);
     EXPECT_EQ(settingsFile(), before);
 }
 
@@ -107,33 +93,36 @@ INSTANTIATE_TEST_SUITE_P(Table, CallModeTest, testing::Values(
 TEST_F(StartupTest, DayAlreadyRecordedOnlyWhenTheSequenceWouldExitQuietly)
 {
     const QDate today(2026, 12, 15);
-    EXPECT_FALSE(DayAlreadyRecorded(places.settings.iniPath, today)); // no settings: a first start writes
+    const auto recorded = [&] { return DayAlreadyRecorded(ReadSettings(places.settings.iniPath), today); };
+    EXPECT_FALSE(recorded()); // no settings: a first start writes
     const std::tuple<QString, int, bool> cases[] = {
         {"15.12.2026", 1, true}, {"14.12.2026", 1, false}, {"15.12.2026", 0, false}, {"15.12.2026", 2, false},
         {"15.12.2026", 257, true}};
-    for (const auto &[lastCall, callMode, recorded] : cases) {
+    for (const auto &[lastCall, callMode, isRecorded] : cases) {
         writeSettings(lastCall, callMode);
-        EXPECT_EQ(DayAlreadyRecorded(places.settings.iniPath, today), recorded) << callMode;
+        EXPECT_EQ(recorded(), isRecorded) << callMode;
     }
     writeFile(places.settings.iniPath, "[Aufrufdatum]\nDatum=15.12.2026\n[Aufruf]\nAufruf=1\n");
-    EXPECT_FALSE(DayAlreadyRecorded(places.settings.iniPath, today)); // no folder yet: a first start
+    EXPECT_FALSE(recorded()); // no folder yet: a first start
 }
 
 TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
 {
     writeSettings("14.12.2026", 0);
     EXPECT_EQ(start().messages, QStringList{"Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT")});
-    EXPECT_EQ(window.todayCaption, "Heute ist der 15.12.2026");
-    EXPECT_EQ(window.callModeCaption, "bei jedem Start");
+    EXPECT_EQ(session.todayCaption, "Heute ist der 15.12.2026");
+    EXPECT_EQ(session.callModeCaption, "bei jedem Start");
+    EXPECT_FALSE(session.announces());
+    EXPECT_EQ(session.state.announceCount, 0);
 
     writeFile(dir.filePath("KERBELIN.TXT"), "Hans Meier,\nAnna,15.12.1990\nOtto,14.12.1980\n");
     writeSettings("kaputt", 0);
-    window = FakeStartupWindow();
     EXPECT_EQ(start().messages, (QStringList{"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert",
                                              "Kerbelin.ini, [Aufrufdatum] Datum: 'kaputt' ist kein gültiges Datum"}));
-    EXPECT_EQ(window.results.today, QStringList{"Anna  36 Jahre"});
-    EXPECT_EQ(window.results.upcoming.size(), 1);
-    EXPECT_TRUE(window.results.missed.isEmpty());
+    EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
+    EXPECT_EQ(session.found.upcoming.size(), 1);
+    EXPECT_TRUE(session.found.missed.lines.isEmpty() && session.found.missed.caption.isEmpty());
+    EXPECT_TRUE(session.announces());
 }
 
 TEST_F(StartupTest, FirstStartThatCannotWriteStopsAtOnce)
@@ -142,9 +131,10 @@ TEST_F(StartupTest, FirstStartThatCannotWriteStopsAtOnce)
     places.settings.iniPath = dir.filePath("folder");
     QDir().mkpath(places.settings.iniPath);
     EXPECT_EQ(start().messages, QStringList{"In " + places.settings.iniPath + " kann nicht geschrieben werden"});
-    EXPECT_FALSE(window.editorClosed);
-    EXPECT_EQ(window.todayCaption, "Label1");
-    EXPECT_TRUE(window.results.today.isEmpty());
+    EXPECT_FALSE(session.settingsApplied);
+    EXPECT_EQ(session.callModeCaption, "");
+    EXPECT_EQ(session.todayCaption, "");
+    EXPECT_TRUE(session.found.today.lines.isEmpty());
 }
 
 } // namespace

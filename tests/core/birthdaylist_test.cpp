@@ -149,6 +149,33 @@ TEST(BirthdayListTest, SnapshotListsWhatParsingEveryLineWouldList)
     EXPECT_EQ(firstOfFebruary, (std::vector<QString>{"Hans", "Grete", "Otto", "Anna", "Twodigit", "Cr", "Hex"}));
 }
 
+// Every line of `list` on every day, as "dd.mm|name|age".
+std::vector<QString> everyHit(const BirthdayList &list)
+{
+    std::vector<QString> hits;
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+        const QString key = day.toString(u"dd.MM");
+        list.forEachOnDay(key, 2024, [&](const DayHit &hit) { hits.push_back(key + u'|' + hit.displayName + u'|' + hit.ageText); });
+    }
+    return hits;
+}
+
+TEST(BirthdayListTest, TwoThreadsIndexWhatOneThreadIndexes)
+{
+    const QString text = QString::fromUtf8(TrickyList);
+    const QByteArray cases[] = {text.toUtf8(), text.toLatin1(), "\xEF\xBB\xBF" + text.toUtf8(),
+                                text.toUtf8() + "\n\x1a\nHinter,1.2.1990\n", "Anna,1.2.1990\r\n\x1a",
+                                "Hans,1.2.1950\nOhne Zeilenende,1.2.1960", ""};
+    for (const QByteArray &content : cases) {
+        const BirthdayList plain(content, 2026, Parallelism::OneThread);
+        const BirthdayList inParts(content, 2026, Parallelism::TwoThreads);
+        EXPECT_EQ(everyHit(inParts), everyHit(plain)) << content.left(30).toHex().constData();
+        EXPECT_EQ(inParts.encoding(), plain.encoding());
+        EXPECT_EQ(inParts.lineCount(), plain.lineCount());
+        EXPECT_EQ(FormatSkippedLines(inParts.errors()), FormatSkippedLines(plain.errors()));
+    }
+}
+
 TEST(BirthdayListTest, ALargeListCheckedForItsEncodingMeanwhileListsTheSame)
 {
     // Megabytes of plain lines behind the tricky ones: each part of the list checks its own bytes

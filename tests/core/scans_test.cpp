@@ -9,20 +9,14 @@
 
 #include <cerrno>
 
+#include <sys/resource.h>
+
 using namespace kerbelin;
-using kerbelin::test::RecordingResults;
+using kerbelin::test::linesOf;
 using kerbelin::test::thrownMessage;
 using kerbelin::test::writeFile;
 
 namespace {
-
-// The state a start has before the scans run: the last call as the settings held it.
-ProgramState stateFor(const QString &lastCall = {})
-{
-    ProgramState state;
-    state.LastCallText = lastCall;
-    return state;
-}
 
 BirthdayList listOf(const char *content) { return BirthdayList(QByteArray(content), 2026); }
 
@@ -54,40 +48,32 @@ struct TodayCase {
     QDate today;
     QByteArray list;
     QStringList lines; // today's birthdays as shown
-    QStringList queue; // their spoken keys
-    int next;          // AnnounceNext after the scan
-    int count;         // AnnounceCount after the scan
+    QStringList keys;  // their spoken keys
     friend void PrintTo(const TodayCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class ScanTodayTest : public testing::TestWithParam<TodayCase> {};
 
-TEST_P(ScanTodayTest, ShowsTodaysBirthdaysAndQueuesTheirKeys)
+TEST_P(ScanTodayTest, ShowsTodaysBirthdaysWithTheirKeys)
 {
     const TodayCase &c = GetParam();
-    ProgramState state = stateFor();
-    RecordingResults results;
-    const BirthdayList list(c.list, 2026);
-    ScanToday(state, list, ScanDayOf(c.today), results);
-    EXPECT_EQ(results.today, c.lines);
-    EXPECT_EQ(state.AnnounceQueue, c.queue);
-    EXPECT_EQ(state.AnnounceNext, c.next);
-    EXPECT_EQ(state.AnnounceCount, c.count);
-    EXPECT_EQ(results.announcementRequests > 0, !c.lines.isEmpty()); // scheduled on a hit only
+    const TodaysBirthdays found = ScanToday(BirthdayList(c.list, 2026), ScanDayOf(c.today));
+    EXPECT_EQ(found.lines, c.lines);
+    EXPECT_EQ(found.spokenKeys, c.keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanTodayTest, testing::Values(
-    TodayCase{"EmptyListKeepsTheEarlierCount", QDate(2024, 3, 12), "", {}, {}, 1, 0},
-    TodayCase{"NoBirthdayToday", QDate(2024, 3, 12), "Hans,1.2.1950\nGrete,13.3.1960\n", {}, {}, 1, 1},
+    TodayCase{"EmptyList", QDate(2024, 3, 12), "", {}, {}},
+    TodayCase{"NoBirthdayToday", QDate(2024, 3, 12), "Hans,1.2.1950\nGrete,13.3.1960\n", {}, {}},
     TodayCase{"BirthdaysInFileOrderWithTheirKeys", QDate(2024, 3, 12),
               "Hans Otto Meier,12.3.1950\nAnna,1.1.1990\nDr. Eva Maria Roth,12,03,2000\n",
-              {"Hans Otto Meier  74 Jahre", "Dr. Eva Maria Roth  24 Jahre"}, {"Meier", "Maria Roth"}, 3, 3},
-    TodayCase{"EveryKeyOfAFullDayIsQueued", QDate(2024, 3, 12), fullDay(), fullDayLines(), fullDayKeys(), 13, 13},
+              {"Hans Otto Meier  74 Jahre", "Dr. Eva Maria Roth  24 Jahre"}, {"Meier", "Maria Roth"}},
+    TodayCase{"EveryKeyOfAFullDayIsQueued", QDate(2024, 3, 12), fullDay(), fullDayLines(), fullDayKeys()},
     TodayCase{"ABadLineNoLongerHidesTheOthers", QDate(2024, 3, 12), "Hans Meier,\nGrete,12.3.1960\n",
-              {"Grete  64 Jahre"}, {"Grete"}, 2, 2},
-    TodayCase{"LeapDayInALeapYear", QDate(2024, 2, 29), "Lena,29.2.1960\n", {"Lena  64 Jahre"}, {"Lena"}, 2, 2},
-    TodayCase{"NoLeapDayOnTheLast28February", QDate(2023, 2, 28), "Lena,29.2.1960\n", {}, {}, 1, 1},
-    TodayCase{"NoLeapDayOnTheFirstOfMarch", QDate(2023, 3, 1), "Lena,29.2.1960\n", {}, {}, 1, 1}),
+              {"Grete  64 Jahre"}, {"Grete"}},
+    TodayCase{"LeapDayInALeapYear", QDate(2024, 2, 29), "Lena,29.2.1960\n", {"Lena  64 Jahre"}, {"Lena"}},
+    TodayCase{"NoLeapDayOnTheLast28February", QDate(2023, 2, 28), "Lena,29.2.1960\n", {}, {}},
+    TodayCase{"NoLeapDayOnTheFirstOfMarch", QDate(2023, 3, 1), "Lena,29.2.1960\n", {}, {}}),
     kerbelin::test::RowName());
 
 struct UpcomingCase {
@@ -104,9 +90,8 @@ class SearchUpcomingTest : public testing::TestWithParam<UpcomingCase> {};
 TEST_P(SearchUpcomingTest, ListsTheNextFiveBirthdays)
 {
     const UpcomingCase &c = GetParam();
-    RecordingResults results;
-    const UpcomingSearch search = SearchUpcoming(listOf(c.list), c.today, results);
-    EXPECT_EQ(results.upcoming, c.lines);
+    const UpcomingSearch search = SearchUpcoming(listOf(c.list), c.today);
+    EXPECT_EQ(search.lines, c.lines);
     EXPECT_EQ(DateTextOf(c.today.addDays(search.dayOffset - 1)), c.lastDaySearched);
     EXPECT_EQ(search.upcomingCount, c.lines.size() + 1);
 }
@@ -156,10 +141,11 @@ const char MissedList[] =
 TEST_P(SearchMissedTest, ListsTheDaysSinceTheLastCall)
 {
     const MissedCase &c = GetParam();
-    RecordingResults results;
-    SearchMissed(c.lastCall, listOf(MissedList), c.today, results);
-    EXPECT_EQ(results.missed, c.missed);
-    EXPECT_EQ(results.missedCaption, c.caption);
+    for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
+        const MissedBirthdays found = SearchMissed(c.lastCall, listOf(MissedList), c.today, parallelism);
+        EXPECT_EQ(linesOf(found.lines), c.missed);
+        EXPECT_EQ(found.caption, c.caption);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SearchMissedTest, testing::Values(
@@ -183,11 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SearchMissedTest, testing::Values(
 
 TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
 {
-    RecordingResults results;
-    EXPECT_EQ(thrownMessage([&] { SearchMissed("3.1.25x", listOf(MissedList), QDate(2025, 1, 4), results); }),
+    EXPECT_EQ(thrownMessage([&] { SearchMissed("3.1.25x", listOf(MissedList), QDate(2025, 1, 4)); }),
               "'3.1.25x' ist kein gültiges Datum");
-    EXPECT_EQ(results.missedCaption, QString());
-    EXPECT_TRUE(results.missed.isEmpty());
 }
 
 // The lines show each name as its decoded text, whatever the list's bytes: a name in
@@ -211,14 +194,13 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
         {fullDay, fullDayLines},
     };
     for (const Row &row : rows) {
-        RecordingResults results;
-        SearchMissed("01.01.2025", BirthdayList(row.list, 2026), QDate(2025, 1, 4), results);
-        EXPECT_EQ(results.missed, row.missed) << row.list.left(40).toStdString();
+        const MissedBirthdays found = SearchMissed("01.01.2025", BirthdayList(row.list, 2026), QDate(2025, 1, 4));
+        EXPECT_EQ(linesOf(found.lines), row.missed) << row.list.left(40).toStdString();
     }
 }
 
-// A long list: its missed days are built on two threads and must come as the one-day scan gives
-// them, day by day in order.
+// A long list: its missed days are built on two threads and must come as the plain one-thread
+// search gives them, and as the one-day scan gives them, day by day in order.
 QByteArray longListContent()
 {
     QByteArray content;
@@ -235,96 +217,99 @@ TEST(SearchMissedTest, ALongListListsItsDaysInOrder)
 {
     const BirthdayList list = longListOnEveryDay();
     const QDate today(2025, 1, 4);
-    RecordingResults results;
-    SearchMissed("04.01.2024", list, today, results);
-    RecordingResults dayByDay;
+    const MissedBirthdays onTwoThreads = SearchMissed("04.01.2024", list, today);
+    const MissedBirthdays onOneThread = SearchMissed("04.01.2024", list, today, Parallelism::OneThread);
+    QByteArray dayByDay;
     for (QDate day = QDate(2024, 1, 5); day < today; day = day.addDays(1))
-        ScanMissedDay(list, ScanDayOf(day), dayByDay);
-    EXPECT_GT(dayByDay.missed.size(), 55000);
-    EXPECT_EQ(results.missed, dayByDay.missed);
-}
-
-// Results that fail on the third day they are handed.
-class FailingResults final : public RecordingResults {
-public:
-    int days = 0;
-    void showMissedBirthdays(QByteArrayView lines) override
-    {
-        if (++days == 3)
-            throw FileError(ENOSPC);
-        RecordingResults::showMissedBirthdays(lines);
-    }
-};
-
-TEST(SearchMissedTest, ALongListStopsAtAFailureOfTheResults)
-{
-    FailingResults results;
-    EXPECT_EQ(thrownMessage([&] { SearchMissed("04.01.2024", longListOnEveryDay(), QDate(2025, 1, 4), results); }),
-              FileError(ENOSPC).message());
-    EXPECT_EQ(results.days, 3);
+        dayByDay += MissedDayLines(list, ScanDayOf(day));
+    EXPECT_GT(linesOf(dayByDay).size(), 55000);
+    EXPECT_EQ(onTwoThreads.lines, dayByDay);
+    EXPECT_EQ(onOneThread.lines, dayByDay);
+    EXPECT_EQ(onTwoThreads.caption, onOneThread.caption);
 }
 
 class EvaluateListTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     QString listPath = dir.filePath("KERBELIN.TXT");
-    RecordingResults results;
-    QList<ListLineError> skipped;
+    ListEvaluation found;
 
-    QString evaluate(ProgramState &state, QDate today)
+    QString evaluate(const QString &lastCall, QDate today, Parallelism parallelism = Parallelism::BySize)
     {
-        return thrownMessage([&] { EvaluateList(state, listPath, today, results, skipped); });
+        return thrownMessage([&] { EvaluateList(listPath, today, lastCall, found, parallelism); });
     }
 };
 
 TEST_F(EvaluateListTest, TypicalStart)
 {
     writeFile(listPath, "Hans Otto Meier,12.3.1950\nAnna Berg,20.3.1980\nOtto,10.3.1970\n");
-    ProgramState state = stateFor("09.03.2024");
-    EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "");
-    EXPECT_EQ(results.today, QStringList{"Hans Otto Meier  74 Jahre"});
-    EXPECT_EQ(state.AnnounceQueue, QStringList{"Meier"});
-    EXPECT_EQ(results.upcoming, (QStringList{"Anna Berg  44 Jahre am 20.03.", "Otto  55 Jahre am 10.03."}));
-    EXPECT_EQ(results.missed, QStringList{"Otto  54 Jahre am 10.03."});
-    EXPECT_EQ(results.missedCaption, "verschlafene Termine seit 09.03.2024");
-    EXPECT_TRUE(skipped.isEmpty());
+    EXPECT_EQ(evaluate("09.03.2024", QDate(2024, 3, 12)), "");
+    EXPECT_EQ(found.today.lines, QStringList{"Hans Otto Meier  74 Jahre"});
+    EXPECT_EQ(found.today.spokenKeys, QStringList{"Meier"});
+    EXPECT_EQ(found.upcoming, (QStringList{"Anna Berg  44 Jahre am 20.03.", "Otto  55 Jahre am 10.03."}));
+    EXPECT_EQ(linesOf(found.missed.lines), QStringList{"Otto  54 Jahre am 10.03."});
+    EXPECT_EQ(found.missed.caption, "verschlafene Termine seit 09.03.2024");
+    EXPECT_TRUE(found.skippedLines.isEmpty());
+    EXPECT_TRUE(found.listHasLines);
 }
 
-TEST_F(EvaluateListTest, MissingListChangesNothing)
+TEST_F(EvaluateListTest, MissingListFindsNothing)
 {
-    ProgramState state = stateFor("09.03.2024");
-    EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "Datei nicht gefunden: " + listPath);
-    EXPECT_TRUE(results.today.isEmpty() && results.upcoming.isEmpty() && results.missed.isEmpty());
-    EXPECT_EQ(state.AnnounceNext, 0);
-    EXPECT_EQ(results.missedCaption, QString());
+    EXPECT_EQ(evaluate("09.03.2024", QDate(2024, 3, 12)), "Datei nicht gefunden: " + listPath);
+    EXPECT_TRUE(found.today.lines.isEmpty() && found.upcoming.isEmpty() && found.missed.lines.isEmpty());
+    EXPECT_EQ(found.missed.caption, QString());
+    EXPECT_FALSE(found.listHasLines);
 }
 
 TEST_F(EvaluateListTest, SkippedLinesSurviveALaterFailure)
 {
     writeFile(listPath, "Hans Meier,\nGrete,12.3.1960\n");
-    ProgramState state = stateFor("kein Datum");
-    EXPECT_EQ(evaluate(state, QDate(2024, 3, 12)), "'kein Datum' ist kein gültiges Datum");
-    EXPECT_EQ(results.today, QStringList{"Grete  64 Jahre"});
-    ASSERT_EQ(skipped.size(), 1);
-    EXPECT_EQ(skipped[0].lineNumber, 1);
+    EXPECT_EQ(evaluate("kein Datum", QDate(2024, 3, 12)), "'kein Datum' ist kein gültiges Datum");
+    EXPECT_EQ(found.today.lines, QStringList{"Grete  64 Jahre"});
+    EXPECT_EQ(found.upcoming.size(), 0);
+    ASSERT_EQ(found.skippedLines.size(), 1);
+    EXPECT_EQ(found.skippedLines[0].lineNumber, 1);
 }
 
-// Results that fail at today's first birthday.
-class FailingTodayResults final : public RecordingResults {
-public:
-    void showTodaysBirthday(const QString &) override { throw FileError(ENOSPC); }
-};
-
-TEST_F(EvaluateListTest, ALongListsMissedDaysStopWhenAnEarlierResultFails)
+// Every step's two-thread path finds what the plain one-thread path finds, on a short list and on
+// a long one, whose missed year has tens of thousands of lines.
+TEST_F(EvaluateListTest, TheThreadedPathsFindWhatThePlainPathFinds)
 {
-    // A long list's missed days are being built while today's birthdays are shown: a failure
-    // there ends the evaluation, the missed days' building with it.
+    for (const QByteArray &content : {QByteArray("Hans Meier,\nAnna,4.1.1990\nOtto,\xfc,5.1.80\nGrete,3.1.1960\n"),
+                                      longListContent()}) {
+        writeFile(listPath, content);
+        ListEvaluation plain;
+        EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", plain, Parallelism::OneThread);
+        EXPECT_EQ(evaluate("04.01.2024", QDate(2025, 1, 4), Parallelism::TwoThreads), "");
+        EXPECT_EQ(found.today.lines, plain.today.lines);
+        EXPECT_EQ(found.today.spokenKeys, plain.today.spokenKeys);
+        EXPECT_EQ(found.upcoming, plain.upcoming);
+        EXPECT_EQ(found.missed.lines, plain.missed.lines);
+        EXPECT_EQ(FormatSkippedLines(found.skippedLines), FormatSkippedLines(plain.skippedLines));
+        EXPECT_FALSE(plain.missed.lines.isEmpty());
+    }
+}
+
+// With no thread to be had (a process limit reached), each step falls back to one thread.
+TEST_F(EvaluateListTest, NoSecondThreadFallsBackToOne)
+{
     writeFile(listPath, longListContent());
-    ProgramState state = stateFor("04.01.2024");
-    FailingTodayResults failing;
-    EXPECT_EQ(thrownMessage([&] { EvaluateList(state, listPath, QDate(2025, 1, 4), failing, skipped); }),
-              FileError(ENOSPC).message());
-    EXPECT_TRUE(failing.missed.isEmpty());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther); // for nobody
+    ListEvaluation plain;
+    EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", plain, Parallelism::OneThread);
+    const QString outcome = test::messageInChild(
+        [] {
+            test::becomeNobody();
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_NPROC, &none);
+        },
+        [&] {
+            EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", found, Parallelism::TwoThreads);
+            if (found.missed.lines != plain.missed.lines || found.upcoming != plain.upcoming)
+                throw FileError(EIO, "not what one thread finds");
+        });
+    EXPECT_EQ(outcome, "");
 }
 
 } // namespace

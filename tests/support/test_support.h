@@ -99,23 +99,12 @@ inline void becomeNobody()
         _exit(1);
 }
 
-// Records what the evaluation shows.
-class RecordingResults : public BirthdayResults {
-public:
-    QStringList today, upcoming, missed;
-    QString missedCaption; // empty while no missed search ran
-    int announcementRequests = 0;
-
-    void showTodaysBirthday(const QString &line) override { today << line; }
-    void showUpcomingBirthday(const QString &line) override { upcoming << line; }
-    void showMissedBirthdays(QByteArrayView lines) override
-    {
-        QStringList day = QString::fromUtf8(lines).split(u'\n');
-        day.removeLast(); // behind the last line break
-        missed << day;
-    }
-    void showMissedSearchCaption(const QString &caption) override { missedCaption = caption; }
-    void scheduleAnnouncement() override { ++announcementRequests; }
-};
+// The lines of a text of result lines, each ended by a line break.
+inline QStringList linesOf(const QByteArray &text)
+{
+    QStringList lines = QString::fromUtf8(text).split(u'\n');
+    lines.removeLast(); // behind the last line break
+    return lines;
+}
 
 } // namespace kerbelin::test

@@ -5,6 +5,7 @@
 #include "ui/Unit3.h"
 #include "ui/designgroupbox.h"
 #include "ui/mainwindow.h"
+#include "ui_test_support.h"
 
 #include "support/test_support.h"
 
@@ -74,17 +75,16 @@ class DesignTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     StartupPlaces places{{dir.filePath("Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
-    ProgramState state;
     FixedClock clock{QDate(2026, 12, 15)};
 
-    std::unique_ptr<TForm1> start(int callMode)
+    std::unique_ptr<MainWindow> start(int callMode)
     {
         writeFile(dir.filePath("KERBELIN.TXT"), "Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n");
         writeFile(places.settings.iniPath, QStringLiteral("[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\n"
                                                           "Path=/x/\n[Aufruf]\nAufruf=%1\n")
                                                .arg(callMode)
                                                .toUtf8());
-        auto form = std::make_unique<TForm1>(state, clock, places);
+        auto form = test::startMainWindow(clock, places);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;

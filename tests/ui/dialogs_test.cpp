@@ -30,9 +30,8 @@ class DialogsTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     QString iniPath = dir.filePath("Kerbelin.ini");
-    ProgramState state;
     FixedClock clock{QDate(2026, 12, 15)};
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     TForm2 *info = nullptr;
     TForm3 *settings = nullptr;
 
@@ -43,7 +42,7 @@ protected:
     {
         writeFile(iniPath, initialSettings());
         writeFile(dir.filePath("KERBELIN.TXT"), "Anna,16.12.1990\n");
-        form = std::make_unique<TForm1>(state, clock, StartupPlaces{{iniPath, "/x/"}, dir.path()});
+        form = test::startMainWindow(clock, StartupPlaces{{iniPath, "/x/"}, dir.path()});
         form->show();
         EXPECT_EQ(form->findChild<QDialog *>(), nullptr); // built when first opened
         info = form->infoDialog();
@@ -85,8 +84,8 @@ TEST_F(DialogsTest, NewChoicesAreWrittenAndTakeEffectAtTheNextStart)
         dialog->Button1->click();
     });
     EXPECT_TRUE(settingsFile().contains("[Sprachausgabe-Pfad]\nPath=\n[Aufruf]\nAufruf=0\n"));
-    EXPECT_EQ(state.SpeechFolder, "/home/anna/Stimmen/");
-    EXPECT_EQ(state.CallMode, 1);
+    EXPECT_EQ(form->state().speechFolder, "/home/anna/Stimmen/");
+    EXPECT_EQ(form->state().callMode, 1);
     EXPECT_EQ(form->Label3->text(), "Nur beim ersten Start");
     // The next opening shows what was saved.
     openSettings([](TForm3 *dialog) {

@@ -52,9 +52,8 @@ protected:
     QTemporaryDir root;
     QString folder = root.filePath("liste");
     QString listPath = folder + "/KERBELIN.TXT";
-    ProgramState state;
     FixedClock clock{QDate(2026, 12, 15)};
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::unique_ptr<MessageBoxAnswerer> boxes = std::make_unique<MessageBoxAnswerer>();
 
     void SetUp() override
@@ -63,7 +62,7 @@ protected:
         QDir().mkpath(root.filePath("config"));
         writeFile(root.filePath("config/Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
         writeFile(listPath, FileText);
-        form = std::make_unique<TForm1>(state, clock, StartupPlaces{{root.filePath("config/Kerbelin.ini"), "/x/"}, folder});
+        form = test::startMainWindow(clock, StartupPlaces{{root.filePath("config/Kerbelin.ini"), "/x/"}, folder});
         form->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000)); // the announcement step ran
     }
@@ -179,19 +178,18 @@ TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
     const QString folder = root.filePath("liste");
     QDir().mkpath(folder);
     writeFile(folder + "/Kerbelin.txt", "Anna,15.12.1990\n");
-    ProgramState state;
     FixedClock clock{QDate(2026, 12, 15)};
     MessageBoxAnswerer boxes;
-    TForm1 form(state, clock, {{root.filePath("Kerbelin.ini"), "/x/"}, folder});
-    form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.GroupBox1->isEnabled(); }, 2000));
+    const auto form = test::startMainWindow(clock, {{root.filePath("Kerbelin.ini"), "/x/"}, folder});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
     boxes.seen.clear();
     writeFile(folder + "/Kerbelin.txt", QByteArray(EditorCapacity + 1, 'x'));
-    form.Editor->click();
+    form->Editor->click();
     writeFile(folder + "/Kerbelin.txt", "Anna,15.12.1990\n");
-    form.Editor->click();
+    form->Editor->click();
     QDir().rename(folder, folder + ".weg");
-    form.Save_Ende->click();
+    form->Save_Ende->click();
     EXPECT_EQ(boxes.texts(),
               (QStringList{"Text überschreitet Memo-Kapazität.",
                            QStringLiteral("Datei %1/Kerbelin.txt kann nicht erstellt werden.").arg(folder)}));
@@ -217,16 +215,15 @@ class EditorRoundTripTest : public testing::TestWithParam<RoundTripCase> {
 protected:
     QTemporaryDir root;
     QString listPath = root.filePath("KERBELIN.TXT");
-    ProgramState state;
     FixedClock clock{QDate(2026, 12, 15)};
     MessageBoxAnswerer boxes;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     void SetUp() override
     {
         writeFile(root.filePath("Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
         writeFile(listPath, GetParam().file + "\nAnna,15.12.1990"); // a birthday today opens the editor group
-        form = std::make_unique<TForm1>(state, clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
+        form = test::startMainWindow(clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
         form->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
         writeFile(listPath, GetParam().file);
@@ -294,15 +291,14 @@ class OpenEditorTest : public testing::Test {
 protected:
     QTemporaryDir root;
     QString listPath = root.filePath("KERBELIN.TXT");
-    ProgramState state;
     FixedClock clock{QDate(2026, 12, 15)};
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     void SetUp() override
     {
         writeFile(root.filePath("Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
         writeFile(listPath, "Anna,15.12.1990\nHans,1.2.1950\n");
-        form = std::make_unique<TForm1>(state, clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
+        form = test::startMainWindow(clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
         form->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
         form->Editor->click();

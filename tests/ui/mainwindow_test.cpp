@@ -27,7 +27,6 @@ class MainWindowTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     StartupPlaces places{{dir.filePath("config/Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
-    ProgramState state;
     MessageBoxAnswerer boxes;
 
     void writeList(const QByteArray &content) { writeFile(dir.filePath("KERBELIN.TXT"), content); }
@@ -42,10 +41,10 @@ protected:
                       .toUtf8());
     }
     QByteArray settingsFile() const { return test::readFile(places.settings.iniPath); }
-    std::unique_ptr<TForm1> start(QDate today)
+    std::unique_ptr<MainWindow> start(QDate today)
     {
         m_clock = std::make_unique<FixedClock>(today);
-        return std::make_unique<TForm1>(state, *m_clock, places);
+        return test::startMainWindow(*m_clock, places);
     }
 
 private:

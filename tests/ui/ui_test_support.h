@@ -8,8 +8,24 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "ui/errordisplay.h"
+#include "ui/mainwindow.h"
 
 namespace kerbelin::test {
+
+// A start as the program makes one: the settings read once, the start-up run on them, the main
+// window built from what it found, and the start-up's messages shown.
+inline std::unique_ptr<MainWindow> startMainWindow(const Clock &clock, const StartupPlaces &places)
+{
+    const Session session = StartSession(ReadSettings(places.settings.iniPath), clock, places, MainWindow::designOuterSize());
+    auto window = std::make_unique<MainWindow>(nullptr, session);
+    ShowErrors(window.get(), session.messages);
+    return window;
+}
 
 // Answers every modal message box with an OK button that opens, noting its title, icon and text.
 class MessageBoxAnswerer {

@@ -1,0 +1,309 @@
+#include "dayindex.h"
+
+#include "conversions.h"
+#include "datetext.h"
+
+#include <algorithm>
+#include <future>
+#include <new>
+#include <system_error>
+
+#include <sys/mman.h>
+
+namespace kerbelin {
+
+namespace {
+// A date part as nearly every list writes it: one or two digits for the day and for the month
+// and four for the year, with dots between and nothing else (but a CR at the line's end). Its
+// day key and year are then plain numbers; every other form takes the general way.
+struct PlainDate {
+    int day;
+    int month;
+    qint32 year;
+};
+
+std::optional<PlainDate> plainDate(const char *pos, const char *end)
+{
+    if (end != pos && end[-1] == '\r')
+        --end;
+    const qsizetype size = end - pos;
+    if (size < 8 || size > 10)
+        return std::nullopt;
+    const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
+    const qsizetype secondDot = size - 5;
+    const qsizetype monthDigits = secondDot - firstDot - 1;
+    if (pos[firstDot] != '.' || pos[secondDot] != '.' || monthDigits < 1 || monthDigits > 2)
+        return std::nullopt;
+    // Every other byte is a digit: the first and last of the day's (one and the same for a single
+    // digit), of the month's, and the year's four. A byte that is no digit gives more than 9.
+    const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
+    const unsigned dayFirst = digit(pos[0]), dayLast = digit(pos[firstDot - 1]);
+    const unsigned monthFirst = digit(pos[firstDot + 1]), monthLast = digit(pos[secondDot - 1]);
+    const char *const year = pos + secondDot + 1;
+    const unsigned century = digit(year[0]), decade = digit(year[1]), yearOfDecade = digit(year[2]), last = digit(year[3]);
+    if (dayFirst > 9 || dayLast > 9 || monthFirst > 9 || monthLast > 9 || century > 9 || decade > 9 || yearOfDecade > 9
+        || last > 9)
+        return std::nullopt;
+    const auto number = [](unsigned first, unsigned second, qsizetype count) {
+        return int(count == 1 ? first : first * 10 + second);
+    };
+    return PlainDate{number(dayFirst, dayLast, firstDot), number(monthFirst, monthLast, monthDigits),
+                     qint32(century * 1000 + decade * 100 + yearOfDecade * 10 + last)};
+}
+
+// From this size on, a list is parsed in parts on two threads.
+constexpr qsizetype ParseInPartsFrom = 4 * 1024 * 1024;
+// A part's lines start less than this far apart, so an entry counts its line's start from its
+// part's in 32 bits.
+constexpr qsizetype PartSpacing = qsizetype(1) << 31;
+
+// Where the parts of a list begin, and behind the last one, where the text ends: two parts at
+// least from ParseInPartsFrom on (or for any text with two lines, when asked), each beginning
+// behind the first line end after its share.
+QList<qsizetype> partBounds(QByteArrayView text, bool partsEvenIfSmall)
+{
+    QList<qsizetype> bounds{0};
+    if (text.size() >= ParseInPartsFrom || partsEvenIfSmall) {
+        const qsizetype parts = std::max<qsizetype>(2, (text.size() + PartSpacing - 1) / PartSpacing);
+        for (qsizetype part = 1; part < parts; ++part) {
+            const qsizetype lineEnd = text.indexOf('\n', std::max(text.size() / parts * part, bounds.last()));
+            if (lineEnd < 0 || lineEnd + 1 == text.size())
+                break;
+            if (lineEnd + 1 > bounds.last())
+                bounds.append(lineEnd + 1);
+        }
+    }
+    bounds.append(text.size());
+    return bounds;
+}
+
+// The end-of-file mark, sought by each part in its own bytes side by side: the text ends at the
+// first part's mark.
+class EndOfFileMarks {
+public:
+    explicit EndOfFileMarks(const QList<qsizetype> &bounds)
+        : m_bounds(bounds), m_marks(bounds.size() - 1, -1), m_unsought(bounds.size() - 1)
+    {
+    }
+    void seek(QByteArrayView text, qsizetype part)
+    {
+        m_marks[part] = EndOfFileMark(text, m_bounds[part], m_bounds[part + 1]);
+        m_unsought.count_down();
+    }
+    // Where the part's text ends, once every part has sought its mark: at its own mark, at its
+    // start behind an earlier part's mark, or else at its end.
+    qsizetype endOf(qsizetype part) const
+    {
+        m_unsought.wait();
+        for (qsizetype earlier = 0; earlier <= part; ++earlier) {
+            if (m_marks[earlier] >= 0)
+                return std::max(m_marks[earlier], m_bounds[part]);
+        }
+        return m_bounds[part + 1];
+    }
+
+private:
+    const QList<qsizetype> &m_bounds;
+    std::vector<qsizetype> m_marks;
+    std::latch m_unsought;
+};
+} // namespace
+
+void *AllocateIndexMemory(std::size_t bytes)
+{
+    if (qsizetype(bytes) < SmallestHugeBuffer)
+        return ::operator new(bytes);
+    // A mapping trimmed to whole huge pages, so that the kernel can back it by them.
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *const mapping = ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::bad_alloc();
+    const quintptr start = reinterpret_cast<quintptr>(mapping);
+    const quintptr aligned = (start + HugePage - 1) & ~quintptr(HugePage - 1);
+    if (aligned > start)
+        ::munmap(mapping, aligned - start);
+    if (const std::size_t tail = start + rounded + HugePage - (aligned + rounded))
+        ::munmap(reinterpret_cast<void *>(aligned + rounded), tail);
+    ::madvise(reinterpret_cast<void *>(aligned), rounded, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(aligned);
+}
+
+void FreeIndexMemory(void *memory, std::size_t bytes)
+{
+    if (qsizetype(bytes) < SmallestHugeBuffer)
+        ::operator delete(memory);
+    else
+        ::munmap(memory, (bytes + HugePage - 1) / HugePage * HugePage);
+}
+
+void EncodingCheck::check(QByteArrayView part)
+{
+    if (m_known)
+        return;
+    if (!IsValidUtf8(part))
+        m_validUtf8 = false;
+    m_unchecked.count_down();
+}
+
+TextEncoding EncodingCheck::encoding() const
+{
+    m_unchecked.wait();
+    return m_validUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
+ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding)
+    : m_text(text), m_from(from), m_encoding(&encoding), m_todayYear(todayYear)
+{
+    const QByteArrayView lines = text.sliced(from, to - from);
+    // The shortest line that falls on a day, ",1.1.5" and its line end, has seven bytes. Every
+    // chunk but each day's last is full, and only a day with an entry has a last chunk.
+    const qsizetype mostEntries = lines.size() / 7 + 1;
+    const qsizetype mostChunks = mostEntries / ChunkEntries + std::min<qsizetype>(mostEntries, DayCount) + 1;
+    const qsizetype mostSlots = mostChunks * ChunkEntries;
+    if (mostSlots * qsizetype(sizeof(IndexEntry)) >= SmallestHugeBuffer)
+        m_entries.reserve(mostSlots); // untouched until filled
+    ForEachListLine(lines, [this](QByteArrayView line) { parseLine(line); });
+    m_encoding = nullptr; // the check ends with the list's construction
+}
+
+// The date part is read straight from the bytes while it is ASCII, as nearly every list is;
+// anything else goes through the decoded text. Both give what ParseListLine gives.
+void ListPart::parseLine(QByteArrayView line)
+{
+    ++m_lineCount;
+    const char *const comma = FindByte(line.data(), line.end(), ',', m_text.end());
+    if (comma == line.end())
+        return; // the date "00,00,0000" matches no day and never fails
+    if (const std::optional<PlainDate> date = plainDate(comma + 1, line.end())) {
+        if (const auto bucket = BirthdayList::bucketOf(date->day, date->month))
+            addEntry(*bucket, line, comma - line.data(), date->year);
+        return;
+    }
+
+    DateTextBuilder builder(DateTextBuilder::TwoDigitYears::LatestUpTo, m_todayYear);
+    for (const char *pos = comma + 1; pos < line.end() && !builder.complete(); ++pos) {
+        const auto c = static_cast<unsigned char>(*pos);
+        if (c >= 0x80)
+            return parseDecodedLine(line);
+        if (c == ' ' || c == '\r')
+            continue;
+        builder.feed(c == ',' ? u'.' : char16_t(c));
+    }
+    const QStringView dateText = builder.finish();
+    const QStringView yearText = YearText(dateText);
+    if (const auto year = ParseInteger(yearText))
+        addEntry(DayKey(dateText), line, comma - line.data(), *year);
+    else
+        reportBadLine(line, yearText);
+}
+
+void ListPart::parseDecodedLine(QByteArrayView line)
+{
+    const ParsedLine parsed = ParseListLine(DecodeListBytes(line, encoding()), 0, m_todayYear);
+    if (parsed.error)
+        reportBadLine(line, parsed.entry.yearText);
+    else // a comma is the byte 0x2C in UTF-8 and Windows-1252 alike, and part of no other character
+        addEntry(parsed.entry.dayKey, line, line.indexOf(','), parsed.entry.birthYear);
+}
+
+void ListPart::addEntry(QStringView dayKey, QByteArrayView line, qsizetype nameLength, qint32 birthYear)
+{
+    if (const auto bucket = BirthdayList::bucketOf(dayKey))
+        addEntry(*bucket, line, nameLength, birthYear);
+}
+
+void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint32 birthYear)
+{
+    DayChunks &day = m_days[bucket];
+    if (day.last < 0 || day.fillOfLast == ChunkEntries) {
+        const qint32 chunk = qint32(m_nextChunk.size());
+        m_nextChunk.append(-1);
+        m_entries.resize(m_entries.size() + ChunkEntries);
+        (day.last < 0 ? day.first : m_nextChunk[day.last]) = chunk;
+        day.last = chunk;
+        day.fillOfLast = 0;
+    }
+    const qsizetype lineOffset = line.data() - m_text.data() - m_from;
+    m_entries[qsizetype(day.last) * ChunkEntries + day.fillOfLast++] = {
+        quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName, qint16(birthYear)};
+}
+
+void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
+{
+    // Decode only the start of a long line: the report shows no more of it.
+    const QString text = DecodeListBytes(line.first(std::min<qsizetype>(line.size(), ShownLineLength * 5)), encoding());
+    m_errors.append({m_lineCount, text.size() > ShownLineLength ? text.first(ShownLineLength) + u'…' : text,
+                     InvalidIntegerMessage(yearText)});
+}
+
+DayIndex::DayIndex(QByteArrayView text, std::optional<TextEncoding> encoding, int todayYear, Parallelism parallelism)
+    : m_text(text)
+{
+    if (parallelism == Parallelism::OneThread || (parallelism == Parallelism::BySize && text.size() < ParseInPartsFrom))
+        parseOnOneThread(encoding, todayYear);
+    else
+        parseOnTwoThreads(encoding, todayYear, parallelism == Parallelism::TwoThreads);
+    collectErrors();
+}
+
+void DayIndex::parseOnOneThread(std::optional<TextEncoding> encoding, int todayYear)
+{
+    if (!encoding) {
+        const qsizetype mark = EndOfFileMark(m_text, 0, m_text.size());
+        if (mark >= 0)
+            m_text = m_text.first(mark);
+        encoding = EncodingOf(m_text);
+    }
+    m_encoding = *encoding;
+    const EncodingCheck known(encoding, 0);
+    m_parts.emplace_back(m_text, 0, m_text.size(), todayYear, known);
+}
+
+void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall)
+{
+    const QList<qsizetype> bounds = partBounds(m_text, partsEvenIfSmall);
+    const qsizetype partCount = bounds.size() - 1;
+    EndOfFileMarks marks(bounds);
+    EncodingCheck check(encoding, partCount);
+    const auto parseParts = [&](qsizetype first, qsizetype end) {
+        // Every part is checked before any is parsed, since a line that needs decoding waits
+        // for all checks; and checked only up to where the text ends.
+        for (qsizetype part = first; part < end; ++part)
+            marks.seek(m_text, part);
+        for (qsizetype part = first; part < end; ++part)
+            check.check(m_text.sliced(bounds[part], marks.endOf(part) - bounds[part]));
+        std::vector<ListPart> parts;
+        for (qsizetype part = first; part < end; ++part)
+            parts.emplace_back(m_text, bounds[part], marks.endOf(part), todayYear, check);
+        return parts;
+    };
+    // The first half of the parts here, the others on a second thread meanwhile; all here when
+    // no thread can be started.
+    const qsizetype secondHalfFrom = (partCount + 1) / 2;
+    std::future<std::vector<ListPart>> secondHalf;
+    try {
+        secondHalf = std::async(std::launch::async, parseParts, secondHalfFrom, partCount);
+    } catch (const std::system_error &) {
+    }
+    m_parts = parseParts(0, secondHalf.valid() ? secondHalfFrom : partCount);
+    if (secondHalf.valid()) {
+        for (ListPart &part : secondHalf.get())
+            m_parts.push_back(std::move(part));
+    }
+    m_text = m_text.first(marks.endOf(partCount - 1));
+    m_encoding = check.encoding();
+}
+
+void DayIndex::collectErrors()
+{
+    for (const ListPart &part : m_parts) {
+        for (ListLineError error : part.errors()) {
+            error.lineNumber += m_lineCount;
+            m_errors.append(std::move(error));
+        }
+        m_lineCount += part.lineCount();
+    }
+}
+
+} // namespace kerbelin

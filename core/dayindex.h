@@ -1,0 +1,175 @@
+#pragma once
+
+#include "birthdaylist.h"
+#include "largebuffer.h"
+#include "listtext.h"
+#include "parallelism.h"
+
+#include <QList>
+
+#include <array>
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kerbelin {
+
+void *AllocateIndexMemory(std::size_t bytes); // throws std::bad_alloc
+void FreeIndexMemory(void *memory, std::size_t bytes);
+
+// Memory for a day index: ordinary memory below SmallestHugeBuffer; above, whole huge pages
+// where the system allows, since faulting in a large index 4 KiB at a time costs more than
+// filling it.
+template <typename T> struct IndexAllocator {
+    using value_type = T;
+    IndexAllocator() = default;
+    template <typename U> IndexAllocator(const IndexAllocator<U> &) {}
+    T *allocate(std::size_t count) { return static_cast<T *>(AllocateIndexMemory(count * sizeof(T))); }
+    void deallocate(T *memory, std::size_t count) { FreeIndexMemory(memory, count * sizeof(T)); }
+    template <typename U> bool operator==(const IndexAllocator<U> &) const { return true; }
+};
+// A line that falls on a day, in eight bytes: the fewer bytes the index takes, the less fresh
+// memory a large list's start has to fault in.
+struct IndexEntry {
+    quint32 lineOffset = 0; // from the start of its part, which spans less than 4 GiB of lines
+    quint16 nameLength = 0; // the bytes before the line's first comma, or LongName
+    qint16 birthYear = 0;   // read from at most four characters
+    static constexpr quint16 LongName = 0xFFFF;
+};
+
+// The encoding of a list whose parts check their own bytes: settled once every part has.
+class EncodingCheck {
+public:
+    EncodingCheck(std::optional<TextEncoding> known, qsizetype parts)
+        : m_known(known.has_value()), m_unchecked(known ? 0 : parts), m_validUtf8(!known || *known == TextEncoding::Utf8)
+    {
+    }
+    // Checks one part, unless the encoding was known before.
+    void check(QByteArrayView part);
+    // Waits for every part's check.
+    TextEncoding encoding() const;
+
+private:
+    const bool m_known;
+    std::latch m_unchecked;
+    std::atomic<bool> m_validUtf8;
+};
+
+// The lines of one stretch of the list, indexed by day. A day's entries fill chunks of
+// ChunkEntries neighbouring slots, the chunks chained in file order: a day is walked straight
+// through memory.
+class ListPart {
+public:
+    // Parses the lines of `text` from `from` (a line's start) to `to` (behind a line's end);
+    // lines are counted from `from`. No line may start 4 GiB or more behind `from`.
+    ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding);
+
+    template <typename OnEntry> void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
+    {
+        // The lines of a day lie far apart in the text: a second walk, FetchAhead entries ahead
+        // and on across chunks, asks for their bytes, so they are at hand in their turn.
+        DayWalk ahead(*this, m_days[bucket]);
+        for (qint32 i = 0; i < FetchAhead && !ahead.done(); ++i)
+            ahead.fetchAndMoveOn();
+        for (DayWalk walk(*this, m_days[bucket]); !walk.done(); walk.moveOn()) {
+            if (!ahead.done())
+                ahead.fetchAndMoveOn();
+            onEntry(walk.entry());
+        }
+    }
+
+    qsizetype lineStart(const IndexEntry &entry) const { return m_from + entry.lineOffset; }
+    qsizetype lineCount() const { return m_lineCount; }
+    const QList<ListLineError> &errors() const { return m_errors; } // numbered within the part
+
+    static constexpr int DayCount = 12 * 31;
+
+private:
+    static constexpr qint32 ChunkEntries = 64;
+    static constexpr qint32 FetchAhead = 8;
+    struct DayChunks {
+        qint32 first = -1;
+        qint32 last = -1;
+        qint32 fillOfLast = 0;
+    };
+
+    // Where a walk through a day's entries, chunk after chunk, stands.
+    class DayWalk {
+    public:
+        DayWalk(const ListPart &part, const DayChunks &day) : m_part(part), m_day(day), m_chunk(day.first) {}
+        bool done() const { return m_chunk < 0; }
+        const IndexEntry &entry() const { return m_part.m_entries[qsizetype(m_chunk) * ChunkEntries + m_index]; }
+        void moveOn()
+        {
+            if (++m_index == (m_chunk == m_day.last ? m_day.fillOfLast : ChunkEntries)) {
+                m_chunk = m_part.m_nextChunk[m_chunk];
+                m_index = 0;
+            }
+        }
+        void fetchAndMoveOn()
+        {
+            __builtin_prefetch(m_part.m_text.data() + m_part.lineStart(entry()));
+            moveOn();
+        }
+
+    private:
+        const ListPart &m_part;
+        const DayChunks &m_day;
+        qint32 m_chunk;
+        qint32 m_index = 0;
+    };
+
+    void parseLine(QByteArrayView line);
+    void parseDecodedLine(QByteArrayView line);
+    void addEntry(QStringView dayKey, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
+    void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
+    void reportBadLine(QByteArrayView line, QStringView yearText);
+    TextEncoding encoding() const { return m_encoding->encoding(); } // the rare line that needs it waits
+
+    QByteArrayView m_text; // the whole list's text: line starts count from its beginning
+    qsizetype m_from;
+    const EncodingCheck *m_encoding; // while the part is parsed
+    int m_todayYear;
+    qsizetype m_lineCount = 0;
+    // All entries in one block, grown a chunk at a time; a long list reserves its most first,
+    // since growing it would copy it again and again.
+    std::vector<IndexEntry, IndexAllocator<IndexEntry>> m_entries;
+    QList<qint32> m_nextChunk; // by chunk, -1 at the end of a day
+    std::array<DayChunks, DayCount> m_days;
+    QList<ListLineError> m_errors;
+};
+
+// The list's text parsed and indexed by day: on this thread, or in parts on two threads.
+class DayIndex {
+public:
+    // `text` is the list's text, with `encoding` when already known (a text with a byte order
+    // mark); otherwise the encoding is checked here and the text ends at its end-of-file mark.
+    DayIndex(QByteArrayView text, std::optional<TextEncoding> encoding, int todayYear, Parallelism parallelism);
+
+    QByteArrayView text() const { return m_text; } // up to the end-of-file mark
+    TextEncoding encoding() const { return m_encoding; }
+    qsizetype lineCount() const { return m_lineCount; }
+    const QList<ListLineError> &errors() const { return m_errors; }
+
+    // Calls `onEntry(part, entry)` for every line on the day's bucket, in file order.
+    template <typename OnEntry> void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
+    {
+        for (const ListPart &part : m_parts)
+            part.forEachEntryOnDay(bucket, [&](const IndexEntry &entry) { onEntry(part, entry); });
+    }
+
+private:
+    void parseOnOneThread(std::optional<TextEncoding> encoding, int todayYear);
+    void parseOnTwoThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall);
+    void collectErrors();
+
+    QByteArrayView m_text;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    std::vector<ListPart> m_parts; // in list order
+    qsizetype m_lineCount = 0;
+    QList<ListLineError> m_errors;
+};
+
+} // namespace kerbelin

@@ -1,0 +1,59 @@
+#include "listtext.h"
+
+#include <QStringDecoder>
+
+namespace kerbelin {
+
+qsizetype EndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    const QByteArrayView searched = text.first(to);
+    for (qsizetype mark = searched.indexOf('\x1a', from); mark >= 0; mark = searched.indexOf('\x1a', mark + 1)) {
+        if (mark == 0 || text[mark - 1] == '\n')
+            return mark;
+    }
+    return -1;
+}
+
+static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)
+{
+    const qsizetype mark = EndOfFileMark(text, 0, text.size());
+    return mark < 0 ? text : text.first(mark);
+}
+
+ListTextToCheck ListTextOf(QByteArrayView fileContent)
+{
+    if (fileContent.startsWith(Utf8ByteOrderMark)) {
+        const QByteArrayView text = cutAtEndOfFileMark(fileContent.sliced(Utf8ByteOrderMark.size()));
+        if (IsValidUtf8(text))
+            return {text, TextEncoding::Utf8};
+        return {cutAtEndOfFileMark(fileContent), TextEncoding::Windows1252};
+    }
+    return {fileContent, std::nullopt};
+}
+
+ListText ClassifyListBytes(QByteArrayView fileContent)
+{
+    const ListTextToCheck text = ListTextOf(fileContent);
+    if (text.encoding)
+        return {text.bytes, *text.encoding};
+    const QByteArrayView bytes = cutAtEndOfFileMark(text.bytes);
+    return {bytes, EncodingOf(bytes)};
+}
+
+QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8)
+        return QString::fromUtf8(bytes);
+    // One decoder for the thread: looking up the code page is dearer than decoding a name.
+    thread_local QStringDecoder decoder("windows-1252", QStringDecoder::Flag::Stateless);
+    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding)
+{
+    QString text = DecodeText(bytes, encoding);
+    text.remove(u'\r');
+    return text;
+}
+
+} // namespace kerbelin

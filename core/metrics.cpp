@@ -1,0 +1,15 @@
+#include "metrics.h"
+
+namespace kerbelin {
+
+Metrics::Metrics() : m_previous(s_active)
+{
+    s_active = this;
+}
+
+Metrics::~Metrics()
+{
+    s_active = m_previous;
+}
+
+} // namespace kerbelin
