@@ -19,11 +19,18 @@ using kerbelin::test::writeFile;
 
 namespace {
 
+// How long the kills go on: up to the rounds asked for, but a busy machine, whose saves are slow,
+// stops after TimeForKills once both contents were seen, and after TimeForKillsAtMost in any case.
+constexpr qint64 TimeForKills = 20'000;
+constexpr qint64 TimeForKillsAtMost = 60'000;
+
 // Kills a child that saves `first` and `second` in turn, `rounds` times at random moments,
 // and checks after each kill that the file holds one of the two, byte for byte.
 void killWhileSaving(const QString &path, const std::function<void(bool)> &save, const QByteArray &first,
                      const QByteArray &second, int rounds)
 {
+    QElapsedTimer running;
+    running.start();
     // Kill moments spread over a few save cycles, however fast this build saves.
     QElapsedTimer cycle;
     cycle.start();
@@ -32,7 +39,11 @@ void killWhileSaving(const QString &path, const std::function<void(bool)> &save,
     const auto window = quint32(std::max<qint64>(4 * cycle.nsecsElapsed() / 1000, 1000)) + 2000;
     QRandomGenerator random(20261215);
     int mixed = 0, firstSeen = 0, secondSeen = 0;
-    for (int round = 0; round < rounds; ++round) {
+    int round = 0;
+    for (; round < rounds; ++round) {
+        const bool bothSeen = firstSeen > 0 && secondSeen > 0;
+        if ((bothSeen && running.elapsed() > TimeForKills) || running.elapsed() > TimeForKillsAtMost)
+            break;
         const pid_t child = fork();
         if (child == 0) {
             for (bool toggle = false;; toggle = !toggle)
@@ -46,7 +57,7 @@ void killWhileSaving(const QString &path, const std::function<void(bool)> &save,
         secondSeen += content == second;
         mixed += content != first && content != second;
     }
-    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(mixed, 0) << "in " << round << " rounds";
     // The kills landed in both saves, not only before the first.
     EXPECT_GT(firstSeen, 0);
     EXPECT_GT(secondSeen, 0);

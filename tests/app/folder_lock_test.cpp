@@ -26,6 +26,22 @@ struct WriterCase {
 
 class FolderLockTest : public testing::TestWithParam<WriterCase> {};
 
+// True once the process `pid` waits for a lock that another holds (a "->" line of /proc/locks),
+// within ten seconds.
+bool waitsForALock(pid_t pid)
+{
+    const QString waiter = QStringLiteral(" %1 ").arg(pid);
+    for (int tries = 0; tries < 1000; ++tries) {
+        const QStringList locks = QString::fromLatin1(readFile("/proc/locks")).split(u'\n');
+        for (const QString &line : locks) {
+            if (line.contains(u"->") && line.contains(waiter))
+                return true;
+        }
+        usleep(10'000);
+    }
+    return false;
+}
+
 TEST_P(FolderLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
 {
     QTemporaryDir dir;
@@ -53,8 +69,7 @@ TEST_P(FolderLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
         GetParam().write(dir.path());
         _exit(0);
     }
-    // The writer has had time to read and write, had it not waited.
-    usleep(300'000);
+    EXPECT_TRUE(waitsForALock(writer)) << "the writer did not wait for the lock";
     int status = 0;
     EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait for the lock";
     ASSERT_EQ(write(release[1], "x", 1), 1);

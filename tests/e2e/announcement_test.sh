@@ -25,6 +25,8 @@ sound_libraries() { { grep -oE 'kerbelin-sound[^/]*\.so|libQt6Multimedia[^/]*\.s
 env "LD_PRELOAD=$libfaketime" "FAKETIME=@2026-12-16 09:00:00" "$program" &
 pid=$!
 wid=$(wait_for_window)
+# Nothing to wait for: no announcement step is to run. Half a second is ample for one that ran
+# by mistake (on a birthday it loads the module within a tenth of a second).
 sleep 0.5
 loaded=$(sound_libraries)
 check "a day without a birthday loads no sound library (loaded: ${loaded:-none})" '[ -z "$loaded" ]'
@@ -34,8 +36,8 @@ started=$(date +%s%N)
 "${at_test_time[@]}" "$program" &
 pid=$!
 wid=$(wait_for_window)
-sleep 0.3
-loaded=$(sound_libraries)
+# The announcement step runs right after the window shows and loads the sound module.
+for _ in $(seq 100); do loaded=$(sound_libraries); [[ $loaded == *libQt6Multimedia* ]] && break; sleep 0.1; done
 # Pressed at once, Alt+Q is handled only after the announcement.
 xdotool windowfocus --sync "$wid"
 # Typed into the focused window (XTEST), so that press and release both arrive even though the

@@ -45,8 +45,7 @@ run_case() {
     local box
     box=$(xdotool search --onlyvisible --name '^Kerbelin$' 2>/dev/null | head -n 1 || true)
     if [ -n "$box" ]; then
-      xdotool windowfocus "$box" 2>/dev/null || true
-      sleep 0.1
+      xdotool windowfocus --sync "$box" 2>/dev/null || true
       xdotool key Return 2>/dev/null || true # not --window: the box closes at the press
       boxes=$((boxes + 1))
     fi

@@ -100,6 +100,14 @@ answer_question() {
   xdotool windowfocus --sync "$box"
   xdotool key --clearmodifiers "alt+$1"
 }
+# question_gone: true once the question has closed (10 s at most).
+question_gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Kerbelin$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # The editor open, an import meanwhile, then Save/Ende: the edit and the imported people.
 printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
@@ -123,7 +131,7 @@ editor_open
 type_at_end "$wid" "Otto Zwei,4.4.1970"
 wmctrl -i -c "$wid"
 check "closing by the frame with edits asks, and Abbrechen keeps the window" \
-  'answer_question a && sleep 0.5 && kill -0 "$pid" && xdotool search --onlyvisible --name "^Kerbelin   V3.2\$" >/dev/null'
+  'answer_question a && question_gone && kill -0 "$pid" && xdotool search --onlyvisible --name "^Kerbelin   V3.2\$" >/dev/null'
 wmctrl -i -c "$wid"
 answer_question v
 wait_for_end
@@ -146,7 +154,6 @@ first_pid=$pid first_wid=$wid
 editor_open
 type_at_end "$first_wid" "Aus dem ersten,5.5.1955"
 xdotool windowmove --sync "$first_wid" 1300 100
-sleep 0.5
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & other_pid=$!
 wid=
 for _ in $(seq 100); do

@@ -41,8 +41,7 @@ run_installed() {
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^Kerbelin   V3.2\$" | head -n 1)
     [ -n "$wid" ] || exit 3
     xprop -id "$wid" _NET_WM_ICON | grep -q "Icon (32 x 32)" || exit 4
-    xdotool windowfocus "$wid"
-    sleep 0.2
+    xdotool windowfocus --sync "$wid"
     xdotool key --clearmodifiers alt+q
     wait $pid'
 }
