@@ -1,7 +1,7 @@
 #include "addressbook.h"
 
-#include "core/listtext.h"
 #include "core/listfile.h"
+#include "core/listtext.h"
 
 #include <QDate>
 #include <QHash>

@@ -63,8 +63,7 @@ QString AutostartEntryText(const QString &program, const QString &folder)
                           "Comment=Zeigt die Geburtstage von heute, die kommenden und die verpassten\n"
                           "Icon=kerbelin\n"
                           "Terminal=false\n")
-        + QStringLiteral("Exec=") + execArgument(program) + u'\n'
-        + QStringLiteral("Path=") + escapedString(folder) + u'\n'
+        + QStringLiteral("Exec=") + execArgument(program) + u'\n' + QStringLiteral("Path=") + escapedString(folder) + u'\n'
         + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
 }
 

@@ -1,11 +1,11 @@
 #include "calendarexport.h"
 
-#include "core/filecontent.h"
-#include "core/listtext.h"
 #include "core/errors.h"
 #include "core/fileaccess.h"
+#include "core/filecontent.h"
 #include "core/filesave.h"
 #include "core/listfile.h"
+#include "core/listtext.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -8,20 +8,20 @@ namespace kerbelin {
 
 // What the program was asked to do by its arguments.
 enum class CommandKind {
-    ShowWindow,       // no argument: the birthday window
-    Help,             // --help
-    Version,          // --version
-    EnableAutostart,  // --autostart
+    ShowWindow, // no argument: the birthday window
+    Help, // --help
+    Version, // --version
+    EnableAutostart, // --autostart
     DisableAutostart, // --no-autostart
-    Import,           // --import FILE...
-    ExportCalendar,   // --export-ics FILE
-    Invalid,          // anything else: a usage message, status 2
+    Import, // --import FILE...
+    ExportCalendar, // --export-ics FILE
+    Invalid, // anything else: a usage message, status 2
 };
 
 struct Command {
     CommandKind kind = CommandKind::ShowWindow;
     QString offendingArgument; // for Invalid
-    QStringList files;         // for Import and ExportCalendar
+    QStringList files; // for Import and ExportCalendar
 };
 
 // The command named by the arguments (without the program's own name).
@@ -29,10 +29,10 @@ Command ParseCommandLine(const QStringList &arguments);
 
 // Where a command without a window works.
 struct CommandPlaces {
-    QString program;        // the absolute path of the running program
-    QString currentFolder;  // where the list file is looked up
+    QString program; // the absolute path of the running program
+    QString currentFolder; // where the list file is looked up
     QString autostartEntry; // the user's XDG autostart entry for the program
-    int todayYear = 0;      // resolves two-digit years of the list
+    int todayYear = 0; // resolves two-digit years of the list
 };
 
 // Runs a command that needs no window: prints its result to `out` or its complaint to `err`, in

@@ -1,11 +1,11 @@
 #include "inifile.h"
 
-#include "core/listtext.h"
 #include "core/conversions.h"
 #include "core/errors.h"
 #include "core/fileaccess.h"
 #include "core/filesave.h"
 #include "core/listfile.h"
+#include "core/listtext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -13,8 +13,8 @@ namespace kerbelin {
 
 // Where the settings live and what a first start writes.
 struct SettingsPlace {
-    QString iniPath;                   // the settings file
-    QString firstStartSpeechFolder;    // the installed recordings, with a final "/"
+    QString iniPath; // the settings file
+    QString firstStartSpeechFolder; // the installed recordings, with a final "/"
 };
 
 // "Kerbelin.ini" in the user's configuration folder, the same for every working directory.

@@ -16,8 +16,8 @@ void evaluateList(Session &session, QDate today)
         EvaluateList(FindListFile(session.places.listFolder), today, session.state.lastCallText, session.found);
     } catch (const ConversionError &error) {
         // The one text the evaluation converts is the stored date of the last call.
-        throw ConversionError(QFileInfo(session.places.settings.iniPath).fileName()
-                              + QStringLiteral(", [Aufrufdatum] Datum: ") + error.message());
+        throw ConversionError(QFileInfo(session.places.settings.iniPath).fileName() + QStringLiteral(", [Aufrufdatum] Datum: ")
+                              + error.message());
     }
 }
 
@@ -35,8 +35,8 @@ void takeSettings(Session &session)
     session.state.speechFolder = settings.choices.speechFolder;
     session.state.callMode = settings.callMode();
     // As stored, so that saving unchanged keeps it; a first start's are those it writes.
-    session.stored = settings.isFirstStart() ? StoredChoices{session.places.settings.firstStartSpeechFolder, 0}
-                                             : settings.choices;
+    session.stored =
+        settings.isFirstStart() ? StoredChoices{session.places.settings.firstStartSpeechFolder, 0} : settings.choices;
 }
 } // namespace
 

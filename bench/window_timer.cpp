@@ -100,7 +100,7 @@ void endAndTime(Display *display, Window window, pid_t child, Ending ending)
             XEvent event;
             XNextEvent(display, &event);
             const bool windowGone = (event.type == UnmapNotify && event.xunmap.window == window)
-                               || (event.type == DestroyNotify && event.xdestroywindow.window == window);
+                || (event.type == DestroyNotify && event.xdestroywindow.window == window);
             if (!unmapped && windowGone) {
                 unmapped = true;
                 gone = Clock::now();

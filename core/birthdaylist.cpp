@@ -128,8 +128,7 @@ void BirthdayList::forEachNameOnDay(QStringView targetKey, qint32 currentYear,
     });
 }
 
-void BirthdayList::forEachOnDay(QStringView targetKey, qint32 currentYear,
-                                const std::function<void(const DayHit &)> &onHit) const
+void BirthdayList::forEachOnDay(QStringView targetKey, qint32 currentYear, const std::function<void(const DayHit &)> &onHit) const
 {
     const TextEncoding listEncoding = encoding();
     forEachNameOnDay(targetKey, currentYear, [&](const NameOnDay &hit) {

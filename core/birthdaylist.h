@@ -17,14 +17,14 @@ namespace kerbelin {
 
 // The fields of one parsed list line ("Name,dd.mm.yyyy").
 struct BirthdayEntry {
-    QString displayName;   // the text before the first comma; the whole line without one
-    QString spokenKey;     // the text behind the second blank up to the next comma
-    QString rawDateText;   // the text after the first comma, blanks removed, commas as dots
+    QString displayName; // the text before the first comma; the whole line without one
+    QString spokenKey; // the text behind the second blank up to the next comma
+    QString rawDateText; // the text after the first comma, blanks removed, commas as dots
     QString entryDateText; // the normalised date text, at most 10 characters
-    QString dayKey;        // dd.mm
-    QString yearText;      // the characters 7 to 10 of the date text
+    QString dayKey; // dd.mm
+    QString yearText; // the characters 7 to 10 of the date text
     qint32 birthYear = 0;
-    QString ageText;       // the age reached in `currentYear`, at most 4 characters
+    QString ageText; // the age reached in `currentYear`, at most 4 characters
 };
 
 struct ParsedLine {
@@ -63,8 +63,8 @@ struct ListLineError {
 // One birthday found on a day: what the result lines show of it.
 struct DayHit {
     QString displayName;
-    QString ageText;          // the age reached in the year under evaluation
-    qsizetype lineStart = 0;  // where its line starts, for BirthdayList::spokenKeyAt
+    QString ageText; // the age reached in the year under evaluation
+    qsizetype lineStart = 0; // where its line starts, for BirthdayList::spokenKeyAt
 };
 
 // The same, with the name as the list's bytes.
@@ -93,8 +93,7 @@ public:
 
     // The same lines with their name's bytes, in the list's encoding (CR characters included),
     // for results built as bytes.
-    void forEachNameOnDay(QStringView targetKey, qint32 currentYear,
-                          const std::function<void(const NameOnDay &)> &onHit) const;
+    void forEachNameOnDay(QStringView targetKey, qint32 currentYear, const std::function<void(const NameOnDay &)> &onHit) const;
 
     TextEncoding encoding() const;
 

@@ -34,8 +34,8 @@ QDate StrToDate(QStringView text)
     pos += monthDot ? 1 : 0;
     int year = readDigits(text, pos, 4, yearDigits);
 
-    const bool wellFormed = dayDigits > 0 && dayDot && monthDigits > 0 && monthDot
-        && (yearDigits == 2 || yearDigits == 4) && pos == text.size();
+    const bool wellFormed =
+        dayDigits > 0 && dayDot && monthDigits > 0 && monthDot && (yearDigits == 2 || yearDigits == 4) && pos == text.size();
     if (yearDigits == 2)
         year += 2000;
     const QDate date(year, month, day);

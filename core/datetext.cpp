@@ -31,8 +31,7 @@ void DateTextBuilder::feed(char16_t c)
         if (m_yearSize == 4)
             m_phase = Phase::Done;
         return;
-    case Phase::Done:
-        return;
+    case Phase::Done: return;
     }
 }
 

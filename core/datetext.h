@@ -17,8 +17,8 @@ class DateTextBuilder {
 public:
     // How a year part of exactly two characters is widened.
     enum class TwoDigitYears {
-        Table,        // "19" in front of a part below "00", "20" otherwise: 85 gives 2085
-        LatestUpTo,   // two digits: the latest year up to the reference year that ends in them
+        Table, // "19" in front of a part below "00", "20" otherwise: 85 gives 2085
+        LatestUpTo, // two digits: the latest year up to the reference year that ends in them
     };
 
     explicit DateTextBuilder(TwoDigitYears rule = TwoDigitYears::Table, int referenceYear = 0)

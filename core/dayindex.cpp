@@ -115,8 +115,8 @@ void *AllocateIndexMemory(std::size_t bytes)
         return ::operator new(bytes);
     // A mapping trimmed to whole huge pages, so that the kernel can back it by them.
     const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void *const mapping = ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *const mapping =
+        ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED)
         throw std::bad_alloc();
     const quintptr start = reinterpret_cast<quintptr>(mapping);

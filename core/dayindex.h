@@ -35,7 +35,7 @@ template <typename T> struct IndexAllocator {
 struct IndexEntry {
     quint32 lineOffset = 0; // from the start of its part, which spans less than 4 GiB of lines
     quint16 nameLength = 0; // the bytes before the line's first comma, or LongName
-    qint16 birthYear = 0;   // read from at most four characters
+    qint16 birthYear = 0; // read from at most four characters
     static constexpr quint16 LongName = 0xFFFF;
 };
 

@@ -47,8 +47,7 @@ FileContent ReadWholeFile(const QString &path, Parallelism parallelism)
 {
     ReadableFile file(path);
     const qsizetype expected = file.size();
-    const bool inHalves = parallelism == Parallelism::TwoThreads
-        || (parallelism == Parallelism::BySize && expected >= HugePage);
+    const bool inHalves = parallelism == Parallelism::TwoThreads || (parallelism == Parallelism::BySize && expected >= HugePage);
     if (!inHalves || expected == 0) {
         // Files that report no size (like those under /proc) come this way too.
         return FileContent(file.readAll());
@@ -61,8 +60,7 @@ FileContent ReadWholeFile(const QString &path, Parallelism parallelism)
     char *const bytes = content.m_large.data();
     const qsizetype half = expected >= 2 * HugePage ? expected / 2 / HugePage * HugePage : expected / 2;
     const int fd = file.descriptor();
-    std::future<qsizetype> secondHalf =
-        onSecondThread([&] { return readAt(fd, bytes + half, expected + 1 - half, half, path); });
+    std::future<qsizetype> secondHalf = onSecondThread([&] { return readAt(fd, bytes + half, expected + 1 - half, half, path); });
     const qsizetype firstHalf = readAt(fd, bytes, half, 0, path);
     content.m_largeSize = firstHalf + secondHalf.get();
     if (firstHalf == half && content.m_largeSize <= expected)

@@ -117,8 +117,7 @@ void buildMissedDayLines(const BirthdayList &list, const ScanDay &day, QByteArra
 class MissedDaysOnTwoThreads {
 public:
     MissedDaysOnTwoThreads(const BirthdayList &list, const QList<ScanDay> &days)
-        : m_list(list), m_days(days), m_built(days.size()),
-          m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
+        : m_list(list), m_days(days), m_built(days.size()), m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
     {
     }
 
@@ -215,8 +214,7 @@ private:
 // date, come when its turn comes.
 class MissedSearch {
 public:
-    MissedSearch(const QString &lastCallText, const BirthdayList &list, QDate today, Parallelism parallelism)
-        : m_list(list)
+    MissedSearch(const QString &lastCallText, const BirthdayList &list, QDate today, Parallelism parallelism) : m_list(list)
     {
         // No call recorded yet (a first start): nothing can have been missed.
         if (lastCallText.isEmpty())

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace kerbelin {
 
 // The day a scan evaluates, as its date text, its year and its key dd.mm.

@@ -68,7 +68,7 @@ std::optional<Samples> decode(const QString &path, int rate, int channels)
 {
     SF_INFO info{};
     const std::unique_ptr<SNDFILE, int (*)(SNDFILE *)> file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info),
-                                                           sf_close);
+                                                            sf_close);
     if (!file || info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0)
         return std::nullopt;
     std::vector<float> source(size_t(info.frames) * size_t(info.channels));
@@ -103,17 +103,13 @@ void appendInFormat(QByteArray &stream, const std::vector<float> &samples, const
     for (const float sample : samples) {
         const float clipped = std::clamp(sample, -1.0f, 1.0f);
         switch (format.sampleFormat()) {
-        case QAudioFormat::Float:
-            memcpy(out, &clipped, sizeof clipped);
-            break;
+        case QAudioFormat::Float: memcpy(out, &clipped, sizeof clipped); break;
         case QAudioFormat::Int32: {
             const auto value = qint32(clipped * 2147483647.0);
             memcpy(out, &value, sizeof value);
             break;
         }
-        case QAudioFormat::UInt8:
-            *reinterpret_cast<quint8 *>(out) = quint8(std::lround(clipped * 127.0f) + 128);
-            break;
+        case QAudioFormat::UInt8: *reinterpret_cast<quint8 *>(out) = quint8(std::lround(clipped * 127.0f) + 128); break;
         default: {
             const auto value = qint16(std::lround(clipped * 32767.0f));
             memcpy(out, &value, sizeof value);

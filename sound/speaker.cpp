@@ -61,8 +61,7 @@ bool soundServerMayAnswer()
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         runtime = QStringLiteral("/run/user/%1").arg(getuid());
-    return QFileInfo::exists(runtime + QStringLiteral("/pulse/native"))
-        || QFileInfo::exists(QStringLiteral("/run/pulse/native"));
+    return QFileInfo::exists(runtime + QStringLiteral("/pulse/native")) || QFileInfo::exists(QStringLiteral("/run/pulse/native"));
 }
 } // namespace
 

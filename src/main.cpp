@@ -20,7 +20,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 // The options end before any window is built: they print and end.
 int runCommandLine(int argc, char *argv[])
@@ -56,8 +55,7 @@ int main(int argc, char *argv[])
 
     const kerbelin::StartupPlaces places{{kerbelin::DefaultSettingsPath(), kerbelin::InstalledSpeechFolder()},
                                          QDir::currentPath()};
-    const kerbelin::Session session =
-        kerbelin::StartSession(settings, clock, places, kerbelin::MainWindow::designOuterSize());
+    const kerbelin::Session session = kerbelin::StartSession(settings, clock, places, kerbelin::MainWindow::designOuterSize());
     if (session.exitQuietly)
         return 0; // once a day, and this day is already recorded: nothing to show
     fontConfiguration.wait();

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-
 namespace kerbelin {
 
 TForm2::TForm2(QWidget *parent)

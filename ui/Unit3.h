@@ -50,8 +50,8 @@ private:
     QRadioButton *m_items[2] = {};
     bool m_closingByButton = false;
     bool m_cancelled = false;
-    bool m_keepTyped = false;  // the last opening was cancelled
-    int m_shownIndex = 0;      // the call-mode item the stored settings selected
+    bool m_keepTyped = false; // the last opening was cancelled
+    int m_shownIndex = 0; // the call-mode item the stored settings selected
     bool m_modePicked = false; // the user clicked a call-mode button
 };
 

@@ -32,8 +32,7 @@ void DesignGroupBox::paintEvent(QPaintEvent *)
     qDrawShadeRect(&painter, rect().adjusted(0, caption.height() / 2, 0, 0), palette(), true, 1);
 
     painter.fillRect(caption, palette().brush(backgroundRole()));
-    painter.drawItemText(caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
-                         QPalette::WindowText);
+    painter.drawItemText(caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(), QPalette::WindowText);
 }
 
 } // namespace kerbelin

@@ -4,10 +4,7 @@
 
 namespace kerbelin {
 
-FontConfigurationLoader::FontConfigurationLoader()
-    : m_thread([] { FcInit(); })
-{
-}
+FontConfigurationLoader::FontConfigurationLoader() : m_thread([] { FcInit(); }) {}
 
 void FontConfigurationLoader::wait()
 {

@@ -7,8 +7,7 @@ namespace kerbelin {
 
 QIcon ProgramIcon()
 {
-    const QImage image(reinterpret_cast<const uchar *>(IconPixels), IconPixelsWidth, IconPixelsHeight,
-                       QImage::Format_ARGB32);
+    const QImage image(reinterpret_cast<const uchar *>(IconPixels), IconPixelsWidth, IconPixelsHeight, QImage::Format_ARGB32);
     return QIcon(QPixmap::fromImage(image));
 }
 

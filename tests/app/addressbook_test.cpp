@@ -14,11 +14,9 @@ void PrintTo(const Contact &c, std::ostream *out)
 
 namespace {
 
-struct BirthdayCase {
-    const char *name;
+struct BirthdayCase : kerbelin::test::NamedCase {
     QString text;
     std::optional<Contact> birthday;
-    friend void PrintTo(const BirthdayCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class ParseBirthdayTest : public testing::TestWithParam<BirthdayCase> {};
@@ -28,24 +26,24 @@ TEST_P(ParseBirthdayTest, ReadsEveryFormTheBooksWrite)
     EXPECT_EQ(ParseBirthday(GetParam().text), GetParam().birthday);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseBirthdayTest, testing::Values(
-    BirthdayCase{"IsoDate", "1950-03-12", Contact{{}, 1950, 3, 12}},
-    BirthdayCase{"BasicDate", "19500312", Contact{{}, 1950, 3, 12}},
-    BirthdayCase{"DateAndTime", "1950-03-12T00:00:00Z", Contact{{}, 1950, 3, 12}},
-    BirthdayCase{"BasicDateAndTime", "19500312T000000", Contact{{}, 1950, 3, 12}},
-    BirthdayCase{"NoYearBasic", "--0312", Contact{{}, 0, 3, 12}},
-    BirthdayCase{"NoYearExtended", "--03-12", Contact{{}, 0, 3, 12}},
-    BirthdayCase{"LeapDayWithoutYear", "--0229", Contact{{}, 0, 2, 29}},
-    BirthdayCase{"OutlookEnglish", "3/12/1950", Contact{{}, 1950, 3, 12}},
-    BirthdayCase{"OutlookGerman", "12.03.1950", Contact{{}, 1950, 3, 12}},
-    BirthdayCase{"OutlookNone", "0/0/00", std::nullopt},
-    BirthdayCase{"Blanks", "  1950-03-12 ", Contact{{}, 1950, 3, 12}},
-    BirthdayCase{"NoSuchDay", "1950-02-30", std::nullopt},
-    BirthdayCase{"NoLeapDay", "1951-02-29", std::nullopt},
-    BirthdayCase{"YearOnly", "1950", std::nullopt},
-    BirthdayCase{"Text", "circa 1800", std::nullopt},
-    BirthdayCase{"Empty", "", std::nullopt}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, ParseBirthdayTest,
+                         testing::Values(BirthdayCase{"IsoDate", "1950-03-12", Contact{{}, 1950, 3, 12}},
+                                         BirthdayCase{"BasicDate", "19500312", Contact{{}, 1950, 3, 12}},
+                                         BirthdayCase{"DateAndTime", "1950-03-12T00:00:00Z", Contact{{}, 1950, 3, 12}},
+                                         BirthdayCase{"BasicDateAndTime", "19500312T000000", Contact{{}, 1950, 3, 12}},
+                                         BirthdayCase{"NoYearBasic", "--0312", Contact{{}, 0, 3, 12}},
+                                         BirthdayCase{"NoYearExtended", "--03-12", Contact{{}, 0, 3, 12}},
+                                         BirthdayCase{"LeapDayWithoutYear", "--0229", Contact{{}, 0, 2, 29}},
+                                         BirthdayCase{"OutlookEnglish", "3/12/1950", Contact{{}, 1950, 3, 12}},
+                                         BirthdayCase{"OutlookGerman", "12.03.1950", Contact{{}, 1950, 3, 12}},
+                                         BirthdayCase{"OutlookNone", "0/0/00", std::nullopt},
+                                         BirthdayCase{"Blanks", "  1950-03-12 ", Contact{{}, 1950, 3, 12}},
+                                         BirthdayCase{"NoSuchDay", "1950-02-30", std::nullopt},
+                                         BirthdayCase{"NoLeapDay", "1951-02-29", std::nullopt},
+                                         BirthdayCase{"YearOnly", "1950", std::nullopt},
+                                         BirthdayCase{"Text", "circa 1800", std::nullopt},
+                                         BirthdayCase{"Empty", "", std::nullopt}),
+                         kerbelin::test::RowName());
 
 struct ExportCase {
     const char *fixture;
@@ -66,21 +64,25 @@ TEST_P(AddressBookTest, ReadsThePeopleAsTheProgramWroteThem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AddressBookTest, testing::Values(
-    // Folded lines, a date with VALUE=date, a date and time, escaped commas, a card without BDAY.
-    ExportCase{"iphone.vcf", {{"Hans Otto Meier", 1950, 3, 12}, {"Sören Groß", 1969, 11, 19}, {"Firma, Beispiel GmbH", 0, 0, 0}}},
-    // Quoted-printable in UTF-8 and ISO-8859-1 with a soft line break; N without FN; no year.
-    ExportCase{"android-2.1.vcf", {{"Björn Paul Köhler", 2001, 8, 7},
-                                   {"Lena Jäger mit einem sehr langen Namen, der weich umbrochen wird", 1996, 2, 29},
-                                   {"Oma", 0, 12, 3}}},
-    ExportCase{"evolution-4.0.vcf", {{"Grete Müller", 1962, 2, 1}, {"Anna Weiß", 0, 6, 15}, {"Opa Karl", 0, 0, 0}}},
-    // A quoted field with a comma and a line break; a person without any date; one without a year.
-    ExportCase{"thunderbird.csv", {{"Jürgen Schröder", 1988, 12, 24}, {"Eva Ohne", 0, 0, 0}, {"Paul Jahrlos", 0, 3, 15}}},
-    ExportCase{"google.csv", {{"Anna Berg", 1980, 3, 20}, {"Meier, Otto", 0, 3, 10}}},
-    ExportCase{"outlook.csv", {{"Tom Eva Ott", 1990, 3, 12}, {"Kein Geburtstag", 0, 0, 0}}},
-    // German Outlook: ";" between fields, Windows-1252.
-    ExportCase{"outlook-deutsch.csv", {{"Jürgen Käthe", 1988, 12, 24}, {"Straße Test", 2000, 1, 1}}},
-    ExportCase{"unbekannt.csv", {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, AddressBookTest,
+    testing::Values(
+        // Folded lines, a date with VALUE=date, a date and time, escaped commas, a card without BDAY.
+        ExportCase{"iphone.vcf",
+                   {{"Hans Otto Meier", 1950, 3, 12}, {"Sören Groß", 1969, 11, 19}, {"Firma, Beispiel GmbH", 0, 0, 0}}},
+        // Quoted-printable in UTF-8 and ISO-8859-1 with a soft line break; N without FN; no year.
+        ExportCase{"android-2.1.vcf",
+                   {{"Björn Paul Köhler", 2001, 8, 7},
+                    {"Lena Jäger mit einem sehr langen Namen, der weich umbrochen wird", 1996, 2, 29},
+                    {"Oma", 0, 12, 3}}},
+        ExportCase{"evolution-4.0.vcf", {{"Grete Müller", 1962, 2, 1}, {"Anna Weiß", 0, 6, 15}, {"Opa Karl", 0, 0, 0}}},
+        // A quoted field with a comma and a line break; a person without any date; one without a year.
+        ExportCase{"thunderbird.csv", {{"Jürgen Schröder", 1988, 12, 24}, {"Eva Ohne", 0, 0, 0}, {"Paul Jahrlos", 0, 3, 15}}},
+        ExportCase{"google.csv", {{"Anna Berg", 1980, 3, 20}, {"Meier, Otto", 0, 3, 10}}},
+        ExportCase{"outlook.csv", {{"Tom Eva Ott", 1990, 3, 12}, {"Kein Geburtstag", 0, 0, 0}}},
+        // German Outlook: ";" between fields, Windows-1252.
+        ExportCase{"outlook-deutsch.csv", {{"Jürgen Käthe", 1988, 12, 24}, {"Straße Test", 2000, 1, 1}}},
+        ExportCase{"unbekannt.csv", {}}),
     [](const auto &row) {
         std::string name = row.param.fixture;
         for (char &c : name) {

@@ -13,13 +13,11 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-struct ParseCase {
-    const char *name;
+struct ParseCase : kerbelin::test::NamedCase {
     QStringList arguments;
     CommandKind kind;
     QString offending;
     QStringList files = {};
-    friend void PrintTo(const ParseCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
@@ -32,33 +30,31 @@ TEST_P(ParseCommandLineTest, NamesTheCommand)
     EXPECT_EQ(command.files, GetParam().files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseCommandLineTest, testing::Values(
-    ParseCase{"NoArgumentShowsTheWindow", {}, CommandKind::ShowWindow, {}},
-    ParseCase{"Help", {"--help"}, CommandKind::Help, {}},
-    ParseCase{"ShortHelp", {"-h"}, CommandKind::Help, {}},
-    ParseCase{"Version", {"--version"}, CommandKind::Version, {}},
-    ParseCase{"Autostart", {"--autostart"}, CommandKind::EnableAutostart, {}},
-    ParseCase{"NoAutostart", {"--no-autostart"}, CommandKind::DisableAutostart, {}},
-    ParseCase{"UnknownOption", {"--autostrat"}, CommandKind::Invalid, "--autostrat"},
-    ParseCase{"PlainWord", {"KERBELIN.TXT"}, CommandKind::Invalid, "KERBELIN.TXT"},
-    ParseCase{"SecondOption", {"--autostart", "--help"}, CommandKind::Invalid, "--help"},
-    ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "-platform"},
-    ParseCase{"ImportOneFile", {"--import", "a.vcf"}, CommandKind::Import, {}, {"a.vcf"}},
-    ParseCase{"ImportSeveralFiles", {"--import", "a.vcf", "b.csv"}, CommandKind::Import, {}, {"a.vcf", "b.csv"}},
-    ParseCase{"ImportWithoutAFile", {"--import"}, CommandKind::Invalid, "--import"},
-    ParseCase{"ExportCalendar", {"--export-ics", "k.ics"}, CommandKind::ExportCalendar, {}, {"k.ics"}},
-    ParseCase{"ExportWithoutAFile", {"--export-ics"}, CommandKind::Invalid, "--export-ics"},
-    ParseCase{"ExportToTwoFiles", {"--export-ics", "a.ics", "b.ics"}, CommandKind::Invalid, "b.ics"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseCommandLineTest,
+    testing::Values(ParseCase{"NoArgumentShowsTheWindow", {}, CommandKind::ShowWindow, {}},
+                    ParseCase{"Help", {"--help"}, CommandKind::Help, {}}, ParseCase{"ShortHelp", {"-h"}, CommandKind::Help, {}},
+                    ParseCase{"Version", {"--version"}, CommandKind::Version, {}},
+                    ParseCase{"Autostart", {"--autostart"}, CommandKind::EnableAutostart, {}},
+                    ParseCase{"NoAutostart", {"--no-autostart"}, CommandKind::DisableAutostart, {}},
+                    ParseCase{"UnknownOption", {"--autostrat"}, CommandKind::Invalid, "--autostrat"},
+                    ParseCase{"PlainWord", {"KERBELIN.TXT"}, CommandKind::Invalid, "KERBELIN.TXT"},
+                    ParseCase{"SecondOption", {"--autostart", "--help"}, CommandKind::Invalid, "--help"},
+                    ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "-platform"},
+                    ParseCase{"ImportOneFile", {"--import", "a.vcf"}, CommandKind::Import, {}, {"a.vcf"}},
+                    ParseCase{"ImportSeveralFiles", {"--import", "a.vcf", "b.csv"}, CommandKind::Import, {}, {"a.vcf", "b.csv"}},
+                    ParseCase{"ImportWithoutAFile", {"--import"}, CommandKind::Invalid, "--import"},
+                    ParseCase{"ExportCalendar", {"--export-ics", "k.ics"}, CommandKind::ExportCalendar, {}, {"k.ics"}},
+                    ParseCase{"ExportWithoutAFile", {"--export-ics"}, CommandKind::Invalid, "--export-ics"},
+                    ParseCase{"ExportToTwoFiles", {"--export-ics", "a.ics", "b.ics"}, CommandKind::Invalid, "b.ics"}),
     kerbelin::test::RowName());
 
 // The Exec and Path lines of an entry, as a launcher reads them back.
-struct EntryCase {
-    const char *name;
+struct EntryCase : kerbelin::test::NamedCase {
     QString program;
     QString folder;
     QString exec;
     QString path;
-    friend void PrintTo(const EntryCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class AutostartEntryTest : public testing::TestWithParam<EntryCase> {};
@@ -71,17 +67,18 @@ TEST_P(AutostartEntryTest, QuotesAndEscapesThePaths)
     EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AutostartEntryTest, testing::Values(
-    EntryCase{"PlainPaths", "/usr/bin/kerbelin", "/home/anna", "\"/usr/bin/kerbelin\"", "/home/anna"},
-    EntryCase{"Blanks", "/opt/mein programm/kerbelin", "/home/anna/Meine Daten",
-              "\"/opt/mein programm/kerbelin\"", "/home/anna/Meine Daten"},
-    EntryCase{"ShellCharacters", "/a/$HOME/`x`/\"q\"/kerbelin", "/a/$b",
-              "\"/a/\\\\$HOME/\\\\`x\\\\`/\\\\\"q\\\\\"/kerbelin\"", "/a/$b"},
-    EntryCase{"FieldCodes", "/a/100%u/kerbelin", "/a/100%u", "\"/a/100%%u/kerbelin\"", "/a/100%u"},
-    EntryCase{"Backslash", "/a\\b/kerbelin", "/a\\b", "\"/a\\\\\\\\b/kerbelin\"", "/a\\\\b"},
-    EntryCase{"LineBreak", "/a\nb/kerbelin", "/a\nb", "\"/a\\nb/kerbelin\"", "/a\\nb"},
-    EntryCase{"LeadingBlankOfTheFolder", "/k", " x", "\"/k\"", "\\sx"},
-    EntryCase{"Umlauts", "/home/jürgen/kerbelin", "/home/jürgen", "\"/home/jürgen/kerbelin\"", "/home/jürgen"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, AutostartEntryTest,
+    testing::Values(EntryCase{"PlainPaths", "/usr/bin/kerbelin", "/home/anna", "\"/usr/bin/kerbelin\"", "/home/anna"},
+                    EntryCase{"Blanks", "/opt/mein programm/kerbelin", "/home/anna/Meine Daten",
+                              "\"/opt/mein programm/kerbelin\"", "/home/anna/Meine Daten"},
+                    EntryCase{"ShellCharacters", "/a/$HOME/`x`/\"q\"/kerbelin", "/a/$b",
+                              "\"/a/\\\\$HOME/\\\\`x\\\\`/\\\\\"q\\\\\"/kerbelin\"", "/a/$b"},
+                    EntryCase{"FieldCodes", "/a/100%u/kerbelin", "/a/100%u", "\"/a/100%%u/kerbelin\"", "/a/100%u"},
+                    EntryCase{"Backslash", "/a\\b/kerbelin", "/a\\b", "\"/a\\\\\\\\b/kerbelin\"", "/a\\\\b"},
+                    EntryCase{"LineBreak", "/a\nb/kerbelin", "/a\nb", "\"/a\\nb/kerbelin\"", "/a\\nb"},
+                    EntryCase{"LeadingBlankOfTheFolder", "/k", " x", "\"/k\"", "\\sx"},
+                    EntryCase{"Umlauts", "/home/jürgen/kerbelin", "/home/jürgen", "\"/home/jürgen/kerbelin\"", "/home/jürgen"}),
     kerbelin::test::RowName());
 
 class RunCommandTest : public testing::Test {

@@ -17,11 +17,9 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-struct WriterCase {
-    const char *name;
+struct WriterCase : kerbelin::test::NamedCase {
     std::function<void(const QString &folder)> write; // in a child process
     QByteArray file; // the list afterwards
-    friend void PrintTo(const WriterCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class FolderLockTest : public testing::TestWithParam<WriterCase> {};

@@ -23,11 +23,9 @@ namespace {
 enum class Saved { List, Settings };
 enum class Why { HardLinked, ReadOnlyFolder };
 
-struct FullDiskCase {
-    const char *name;
+struct FullDiskCase : kerbelin::test::NamedCase {
     Saved saved;
     Why why;
-    friend void PrintTo(const FullDiskCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class FullDiskTest : public testing::TestWithParam<FullDiskCase> {

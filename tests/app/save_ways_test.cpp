@@ -24,13 +24,11 @@ namespace {
 enum class Saved { List, Settings };
 enum class Folder { Writable, ReadOnly };
 
-struct SaveWayCase {
-    const char *name;
+struct SaveWayCase : kerbelin::test::NamedCase {
     Saved saved;
     Folder folder;
-    bool hardLinked;  // a second name for the file, elsewhere
-    bool replaced;    // a new file was put in place (a new inode), not written in place
-    friend void PrintTo(const SaveWayCase &c, std::ostream *out) { *out << c.name; }
+    bool hardLinked; // a second name for the file, elsewhere
+    bool replaced; // a new file was put in place (a new inode), not written in place
 };
 
 class SaveWayTest : public testing::TestWithParam<SaveWayCase> {
@@ -43,8 +41,8 @@ protected:
     void SetUp() override
     {
         // Everyone may enter and read; the file itself is writable by everyone.
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                              | QFile::ExeOther);
+        QFile::setPermissions(dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         QDir().mkpath(folder);
         writeFile(path, GetParam().saved == Saved::List ? "Hans,1.2.1950\n" : "[Aufrufdatum]\nDatum=14.12.2026\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
@@ -52,7 +50,7 @@ protected:
             ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherLink).constData()), 0);
         }
         const auto others = GetParam().folder == Folder::ReadOnly ? QFile::ReadOther | QFile::ExeOther
-                                                                    : QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+                                                                  : QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | others);
     }
 };
@@ -75,7 +73,8 @@ TEST_P(SaveWayTest, SavesAndKeepsEveryName)
     } else {
         const FixedClock clock{QDate(2026, 12, 15)};
         message = messageInChild(test::becomeNobody, [&] { RecordCall(QRect(353, 180, 669, 654), clock, {path, "/x/"}); });
-        expected = "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=180\n[Left]\nLeft=353\n[Width]\nWidth=669\n[Height]\nHeight=654\n";
+        expected =
+            "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=180\n[Left]\nLeft=353\n[Width]\nWidth=669\n[Height]\nHeight=654\n";
     }
     EXPECT_EQ(message, "");
     EXPECT_EQ(readFile(path), expected);
@@ -85,13 +84,15 @@ TEST_P(SaveWayTest, SavesAndKeepsEveryName)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SaveWayTest, testing::Values(
-    SaveWayCase{"ListInAWritableFolderIsReplacedInOneStep", Saved::List, Folder::Writable, false, true},
-    SaveWayCase{"ListInAReadOnlyFolderIsWrittenInPlace", Saved::List, Folder::ReadOnly, false, false},
-    SaveWayCase{"HardLinkedListIsWrittenInPlace", Saved::List, Folder::Writable, true, false},
-    SaveWayCase{"SettingsInAWritableFolderAreReplacedInOneStep", Saved::Settings, Folder::Writable, false, true},
-    SaveWayCase{"SettingsInAReadOnlyConfigFolderAreWrittenInPlace", Saved::Settings, Folder::ReadOnly, false, false},
-    SaveWayCase{"HardLinkedSettingsAreWrittenInPlace", Saved::Settings, Folder::Writable, true, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveWayTest,
+    testing::Values(SaveWayCase{"ListInAWritableFolderIsReplacedInOneStep", Saved::List, Folder::Writable, false, true},
+                    SaveWayCase{"ListInAReadOnlyFolderIsWrittenInPlace", Saved::List, Folder::ReadOnly, false, false},
+                    SaveWayCase{"HardLinkedListIsWrittenInPlace", Saved::List, Folder::Writable, true, false},
+                    SaveWayCase{"SettingsInAWritableFolderAreReplacedInOneStep", Saved::Settings, Folder::Writable, false, true},
+                    SaveWayCase{"SettingsInAReadOnlyConfigFolderAreWrittenInPlace", Saved::Settings, Folder::ReadOnly, false,
+                                false},
+                    SaveWayCase{"HardLinkedSettingsAreWrittenInPlace", Saved::Settings, Folder::Writable, true, false}),
     kerbelin::test::RowName());
 
 } // namespace

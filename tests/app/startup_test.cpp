@@ -20,8 +20,12 @@ protected:
 
     void writeSettings(const QString &lastCall, int callMode)
     {
-        writeFile(places.settings.iniPath, QStringLiteral("[Aufrufdatum]\nDatum=%1\n[Sprachausgabe-Pfad]\nPath=/x/\n"
-                                                          "[Aufruf]\nAufruf=%2\n").arg(lastCall).arg(callMode).toUtf8());
+        writeFile(places.settings.iniPath,
+                  QStringLiteral("[Aufrufdatum]\nDatum=%1\n[Sprachausgabe-Pfad]\nPath=/x/\n"
+                                 "[Aufruf]\nAufruf=%2\n")
+                      .arg(lastCall)
+                      .arg(callMode)
+                      .toUtf8());
     }
     QByteArray settingsFile() const { return test::readFile(places.settings.iniPath); }
     // A start as the program makes one: the settings read once, then the start-up on them.
@@ -48,17 +52,16 @@ TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
     EXPECT_EQ(session.state.announceQueue, QStringList{"Berg"});
     EXPECT_EQ(session.state.announceCount, 2);
     EXPECT_EQ(session.stored, (StoredChoices{"/usr/share/kerbelin/Alphabet/", 0}));
-    EXPECT_EQ(settingsFile(), "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=669\n"
-                              "[Height]\nHeight=654\n[Sprachausgabe-Pfad]\nPath=/usr/share/kerbelin/Alphabet/\n"
-                              "[Aufruf]\nAufruf=0\n");
+    EXPECT_EQ(settingsFile(),
+              "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=669\n"
+              "[Height]\nHeight=654\n[Sprachausgabe-Pfad]\nPath=/usr/share/kerbelin/Alphabet/\n"
+              "[Aufruf]\nAufruf=0\n");
     // The first-start values take effect at the next start only.
     EXPECT_EQ(session.state.speechFolder, "Path");
     EXPECT_FALSE(session.settings.top || session.settings.left || session.settings.width || session.settings.height);
 }
 
-struct CallModeCase {
-    const char *name;
-    friend void PrintTo(const CallModeCase &c, std::ostream *out) { *out << c.name; }
+struct CallModeCase : kerbelin::test::NamedCase {
     QString lastCall;
     int callMode;
     bool exits;
@@ -83,21 +86,23 @@ TEST_P(CallModeTest, OnceADayExitOnlyInModeOne)
     EXPECT_EQ(settingsFile(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CallModeTest, testing::Values(
-    CallModeCase{"EveryStart", "15.12.2026", 0, false, "bei jedem Start"},
-    CallModeCase{"OnceADayRecorded", "15.12.2026", 1, true, "Nur beim ersten Start"},
-    CallModeCase{"OnceADayNotYetRecorded", "14.12.2026", 1, false, "Nur beim ersten Start"},
-    CallModeCase{"ModeTwoNeverExits", "15.12.2026", 2, false, "Nur beim ersten Start"}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, CallModeTest,
+                         testing::Values(CallModeCase{"EveryStart", "15.12.2026", 0, false, "bei jedem Start"},
+                                         CallModeCase{"OnceADayRecorded", "15.12.2026", 1, true, "Nur beim ersten Start"},
+                                         CallModeCase{"OnceADayNotYetRecorded", "14.12.2026", 1, false, "Nur beim ersten Start"},
+                                         CallModeCase{"ModeTwoNeverExits", "15.12.2026", 2, false, "Nur beim ersten Start"}),
+                         kerbelin::test::RowName());
 
 TEST_F(StartupTest, DayAlreadyRecordedOnlyWhenTheSequenceWouldExitQuietly)
 {
     const QDate today(2026, 12, 15);
     const auto recorded = [&] { return DayAlreadyRecorded(ReadSettings(places.settings.iniPath), today); };
     EXPECT_FALSE(recorded()); // no settings: a first start writes
-    const std::tuple<QString, int, bool> cases[] = {
-        {"15.12.2026", 1, true}, {"14.12.2026", 1, false}, {"15.12.2026", 0, false}, {"15.12.2026", 2, false},
-        {"15.12.2026", 257, true}};
+    const std::tuple<QString, int, bool> cases[] = {{"15.12.2026", 1, true},
+                                                    {"14.12.2026", 1, false},
+                                                    {"15.12.2026", 0, false},
+                                                    {"15.12.2026", 2, false},
+                                                    {"15.12.2026", 257, true}};
     for (const auto &[lastCall, callMode, isRecorded] : cases) {
         writeSettings(lastCall, callMode);
         EXPECT_EQ(recorded(), isRecorded) << callMode;
@@ -117,8 +122,9 @@ TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
 
     writeFile(dir.filePath("KERBELIN.TXT"), "Hans Meier,\nAnna,15.12.1990\nOtto,14.12.1980\n");
     writeSettings("kaputt", 0);
-    EXPECT_EQ(start().messages, (QStringList{"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert",
-                                             "Kerbelin.ini, [Aufrufdatum] Datum: 'kaputt' ist kein gültiges Datum"}));
+    EXPECT_EQ(start().messages,
+              (QStringList{"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert",
+                           "Kerbelin.ini, [Aufrufdatum] Datum: 'kaputt' ist kein gültiges Datum"}));
     EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
     EXPECT_EQ(session.found.upcoming.size(), 1);
     EXPECT_TRUE(session.found.missed.lines.isEmpty() && session.found.missed.caption.isEmpty());

@@ -8,9 +8,7 @@ using namespace kerbelin;
 
 namespace {
 
-struct ParseCase {
-    const char *name;
-    friend void PrintTo(const ParseCase &c, std::ostream *out) { *out << c.name; }
+struct ParseCase : kerbelin::test::NamedCase {
     QString line;
     QString rawDateText;
     QString entryDateText;
@@ -31,20 +29,23 @@ TEST_P(ParseListLineTest, ReadsNameAndDate)
     EXPECT_EQ(parsed.error.value_or(QString()), c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseListLineTest, testing::Values(
-    ParseCase{"Dots", "Hans,12.3.1950", "12.3.1950", "12.03.1950", "1950", ""},
-    ParseCase{"Commas", "Hans,12,3,1950", "12.3.1950", "12.03.1950", "1950", ""},
-    ParseCase{"Blanks", "Hans,12. 03. 1950", "12.03.1950", "12.03.1950", "1950", ""},
-    ParseCase{"Remark", "Hans,1.2.1950 (Hochzeit)", "1.2.1950(Hochzeit)", "01.02.1950", "1950", ""},
-    ParseCase{"TwoDigitYear", "Hans,1.2.50", "1.2.50", "01.02.1950", "1950", ""},
-    ParseCase{"NoComma", "Hans Meier", "00.00.0000", "00.00.0000", "0000", ""},
-    ParseCase{"EmptyLine", "", "00.00.0000", "00.00.0000", "0000", ""},
-    ParseCase{"CommaOnly", "Hans Meier,", "", "..", "", "'' ist kein gültiger Integerwert"},
-    ParseCase{"NoYear", "Hans,1.2.", "1.2.", "01.02.", "", "'' ist kein gültiger Integerwert"},
-    ParseCase{"CommaInName", "Meier, Hans, 1.2.1950", "Hans.1.2.1950", "Ha.01.2.19", "2.19", "'2.19' ist kein gültiger Integerwert"},
-    ParseCase{"Tab", "Hans,\t1.2.1950", "\t1.2.1950", "\t1.02.1950", "1950", ""},
-    ParseCase{"DayWithLeadingZeroTooMany", "Hans,001.02.1950", "001.02.1950", "00.02.1950", "1950", ""},
-    ParseCase{"MinusYear", "Hans,1.2.-5", "1.2.-5", "01.02.19-5", "19-5", "'19-5' ist kein gültiger Integerwert"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseListLineTest,
+    testing::Values(ParseCase{"Dots", "Hans,12.3.1950", "12.3.1950", "12.03.1950", "1950", ""},
+                    ParseCase{"Commas", "Hans,12,3,1950", "12.3.1950", "12.03.1950", "1950", ""},
+                    ParseCase{"Blanks", "Hans,12. 03. 1950", "12.03.1950", "12.03.1950", "1950", ""},
+                    ParseCase{"Remark", "Hans,1.2.1950 (Hochzeit)", "1.2.1950(Hochzeit)", "01.02.1950", "1950", ""},
+                    ParseCase{"TwoDigitYear", "Hans,1.2.50", "1.2.50", "01.02.1950", "1950", ""},
+                    ParseCase{"NoComma", "Hans Meier", "00.00.0000", "00.00.0000", "0000", ""},
+                    ParseCase{"EmptyLine", "", "00.00.0000", "00.00.0000", "0000", ""},
+                    ParseCase{"CommaOnly", "Hans Meier,", "", "..", "", "'' ist kein gültiger Integerwert"},
+                    ParseCase{"NoYear", "Hans,1.2.", "1.2.", "01.02.", "", "'' ist kein gültiger Integerwert"},
+                    ParseCase{"CommaInName", "Meier, Hans, 1.2.1950", "Hans.1.2.1950", "Ha.01.2.19", "2.19",
+                              "'2.19' ist kein gültiger Integerwert"},
+                    ParseCase{"Tab", "Hans,\t1.2.1950", "\t1.2.1950", "\t1.02.1950", "1950", ""},
+                    ParseCase{"DayWithLeadingZeroTooMany", "Hans,001.02.1950", "001.02.1950", "00.02.1950", "1950", ""},
+                    ParseCase{"MinusYear", "Hans,1.2.-5", "1.2.-5", "01.02.19-5", "19-5",
+                              "'19-5' ist kein gültiger Integerwert"}),
     kerbelin::test::RowName());
 
 TEST(ParseListLineTest, DisplayNameAndAge)
@@ -61,17 +62,14 @@ TEST(ParseListLineTest, DisplayNameAndAge)
 
 TEST(AgeTextTest, TheNumbersFirstFourCharacters)
 {
-    const std::pair<qint64, const char *> cases[] = {{0, "0"},        {7, "7"},         {10, "10"},
-                                                     {99, "99"},      {100, "100"},     {999, "999"},
-                                                     {1000, "1000"},  {12345, "1234"},  {-5, "-5"},
-                                                     {-797, "-797"},  {-1234, "-123"}};
+    const std::pair<qint64, const char *> cases[] = {{0, "0"},     {7, "7"},       {10, "10"},     {99, "99"},
+                                                     {100, "100"}, {999, "999"},   {1000, "1000"}, {12345, "1234"},
+                                                     {-5, "-5"},   {-797, "-797"}, {-1234, "-123"}};
     for (const auto &[age, text] : cases)
         EXPECT_EQ(AgeTextOf(age).toString(), QLatin1String(text)) << age;
 }
 
-struct SpokenKeyCase {
-    const char *name;
-    friend void PrintTo(const SpokenKeyCase &c, std::ostream *out) { *out << c.name; }
+struct SpokenKeyCase : kerbelin::test::NamedCase {
     QString line;
     QString key;
 };
@@ -83,38 +81,37 @@ TEST_P(SpokenKeyTest, IsTheTextBehindTheSecondBlank)
     EXPECT_EQ(ParseListLine(GetParam().line, 2024, 2026).entry.spokenKey, GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SpokenKeyTest, testing::Values(
-    SpokenKeyCase{"OneWord", "Hans,1.2.1950", "Hans"},
-    SpokenKeyCase{"TwoWords", "Hans Meier,1.2.1950", "Meier"},
-    SpokenKeyCase{"ThreeWords", "Hans Otto Meier,12.3.1950", "Meier"},
-    SpokenKeyCase{"FourWords", "Dr. Hans Otto Meier,1.2.1950", "Otto Meier"},
-    SpokenKeyCase{"BlankAfterComma", "Hans, 1.2.1950", ""},
-    SpokenKeyCase{"RemarkAfterDate", "Hans,1.2.1950 (Hochzeit)", ""},
-    SpokenKeyCase{"Umlauts", "Jürgen Käthe Müller,1.2.1950", "Müller"}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, SpokenKeyTest,
+                         testing::Values(SpokenKeyCase{"OneWord", "Hans,1.2.1950", "Hans"},
+                                         SpokenKeyCase{"TwoWords", "Hans Meier,1.2.1950", "Meier"},
+                                         SpokenKeyCase{"ThreeWords", "Hans Otto Meier,12.3.1950", "Meier"},
+                                         SpokenKeyCase{"FourWords", "Dr. Hans Otto Meier,1.2.1950", "Otto Meier"},
+                                         SpokenKeyCase{"BlankAfterComma", "Hans, 1.2.1950", ""},
+                                         SpokenKeyCase{"RemarkAfterDate", "Hans,1.2.1950 (Hochzeit)", ""},
+                                         SpokenKeyCase{"Umlauts", "Jürgen Käthe Müller,1.2.1950", "Müller"}),
+                         kerbelin::test::RowName());
 
 // Lines meant to trip the fast reading of the snapshot: it must list exactly the lines whose
 // parsed day key equals the day's, with the same results.
-const char TrickyList[] =
-    "Hans,1.2.1950\n"
-    "Grete, 1 . 2 . 1950\r\n"
-    "Otto,1,2,1950\n"
-    "Anna,01.02.1950 (Hochzeit)\n"
-    "Tab,\t1.2.1950\n"
-    "Zero,001.02.1950\n"
-    "Leap,29.2.1960\n"
-    "Ümlaut,29.02.1964\n"
-    "Twodigit,1.2.50\n"
-    "Future,1.1.27\n"
-    "Odd,1.2.1.2\n"
-    "Wide,１.2.1950\n"
-    "Dots,1..2.1950\n"
-    "Cr,1.\r2.1950\n"
-    "Hex,1.2.$7AF\n"
-    "Neg,1.2.-1\n"
-    "NoComma\n"
-    "\n"
-    "Last,31.12.1999";
+const char TrickyList[] = "Hans,1.2.1950\n"
+                          "Grete, 1 . 2 . 1950\r\n"
+                          "Otto,1,2,1950\n"
+                          "Anna,01.02.1950 (Hochzeit)\n"
+                          "Tab,\t1.2.1950\n"
+                          "Zero,001.02.1950\n"
+                          "Leap,29.2.1960\n"
+                          "Ümlaut,29.02.1964\n"
+                          "Twodigit,1.2.50\n"
+                          "Future,1.1.27\n"
+                          "Odd,1.2.1.2\n"
+                          "Wide,１.2.1950\n"
+                          "Dots,1..2.1950\n"
+                          "Cr,1.\r2.1950\n"
+                          "Hex,1.2.$7AF\n"
+                          "Neg,1.2.-1\n"
+                          "NoComma\n"
+                          "\n"
+                          "Last,31.12.1999";
 
 std::vector<QString> bruteForceHits(const QString &content, QStringView key, qint32 year)
 {
@@ -155,7 +152,8 @@ std::vector<QString> everyHit(const BirthdayList &list)
     std::vector<QString> hits;
     for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
         const QString key = day.toString(u"dd.MM");
-        list.forEachOnDay(key, 2024, [&](const DayHit &hit) { hits.push_back(key + u'|' + hit.displayName + u'|' + hit.ageText); });
+        list.forEachOnDay(key, 2024,
+                          [&](const DayHit &hit) { hits.push_back(key + u'|' + hit.displayName + u'|' + hit.ageText); });
     }
     return hits;
 }
@@ -163,9 +161,13 @@ std::vector<QString> everyHit(const BirthdayList &list)
 TEST(BirthdayListTest, TwoThreadsIndexWhatOneThreadIndexes)
 {
     const QString text = QString::fromUtf8(TrickyList);
-    const QByteArray cases[] = {text.toUtf8(), text.toLatin1(), "\xEF\xBB\xBF" + text.toUtf8(),
-                                text.toUtf8() + "\n\x1a\nHinter,1.2.1990\n", "Anna,1.2.1990\r\n\x1a",
-                                "Hans,1.2.1950\nOhne Zeilenende,1.2.1960", ""};
+    const QByteArray cases[] = {text.toUtf8(),
+                                text.toLatin1(),
+                                "\xEF\xBB\xBF" + text.toUtf8(),
+                                text.toUtf8() + "\n\x1a\nHinter,1.2.1990\n",
+                                "Anna,1.2.1990\r\n\x1a",
+                                "Hans,1.2.1950\nOhne Zeilenende,1.2.1960",
+                                ""};
     for (const QByteArray &content : cases) {
         const BirthdayList plain(content, 2026, Parallelism::OneThread);
         const BirthdayList inParts(content, 2026, Parallelism::TwoThreads);

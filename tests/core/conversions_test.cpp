@@ -17,9 +17,7 @@ TEST(ConversionsTest, DateToStrIsGermanWhateverTheLocale)
     QLocale::setDefault(QLocale::c());
 }
 
-struct DateCase {
-    const char *name;
-    friend void PrintTo(const DateCase &c, std::ostream *out) { *out << c.name; }
+struct DateCase : kerbelin::test::NamedCase {
     QString text;
     QDate expected; // invalid: the text is rejected
 };
@@ -36,26 +34,20 @@ TEST_P(StrToDateTest, AcceptsTheGermanFormsOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StrToDateTest, testing::Values(
-    DateCase{"Normal", "15.03.2024", QDate(2024, 3, 15)},
-    DateCase{"ShortDayAndMonth", "5.3.2024", QDate(2024, 3, 5)},
-    DateCase{"TwoDigitYear", "05.03.24", QDate(2024, 3, 5)},
-    DateCase{"LeapDay", "29.02.2024", QDate(2024, 2, 29)},
-    DateCase{"Empty", "", QDate()},
-    DateCase{"NoLeapDay", "29.02.2023", QDate()},
-    DateCase{"NoSuchMonth", "01.13.2024", QDate()},
-    DateCase{"DayZero", "00.01.2024", QDate()},
-    DateCase{"Iso", "2024-03-15", QDate()},
-    DateCase{"NoYear", "1.2.", QDate()},
-    DateCase{"ThreeDigitYear", "1.2.195", QDate()},
-    DateCase{"TrailingText", "15.03.2024x", QDate()},
-    DateCase{"Blank", " 15.03.2024", QDate()},
-    DateCase{"Letters", "ab.cd.efgh", QDate()}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, StrToDateTest,
+                         testing::Values(DateCase{"Normal", "15.03.2024", QDate(2024, 3, 15)},
+                                         DateCase{"ShortDayAndMonth", "5.3.2024", QDate(2024, 3, 5)},
+                                         DateCase{"TwoDigitYear", "05.03.24", QDate(2024, 3, 5)},
+                                         DateCase{"LeapDay", "29.02.2024", QDate(2024, 2, 29)}, DateCase{"Empty", "", QDate()},
+                                         DateCase{"NoLeapDay", "29.02.2023", QDate()},
+                                         DateCase{"NoSuchMonth", "01.13.2024", QDate()},
+                                         DateCase{"DayZero", "00.01.2024", QDate()}, DateCase{"Iso", "2024-03-15", QDate()},
+                                         DateCase{"NoYear", "1.2.", QDate()}, DateCase{"ThreeDigitYear", "1.2.195", QDate()},
+                                         DateCase{"TrailingText", "15.03.2024x", QDate()},
+                                         DateCase{"Blank", " 15.03.2024", QDate()}, DateCase{"Letters", "ab.cd.efgh", QDate()}),
+                         kerbelin::test::RowName());
 
-struct IntegerCase {
-    const char *name;
-    friend void PrintTo(const IntegerCase &c, std::ostream *out) { *out << c.name; }
+struct IntegerCase : kerbelin::test::NamedCase {
     QString text;
     std::optional<qint32> expected;
 };
@@ -67,33 +59,21 @@ TEST_P(ParseIntegerTest, FollowsTheIntegerSyntax)
     EXPECT_EQ(ParseInteger(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseIntegerTest, testing::Values(
-    IntegerCase{"Decimal", "1950", 1950},
-    IntegerCase{"LeadingBlanks", "  42", 42},
-    IntegerCase{"Minus", "-5", -5},
-    IntegerCase{"Plus", "+7", 7},
-    IntegerCase{"Dollar", "$1F", 31},
-    IntegerCase{"LowerX", "x10", 16},
-    IntegerCase{"UpperX", "X10", 16},
-    IntegerCase{"ZeroX", "0x2A8", 680},
-    IntegerCase{"ZeroUpperX", "0X2a8", 680},
-    IntegerCase{"NegativeHex", "-$10", -16},
-    IntegerCase{"HexWrapsIntoSign", "$FFFFFFFF", -1},
-    IntegerCase{"Largest", "2147483647", 2147483647},
-    IntegerCase{"Smallest", "-2147483648", std::numeric_limits<qint32>::min()},
-    IntegerCase{"Empty", "", std::nullopt},
-    IntegerCase{"BlanksOnly", "  ", std::nullopt},
-    IntegerCase{"SignOnly", "-", std::nullopt},
-    IntegerCase{"MinusInside", "19-5", std::nullopt},
-    IntegerCase{"Dot", "2.19", std::nullopt},
-    IntegerCase{"TrailingBlank", "12 ", std::nullopt},
-    IntegerCase{"Tab", "\t5", std::nullopt},
-    IntegerCase{"HexPrefixOnly", "0x", std::nullopt},
-    IntegerCase{"DollarOnly", "$", std::nullopt},
-    IntegerCase{"TooLarge", "2147483648", std::nullopt},
-    IntegerCase{"HexTooLarge", "$100000000", std::nullopt},
-    IntegerCase{"Letters", "abc", std::nullopt},
-    IntegerCase{"ArabicDigits", QString::fromUtf8("١٢"), std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseIntegerTest,
+    testing::Values(IntegerCase{"Decimal", "1950", 1950}, IntegerCase{"LeadingBlanks", "  42", 42},
+                    IntegerCase{"Minus", "-5", -5}, IntegerCase{"Plus", "+7", 7}, IntegerCase{"Dollar", "$1F", 31},
+                    IntegerCase{"LowerX", "x10", 16}, IntegerCase{"UpperX", "X10", 16}, IntegerCase{"ZeroX", "0x2A8", 680},
+                    IntegerCase{"ZeroUpperX", "0X2a8", 680}, IntegerCase{"NegativeHex", "-$10", -16},
+                    IntegerCase{"HexWrapsIntoSign", "$FFFFFFFF", -1}, IntegerCase{"Largest", "2147483647", 2147483647},
+                    IntegerCase{"Smallest", "-2147483648", std::numeric_limits<qint32>::min()},
+                    IntegerCase{"Empty", "", std::nullopt}, IntegerCase{"BlanksOnly", "  ", std::nullopt},
+                    IntegerCase{"SignOnly", "-", std::nullopt}, IntegerCase{"MinusInside", "19-5", std::nullopt},
+                    IntegerCase{"Dot", "2.19", std::nullopt}, IntegerCase{"TrailingBlank", "12 ", std::nullopt},
+                    IntegerCase{"Tab", "\t5", std::nullopt}, IntegerCase{"HexPrefixOnly", "0x", std::nullopt},
+                    IntegerCase{"DollarOnly", "$", std::nullopt}, IntegerCase{"TooLarge", "2147483648", std::nullopt},
+                    IntegerCase{"HexTooLarge", "$100000000", std::nullopt}, IntegerCase{"Letters", "abc", std::nullopt},
+                    IntegerCase{"ArabicDigits", QString::fromUtf8("١٢"), std::nullopt}),
     kerbelin::test::RowName());
 
 TEST(ConversionsTest, StrToIntNamesTheText)

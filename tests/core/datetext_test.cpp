@@ -6,9 +6,7 @@ using namespace kerbelin;
 
 namespace {
 
-struct TextCase {
-    const char *name;
-    friend void PrintTo(const TextCase &c, std::ostream *out) { *out << c.name; }
+struct TextCase : kerbelin::test::NamedCase {
     QString input;
     QString expected;
 };
@@ -20,31 +18,22 @@ TEST_P(NormalizeDateTextTest, GivesTheNormalForm)
     EXPECT_EQ(NormalizeDateText(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NormalizeDateTextTest, testing::Values(
-    TextCase{"Normal", "15.03.2024", "15.03.2024"},
-    TextCase{"OneDigitDayAndMonth", "5.3.2024", "05.03.2024"},
-    TextCase{"TwoDigitYear", "15.03.24", "15.03.2024"},
-    TextCase{"TwoDigitYearIsOfThe2000s", "1.2.85", "01.02.2085"},
-    TextCase{"NineteenFiftyIsNotRecognised", "1.2.50", "01.02.2050"},
-    TextCase{"LongPartsAreCut", "123.4.19501", "12.04.1950"},
-    TextCase{"TrailingTextIgnored", "1.2.1950.x", "01.02.1950"},
-    TextCase{"OneDigitYearKept", "1.2.5", "01.02.5"},
-    TextCase{"NoYear", "1.2.", "01.02."},
-    TextCase{"NoDay", ".5.1950", ".05.1950"},
-    TextCase{"NoDot", "1985", "..1985"},
-    TextCase{"NoDotKeepsFourCharacters", "abcdefgh", "..abcd"},
-    TextCase{"Empty", "", ".."},
-    TextCase{"MinusYearTakes19", "1.2.-5", "01.02.19-5"},
-    TextCase{"IsoFormatNotSupported", "2024-03-15", "..2024"},
-    TextCase{"DotsStayInTheYear", "1.2.3.4", "01.02.3.4"},
-    TextCase{"OneDotOnly", "1.2", "01..2"},
-    TextCase{"ThreeDigitYearKept", "1.2.195", "01.02.195"},
-    TextCase{"UmlautCountsAsOneCharacter", "ü.2.1950", "0ü.02.1950"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormalizeDateTextTest,
+    testing::Values(
+        TextCase{"Normal", "15.03.2024", "15.03.2024"}, TextCase{"OneDigitDayAndMonth", "5.3.2024", "05.03.2024"},
+        TextCase{"TwoDigitYear", "15.03.24", "15.03.2024"}, TextCase{"TwoDigitYearIsOfThe2000s", "1.2.85", "01.02.2085"},
+        TextCase{"NineteenFiftyIsNotRecognised", "1.2.50", "01.02.2050"},
+        TextCase{"LongPartsAreCut", "123.4.19501", "12.04.1950"}, TextCase{"TrailingTextIgnored", "1.2.1950.x", "01.02.1950"},
+        TextCase{"OneDigitYearKept", "1.2.5", "01.02.5"}, TextCase{"NoYear", "1.2.", "01.02."},
+        TextCase{"NoDay", ".5.1950", ".05.1950"}, TextCase{"NoDot", "1985", "..1985"},
+        TextCase{"NoDotKeepsFourCharacters", "abcdefgh", "..abcd"}, TextCase{"Empty", "", ".."},
+        TextCase{"MinusYearTakes19", "1.2.-5", "01.02.19-5"}, TextCase{"IsoFormatNotSupported", "2024-03-15", "..2024"},
+        TextCase{"DotsStayInTheYear", "1.2.3.4", "01.02.3.4"}, TextCase{"OneDotOnly", "1.2", "01..2"},
+        TextCase{"ThreeDigitYearKept", "1.2.195", "01.02.195"}, TextCase{"UmlautCountsAsOneCharacter", "ü.2.1950", "0ü.02.1950"}),
     kerbelin::test::RowName());
 
-struct EntryYearCase {
-    const char *name;
-    friend void PrintTo(const EntryYearCase &c, std::ostream *out) { *out << c.name; }
+struct EntryYearCase : kerbelin::test::NamedCase {
     QString input;
     int todayYear;
     QString expected;
@@ -57,17 +46,17 @@ TEST_P(NormalizeEntryDateTextTest, TwoDigitYearIsTheLatestUpToToday)
     EXPECT_EQ(NormalizeEntryDateText(GetParam().input, GetParam().todayYear), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NormalizeEntryDateTextTest, testing::Values(
-    EntryYearCase{"Fifties", "1.2.50", 2026, "01.02.1950"},
-    EntryYearCase{"RecentYear", "1.2.24", 2026, "01.02.2024"},
-    EntryYearCase{"ThisYear", "1.2.26", 2026, "01.02.2026"},
-    EntryYearCase{"NextYearIsACenturyAgo", "1.1.27", 2026, "01.01.1927"},
-    EntryYearCase{"ZeroZero", "1.2.00", 2026, "01.02.2000"},
-    EntryYearCase{"NinetyNine", "1.2.99", 2026, "01.02.1999"},
-    EntryYearCase{"FourDigitsUnchanged", "1.2.2050", 2026, "01.02.2050"},
-    EntryYearCase{"NotDigitsKeepTheTable", "1.2.-5", 2026, "01.02.19-5"},
-    EntryYearCase{"DigitAndLetterKeepTheTable", "1.2.5a", 2026, "01.02.205a"}),
-    kerbelin::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, NormalizeEntryDateTextTest,
+                         testing::Values(EntryYearCase{"Fifties", "1.2.50", 2026, "01.02.1950"},
+                                         EntryYearCase{"RecentYear", "1.2.24", 2026, "01.02.2024"},
+                                         EntryYearCase{"ThisYear", "1.2.26", 2026, "01.02.2026"},
+                                         EntryYearCase{"NextYearIsACenturyAgo", "1.1.27", 2026, "01.01.1927"},
+                                         EntryYearCase{"ZeroZero", "1.2.00", 2026, "01.02.2000"},
+                                         EntryYearCase{"NinetyNine", "1.2.99", 2026, "01.02.1999"},
+                                         EntryYearCase{"FourDigitsUnchanged", "1.2.2050", 2026, "01.02.2050"},
+                                         EntryYearCase{"NotDigitsKeepTheTable", "1.2.-5", 2026, "01.02.19-5"},
+                                         EntryYearCase{"DigitAndLetterKeepTheTable", "1.2.5a", 2026, "01.02.205a"}),
+                         kerbelin::test::RowName());
 
 TEST(DateTextTest, RenderingsOfOneDayShareTheKey)
 {

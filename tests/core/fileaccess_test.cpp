@@ -29,11 +29,9 @@ namespace {
 
 enum class Kind { Fifo, Socket, LinkToDevice, Folder };
 
-struct KindCase {
-    const char *name;
+struct KindCase : kerbelin::test::NamedCase {
     Kind kind;
     const char *message; // %1: the full path
-    friend void PrintTo(const KindCase &c, std::ostream *out) { *out << c.name; }
 };
 
 // Makes `path` the thing of the given kind; false where this system does not allow it.
@@ -125,10 +123,8 @@ TEST(FileAccessTest, AFileLargerThanAnyListIsRefusedUnread)
     EXPECT_EQ(test::thrownMessage([&] { ReadRegularFile(path, 10); }), path + " ist größer als 0 MiB und wird nicht gelesen");
 }
 
-struct InPlaceCase {
-    const char *name;
+struct InPlaceCase : kerbelin::test::NamedCase {
     QByteArray before, after;
-    friend void PrintTo(const InPlaceCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class InPlaceWriteTest : public testing::TestWithParam<InPlaceCase> {};

@@ -11,12 +11,10 @@ QStringList lines(const char *text)
     return QString::fromUtf8(text).split(u'|', Qt::SkipEmptyParts);
 }
 
-struct MergeCase {
-    const char *name;
+struct MergeCase : kerbelin::test::NamedCase {
     const char *base, *ours, *theirs; // lines separated by "|"
     const char *merged;
     QList<qsizetype> conflicts;
-    friend void PrintTo(const MergeCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class LineMergeTest : public testing::TestWithParam<MergeCase> {};

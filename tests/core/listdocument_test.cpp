@@ -16,13 +16,11 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-struct RoundTripCase {
-    const char *name;
+struct RoundTripCase : kerbelin::test::NamedCase {
     QByteArray bytes;
     QString text; // as the editor shows it
     QString edited; // a changed text
     QByteArray afterEdit; // what saving the changed text writes
-    friend void PrintTo(const RoundTripCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class ListDocumentRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
@@ -85,8 +83,7 @@ TEST(ListDocumentTest, AFolderIsNoList)
 }
 
 // The editor saves over a list that another program wrote since it was loaded.
-struct OtherWriterCase {
-    const char *name;
+struct OtherWriterCase : kerbelin::test::NamedCase {
     QByteArray loaded; // the list when the editor loaded it
     QString edited; // the editor's text
     QByteArray meantime; // what another writer left in the file
@@ -95,7 +92,6 @@ struct OtherWriterCase {
     QString text; // what the save reports as its text (on a conflict, the editor's new text:
                   // both sides' lines where they met)
     QList<qsizetype> conflicts;
-    friend void PrintTo(const OtherWriterCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class OtherWriterTest : public testing::TestWithParam<OtherWriterCase> {};
@@ -185,14 +181,12 @@ TEST(ListDocumentTest, AWindows1252ListThatBecomesUtf8SaysWhy)
 }
 
 // A load or save that fails: its message, and the list as it was.
-struct FailureCase {
-    const char *name;
+struct FailureCase : kerbelin::test::NamedCase {
     QByteArray list; // the list file before
     std::function<void(QString)> prepare; // on the list's folder, in the test
     std::function<void()> inChild; // limits for the failing step, in a child process
     bool save; // the step: a save of "Otto,1.1.1970", else a load
     QString message; // "%1" is the list's path
-    friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class ListDocumentFailureTest : public testing::TestWithParam<FailureCase> {};

@@ -10,9 +10,9 @@
 #include <sys/resource.h>
 
 using namespace kerbelin;
+using kerbelin::test::messageInChild;
 using kerbelin::test::readFixture;
 using kerbelin::test::thrownMessage;
-using kerbelin::test::messageInChild;
 using kerbelin::test::writeFile;
 
 namespace {
@@ -43,20 +43,21 @@ TEST_P(ListLineRulesTest, ReadsTheLinesAsWritten)
     EXPECT_EQ(linesOnFirstOfFebruary(content), GetParam().hits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ListLineRulesTest, testing::Values(
-    // A lone CR is dropped from the line; CR LF and LF end lines; the last needs no line end.
-    LineRuleCase{"cr_alone.txt", 4, {"HansMeier/74", "Grete Bauer/64", "Otto/54"}},
-    // A Ctrl-Z where a line begins ends the file; inside a line it is an ordinary character.
-    LineRuleCase{"ctrl_z.txt", 2, {"An\x1ana/84", "Hans/74"}},
-    LineRuleCase{"no_final_line_end.txt", 2, {"Hans/74", "Grete/64"}},
-    // UTF-8 with its byte order mark skipped; Windows-1252 when not valid UTF-8.
-    LineRuleCase{"bom_utf8.txt", 2, {"Jürgen Müller/74", "Ömer Äß/64"}},
-    LineRuleCase{"windows1252.txt", 2, {"Jürgen Müller/74", "€uro Straße/64"}},
-    LineRuleCase{"bom_then_windows1252.txt", 2, {"ï»¿Hans/74", "Müller/64"}}),
-    [](const auto &row) {
-        std::string name = row.param.fixture;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ListLineRulesTest,
+                         testing::Values(
+                             // A lone CR is dropped from the line; CR LF and LF end lines; the last needs no line end.
+                             LineRuleCase{"cr_alone.txt", 4, {"HansMeier/74", "Grete Bauer/64", "Otto/54"}},
+                             // A Ctrl-Z where a line begins ends the file; inside a line it is an ordinary character.
+                             LineRuleCase{"ctrl_z.txt", 2, {"An\x1ana/84", "Hans/74"}},
+                             LineRuleCase{"no_final_line_end.txt", 2, {"Hans/74", "Grete/64"}},
+                             // UTF-8 with its byte order mark skipped; Windows-1252 when not valid UTF-8.
+                             LineRuleCase{"bom_utf8.txt", 2, {"Jürgen Müller/74", "Ömer Äß/64"}},
+                             LineRuleCase{"windows1252.txt", 2, {"Jürgen Müller/74", "€uro Straße/64"}},
+                             LineRuleCase{"bom_then_windows1252.txt", 2, {"ï»¿Hans/74", "Müller/64"}}),
+                         [](const auto &row) {
+                             std::string name = row.param.fixture;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST(ListFileTest, EmptyFileHasNoLines)
 {
@@ -93,10 +94,10 @@ TEST(ListFileTest, Utf8Validation)
     EXPECT_TRUE(IsValidUtf8(QByteArrayView()));
     EXPECT_TRUE(IsValidUtf8("M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x8e\x82"));
     EXPECT_FALSE(IsValidUtf8("M\xfcller"));
-    EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));         // overlong
-    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));     // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xc0\xaf")); // overlong
+    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80")); // surrogate
     EXPECT_FALSE(IsValidUtf8("\xf4\x90\x80\x80")); // beyond U+10FFFF
-    EXPECT_FALSE(IsValidUtf8("abc\xe2\x82"));      // cut short at the end
+    EXPECT_FALSE(IsValidUtf8("abc\xe2\x82")); // cut short at the end
 }
 
 TEST(ListFileTest, Utf8CheckAgreesWithQtsAtEveryPlaceInABlock)
@@ -105,9 +106,9 @@ TEST(ListFileTest, Utf8CheckAgreesWithQtsAtEveryPlaceInABlock)
     // and on quickly again behind any other character: each piece, valid or not, at every offset
     // of two blocks between umlauts and plain text, behind a euro sign or not, must be judged as
     // Qt judges it.
-    const QByteArray pieces[] = {"\xc3\xbc", "\xc3", "\xbc", "\xc3\xbc\xc3", "\xdf\xbf", "\xc2\x80", "\xc1\xbf",
-                                 "\xe2\x82\xac", "\xe2\x82", "\xed\xa0\x80", "\xf0\x9f\x8e\x82", "\xf4\x90\x80\x80",
-                                 "\xff", "\xc3\xc3\xbc"};
+    const QByteArray pieces[] = {"\xc3\xbc", "\xc3",         "\xbc",     "\xc3\xbc\xc3", "\xdf\xbf",         "\xc2\x80",
+                                 "\xc1\xbf", "\xe2\x82\xac", "\xe2\x82", "\xed\xa0\x80", "\xf0\x9f\x8e\x82", "\xf4\x90\x80\x80",
+                                 "\xff",     "\xc3\xc3\xbc"};
     const QByteArray german = QByteArray("M\xc3\xbcller J\xc3\xa4ger Wei\xc3\x9f ").repeated(8);
     for (const QByteArray &piece : pieces) {
         for (int offset = 0; offset < 80; ++offset) {
@@ -147,7 +148,8 @@ TEST(ListFileTest, OpenErrorsByCause)
               "Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT"));
     EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("plain/KERBELIN.TXT")); }),
               "Ungültiger Dateiname: " + dir.filePath("plain/KERBELIN.TXT"));
-    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("folder")); }), "Dateizugriff verweigert: " + dir.filePath("folder"));
+    EXPECT_EQ(thrownMessage([&] { ReadWholeFile(dir.filePath("folder")); }),
+              "Dateizugriff verweigert: " + dir.filePath("folder"));
     // Reading address 0 of one's own memory fails with EIO.
     EXPECT_EQ(thrownMessage([&] { ReadWholeFile("/proc/self/mem"); }), "E/A-Fehler 5: /proc/self/mem");
 

@@ -18,7 +18,10 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-BirthdayList listOf(const char *content) { return BirthdayList(QByteArray(content), 2026); }
+BirthdayList listOf(const char *content)
+{
+    return BirthdayList(QByteArray(content), 2026);
+}
 
 // Twelve people on 12 March: "Person Nummer P1" to "P12".
 QByteArray fullDay()
@@ -43,13 +46,11 @@ QStringList fullDayKeys()
     return keys;
 }
 
-struct TodayCase {
-    const char *name;
+struct TodayCase : kerbelin::test::NamedCase {
     QDate today;
     QByteArray list;
     QStringList lines; // today's birthdays as shown
-    QStringList keys;  // their spoken keys
-    friend void PrintTo(const TodayCase &c, std::ostream *out) { *out << c.name; }
+    QStringList keys; // their spoken keys
 };
 
 class ScanTodayTest : public testing::TestWithParam<TodayCase> {};
@@ -62,27 +63,31 @@ TEST_P(ScanTodayTest, ShowsTodaysBirthdaysWithTheirKeys)
     EXPECT_EQ(found.spokenKeys, c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScanTodayTest, testing::Values(
-    TodayCase{"EmptyList", QDate(2024, 3, 12), "", {}, {}},
-    TodayCase{"NoBirthdayToday", QDate(2024, 3, 12), "Hans,1.2.1950\nGrete,13.3.1960\n", {}, {}},
-    TodayCase{"BirthdaysInFileOrderWithTheirKeys", QDate(2024, 3, 12),
-              "Hans Otto Meier,12.3.1950\nAnna,1.1.1990\nDr. Eva Maria Roth,12,03,2000\n",
-              {"Hans Otto Meier  74 Jahre", "Dr. Eva Maria Roth  24 Jahre"}, {"Meier", "Maria Roth"}},
-    TodayCase{"EveryKeyOfAFullDayIsQueued", QDate(2024, 3, 12), fullDay(), fullDayLines(), fullDayKeys()},
-    TodayCase{"ABadLineNoLongerHidesTheOthers", QDate(2024, 3, 12), "Hans Meier,\nGrete,12.3.1960\n",
-              {"Grete  64 Jahre"}, {"Grete"}},
-    TodayCase{"LeapDayInALeapYear", QDate(2024, 2, 29), "Lena,29.2.1960\n", {"Lena  64 Jahre"}, {"Lena"}},
-    TodayCase{"NoLeapDayOnTheLast28February", QDate(2023, 2, 28), "Lena,29.2.1960\n", {}, {}},
-    TodayCase{"NoLeapDayOnTheFirstOfMarch", QDate(2023, 3, 1), "Lena,29.2.1960\n", {}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanTodayTest,
+    testing::Values(TodayCase{"EmptyList", QDate(2024, 3, 12), "", {}, {}},
+                    TodayCase{"NoBirthdayToday", QDate(2024, 3, 12), "Hans,1.2.1950\nGrete,13.3.1960\n", {}, {}},
+                    TodayCase{"BirthdaysInFileOrderWithTheirKeys",
+                              QDate(2024, 3, 12),
+                              "Hans Otto Meier,12.3.1950\nAnna,1.1.1990\nDr. Eva Maria Roth,12,03,2000\n",
+                              {"Hans Otto Meier  74 Jahre", "Dr. Eva Maria Roth  24 Jahre"},
+                              {"Meier", "Maria Roth"}},
+                    TodayCase{"EveryKeyOfAFullDayIsQueued", QDate(2024, 3, 12), fullDay(), fullDayLines(), fullDayKeys()},
+                    TodayCase{"ABadLineNoLongerHidesTheOthers",
+                              QDate(2024, 3, 12),
+                              "Hans Meier,\nGrete,12.3.1960\n",
+                              {"Grete  64 Jahre"},
+                              {"Grete"}},
+                    TodayCase{"LeapDayInALeapYear", QDate(2024, 2, 29), "Lena,29.2.1960\n", {"Lena  64 Jahre"}, {"Lena"}},
+                    TodayCase{"NoLeapDayOnTheLast28February", QDate(2023, 2, 28), "Lena,29.2.1960\n", {}, {}},
+                    TodayCase{"NoLeapDayOnTheFirstOfMarch", QDate(2023, 3, 1), "Lena,29.2.1960\n", {}, {}}),
     kerbelin::test::RowName());
 
-struct UpcomingCase {
-    const char *name;
+struct UpcomingCase : kerbelin::test::NamedCase {
     QDate today;
     const char *list;
-    QStringList lines;      // the upcoming birthdays as shown
+    QStringList lines; // the upcoming birthdays as shown
     QString lastDaySearched;
-    friend void PrintTo(const UpcomingCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class SearchUpcomingTest : public testing::TestWithParam<UpcomingCase> {};
@@ -96,32 +101,43 @@ TEST_P(SearchUpcomingTest, ListsTheNextFiveBirthdays)
     EXPECT_EQ(search.upcomingCount, c.lines.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SearchUpcomingTest, testing::Values(
-    UpcomingCase{"StopsOnTheDayOfTheFifthBirthday", QDate(2024, 3, 12),
-                 "F,20.3.1990\nA,13.3.1990\nToday,12.3.1990\nB,14.3.1990\nC,16.3.1990\nD,18.3.1990\nE,19.3.1990\n",
-                 {"A  34 Jahre am 13.03.", "B  34 Jahre am 14.03.", "C  34 Jahre am 16.03.", "D  34 Jahre am 18.03.",
-                  "E  34 Jahre am 19.03."},
-                 "19.03.2024"},
-    UpcomingCase{"FifthBirthdaySharingItsDayListsAll", QDate(2024, 3, 12),
-                 "A,13.3.1990\nB,14.3.1990\nC,15.3.1990\nD,16.3.1990\nE1,17.3.1990\nE2,17.3.1991\nF,18.3.1990\n",
-                 {"A  34 Jahre am 13.03.", "B  34 Jahre am 14.03.", "C  34 Jahre am 15.03.", "D  34 Jahre am 16.03.",
-                  "E1  34 Jahre am 17.03.", "E2  33 Jahre am 17.03."},
-                 "17.03.2024"},
-    // A short list is searched for one year, the day before today's date next year the last.
-    UpcomingCase{"EmptyListSearchesOneYear", QDate(2024, 3, 12), "", {}, "11.03.2025"},
-    UpcomingCase{"TodaysBirthdayIsNotUpcomingNotEvenNextYear", QDate(2024, 3, 12), "Hans,12.3.1950\n", {}, "11.03.2025"},
-    UpcomingCase{"ShortListListsEachEntryOnce", QDate(2024, 3, 12), "Hans,13.3.1950\nOtto,11.3.1960\nNoDate\n",
-                 {"Hans  74 Jahre am 13.03.", "Otto  65 Jahre am 11.03."}, "11.03.2025"},
-    // 2027 has no 29 February; a two-digit 27 is 1927, also when a day of 2027 is evaluated.
-    UpcomingCase{"NoLeapDayInTheComingYear", QDate(2026, 12, 15), "Lena,29.2.1960\nFuture,1.1.27\n",
-                 {"Future  100 Jahre am 01.01."}, "14.12.2027"},
-    UpcomingCase{"LeapDayAndTheNextYearsAges", QDate(2027, 12, 15), "Lena,29.2.1960\nFuture,1.1.27\n",
-                 {"Future  101 Jahre am 01.01.", "Lena  68 Jahre am 29.02."}, "14.12.2028"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchUpcomingTest,
+    testing::Values(
+        UpcomingCase{"StopsOnTheDayOfTheFifthBirthday",
+                     QDate(2024, 3, 12),
+                     "F,20.3.1990\nA,13.3.1990\nToday,12.3.1990\nB,14.3.1990\nC,16.3.1990\nD,18.3.1990\nE,19.3.1990\n",
+                     {"A  34 Jahre am 13.03.", "B  34 Jahre am 14.03.", "C  34 Jahre am 16.03.", "D  34 Jahre am 18.03.",
+                      "E  34 Jahre am 19.03."},
+                     "19.03.2024"},
+        UpcomingCase{"FifthBirthdaySharingItsDayListsAll",
+                     QDate(2024, 3, 12),
+                     "A,13.3.1990\nB,14.3.1990\nC,15.3.1990\nD,16.3.1990\nE1,17.3.1990\nE2,17.3.1991\nF,18.3.1990\n",
+                     {"A  34 Jahre am 13.03.", "B  34 Jahre am 14.03.", "C  34 Jahre am 15.03.", "D  34 Jahre am 16.03.",
+                      "E1  34 Jahre am 17.03.", "E2  33 Jahre am 17.03."},
+                     "17.03.2024"},
+        // A short list is searched for one year, the day before today's date next year the last.
+        UpcomingCase{"EmptyListSearchesOneYear", QDate(2024, 3, 12), "", {}, "11.03.2025"},
+        UpcomingCase{"TodaysBirthdayIsNotUpcomingNotEvenNextYear", QDate(2024, 3, 12), "Hans,12.3.1950\n", {}, "11.03.2025"},
+        UpcomingCase{"ShortListListsEachEntryOnce",
+                     QDate(2024, 3, 12),
+                     "Hans,13.3.1950\nOtto,11.3.1960\nNoDate\n",
+                     {"Hans  74 Jahre am 13.03.", "Otto  65 Jahre am 11.03."},
+                     "11.03.2025"},
+        // 2027 has no 29 February; a two-digit 27 is 1927, also when a day of 2027 is evaluated.
+        UpcomingCase{"NoLeapDayInTheComingYear",
+                     QDate(2026, 12, 15),
+                     "Lena,29.2.1960\nFuture,1.1.27\n",
+                     {"Future  100 Jahre am 01.01."},
+                     "14.12.2027"},
+        UpcomingCase{"LeapDayAndTheNextYearsAges",
+                     QDate(2027, 12, 15),
+                     "Lena,29.2.1960\nFuture,1.1.27\n",
+                     {"Future  101 Jahre am 01.01.", "Lena  68 Jahre am 29.02."},
+                     "14.12.2028"}),
     kerbelin::test::RowName());
 
-struct MissedCase {
-    const char *name;
-    friend void PrintTo(const MissedCase &c, std::ostream *out) { *out << c.name; }
+struct MissedCase : kerbelin::test::NamedCase {
     QDate today;
     QString lastCall;
     QStringList missed;
@@ -130,13 +146,12 @@ struct MissedCase {
 
 class SearchMissedTest : public testing::TestWithParam<MissedCase> {};
 
-const char MissedList[] =
-    "Dezember,30.12.1950\n"
-    "Silvester,31.12.1960\n"
-    "Neujahr,1.1.1970\n"
-    "Zweiter,2.1.1980\n"
-    "Dritter,3.1.1990\n"
-    "Vierter,4.1.2000\n";
+const char MissedList[] = "Dezember,30.12.1950\n"
+                          "Silvester,31.12.1960\n"
+                          "Neujahr,1.1.1970\n"
+                          "Zweiter,2.1.1980\n"
+                          "Dritter,3.1.1990\n"
+                          "Vierter,4.1.2000\n";
 
 TEST_P(SearchMissedTest, ListsTheDaysSinceTheLastCall)
 {
@@ -148,23 +163,33 @@ TEST_P(SearchMissedTest, ListsTheDaysSinceTheLastCall)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SearchMissedTest, testing::Values(
-    MissedCase{"Yesterday", QDate(2025, 1, 4), "03.01.2025", {"Dritter  35 Jahre am 03.01."},
-               "verschlafene Termine seit 03.01.2025"},
-    MissedCase{"ThreeDaysAgoInOrder", QDate(2025, 1, 4), "01.01.2025",
-               {"Neujahr  55 Jahre am 01.01.", "Zweiter  45 Jahre am 02.01.", "Dritter  35 Jahre am 03.01."},
-               "verschlafene Termine seit 01.01.2025"},
-    MissedCase{"JanuaryAfterDecember", QDate(2025, 1, 2), "30.12.2024",
-               {"Dezember  74 Jahre am 30.12.", "Silvester  64 Jahre am 31.12.", "Neujahr  55 Jahre am 01.01."},
-               "verschlafene Termine seit 30.12.2024"},
-    MissedCase{"NothingInBetween", QDate(2025, 3, 1), "10.02.2025", {}, "verschlafene Termine seit 10.02.2025"},
-    MissedCase{"LastCallToday", QDate(2025, 1, 4), "04.01.2025", {}, QString()},
-    MissedCase{"LastCallAfterToday", QDate(2025, 1, 4), "01.01.2026", {}, QString()},
-    MissedCase{"NoCallRecordedYet", QDate(2025, 1, 4), "", {}, QString()},
-    MissedCase{"LongAgoSearchesTheLastYear", QDate(2025, 1, 3), "01.01.2020",
-               {"Vierter  24 Jahre am 04.01.", "Dezember  74 Jahre am 30.12.", "Silvester  64 Jahre am 31.12.",
-                "Neujahr  55 Jahre am 01.01.", "Zweiter  45 Jahre am 02.01."},
-               "verschlafene Termine seit 01.01.2020"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchMissedTest,
+    testing::Values(MissedCase{"Yesterday",
+                               QDate(2025, 1, 4),
+                               "03.01.2025",
+                               {"Dritter  35 Jahre am 03.01."},
+                               "verschlafene Termine seit 03.01.2025"},
+                    MissedCase{"ThreeDaysAgoInOrder",
+                               QDate(2025, 1, 4),
+                               "01.01.2025",
+                               {"Neujahr  55 Jahre am 01.01.", "Zweiter  45 Jahre am 02.01.", "Dritter  35 Jahre am 03.01."},
+                               "verschlafene Termine seit 01.01.2025"},
+                    MissedCase{"JanuaryAfterDecember",
+                               QDate(2025, 1, 2),
+                               "30.12.2024",
+                               {"Dezember  74 Jahre am 30.12.", "Silvester  64 Jahre am 31.12.", "Neujahr  55 Jahre am 01.01."},
+                               "verschlafene Termine seit 30.12.2024"},
+                    MissedCase{"NothingInBetween", QDate(2025, 3, 1), "10.02.2025", {}, "verschlafene Termine seit 10.02.2025"},
+                    MissedCase{"LastCallToday", QDate(2025, 1, 4), "04.01.2025", {}, QString()},
+                    MissedCase{"LastCallAfterToday", QDate(2025, 1, 4), "01.01.2026", {}, QString()},
+                    MissedCase{"NoCallRecordedYet", QDate(2025, 1, 4), "", {}, QString()},
+                    MissedCase{"LongAgoSearchesTheLastYear",
+                               QDate(2025, 1, 3),
+                               "01.01.2020",
+                               {"Vierter  24 Jahre am 04.01.", "Dezember  74 Jahre am 30.12.", "Silvester  64 Jahre am 31.12.",
+                                "Neujahr  55 Jahre am 01.01.", "Zweiter  45 Jahre am 02.01."},
+                               "verschlafene Termine seit 01.01.2020"}),
     kerbelin::test::RowName());
 
 TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
@@ -189,7 +214,9 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
     }
     const Row rows[] = {
         {"M\xFCller,3.1.1990\nOtto,2.1.1980\n", {"Otto  45 Jahre am 02.01.", "Müller  35 Jahre am 03.01."}},
-        {"Ca\rrl,3.1.1990\n\xC3\x9C" "bel,3.1.1991\n", {"Carl  35 Jahre am 03.01.", "Übel  34 Jahre am 03.01."}},
+        {"Ca\rrl,3.1.1990\n\xC3\x9C"
+         "bel,3.1.1991\n",
+         {"Carl  35 Jahre am 03.01.", "Übel  34 Jahre am 03.01."}},
         {",3.1.1990\n", {"  35 Jahre am 03.01."}},
         {fullDay, fullDayLines},
     };
@@ -211,7 +238,10 @@ QByteArray longListContent()
     return content;
 }
 
-BirthdayList longListOnEveryDay() { return BirthdayList(longListContent(), 2026); }
+BirthdayList longListOnEveryDay()
+{
+    return BirthdayList(longListContent(), 2026);
+}
 
 TEST(SearchMissedTest, ALongListListsItsDaysInOrder)
 {
@@ -275,8 +305,8 @@ TEST_F(EvaluateListTest, SkippedLinesSurviveALaterFailure)
 // a long one, whose missed year has tens of thousands of lines.
 TEST_F(EvaluateListTest, TheThreadedPathsFindWhatThePlainPathFinds)
 {
-    for (const QByteArray &content : {QByteArray("Hans Meier,\nAnna,4.1.1990\nOtto,\xfc,5.1.80\nGrete,3.1.1960\n"),
-                                      longListContent()}) {
+    for (const QByteArray &content :
+         {QByteArray("Hans Meier,\nAnna,4.1.1990\nOtto,\xfc,5.1.80\nGrete,3.1.1960\n"), longListContent()}) {
         writeFile(listPath, content);
         ListEvaluation plain;
         EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", plain, Parallelism::OneThread);
@@ -294,8 +324,8 @@ TEST_F(EvaluateListTest, TheThreadedPathsFindWhatThePlainPathFinds)
 TEST_F(EvaluateListTest, NoSecondThreadFallsBackToOne)
 {
     writeFile(listPath, longListContent());
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                          | QFile::ExeOther); // for nobody
+    QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther); // for nobody
     ListEvaluation plain;
     EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", plain, Parallelism::OneThread);
     const QString outcome = test::messageInChild(

@@ -16,14 +16,12 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-struct SequenceCase {
-    const char *name;
-    QStringList files;  // in the speech folder
-    QString folder;     // relative to the temporary folder; "/" for the folder itself
+struct SequenceCase : kerbelin::test::NamedCase {
+    QStringList files; // in the speech folder
+    QString folder; // relative to the temporary folder; "/" for the folder itself
     QStringList queue;
     int announceCount;
     QStringList sounds; // file names, "-" for the stand-in tone
-    friend void PrintTo(const SequenceCase &c, std::ostream *out) { *out << c.name; }
 };
 
 const QStringList Alphabet = {"Kerbelin.wav", "Und.wav", "T.wav", "o.WAV", "m.wav", "E.wav", "v.wav", "a.wav", "ü.wav", "1.wav"};
@@ -44,30 +42,73 @@ TEST_P(AnnouncementSequenceTest, WorksOutTheFilesInPlayingOrder)
     EXPECT_EQ(sounds, c.sounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AnnouncementSequenceTest, testing::Values(
-    SequenceCase{"OneKey", Alphabet, "Alphabet/", {"Tom"}, 2,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/o.WAV", "Alphabet/m.wav"}},
-    SequenceCase{"ThreeKeysJoined", Alphabet, "Alphabet/", {"Tom", "Eva", "Ma"}, 4,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/o.WAV", "Alphabet/m.wav", "Alphabet/Und.wav",
-                  "Alphabet/E.wav", "Alphabet/v.wav", "Alphabet/a.wav", "Alphabet/Und.wav", "Alphabet/m.wav", "Alphabet/a.wav"}},
-    SequenceCase{"CountLimitsTheKeys", Alphabet, "Alphabet/", {"Tom", "Eva"}, 2,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/o.WAV", "Alphabet/m.wav"}},
-    SequenceCase{"CaseIsIgnoredExactWins", Alphabet + QStringList{"t.wav"}, "Alphabet/", {"Tt"}, 2,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/t.wav"}},
-    SequenceCase{"MissingCharactersPassedOver", Alphabet, "Alphabet/", {"Müller 1x"}, 2,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/m.wav", "Alphabet/ü.wav", "Alphabet/E.wav", "Alphabet/1.wav"}},
-    SequenceCase{"EmptyKeyStillJoined", Alphabet, "Alphabet/", {"", "Eva"}, 3,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/Und.wav", "Alphabet/E.wav", "Alphabet/v.wav", "Alphabet/a.wav"}},
-    SequenceCase{"CharacterTwice", Alphabet, "Alphabet/", {"Otto"}, 2,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/o.WAV", "Alphabet/T.wav", "Alphabet/T.wav", "Alphabet/o.WAV"}},
-    SequenceCase{"PathCharactersStayInside", Alphabet + QStringList{"..wav"}, "Alphabet/", {"/..a"}, 2,
-                 {"Alphabet/Kerbelin.wav", "Alphabet/..wav", "Alphabet/..wav", "Alphabet/a.wav"}},
-    SequenceCase{"NoWaveFilesNoKeysStandIns", {"liesmich.txt"}, "Alphabet/", {"Tom", "Eva"}, 3, {"-", "-"}},
-    SequenceCase{"MissingGreetingAndJoin", {"T.wav", "E.wav"}, "Alphabet/", {"T", "E"}, 3,
-                 {"-", "Alphabet/T.wav", "-", "Alphabet/E.wav"}},
-    SequenceCase{"FolderWithoutFinalSlashIsAPrefix", {"AlphabetKerbelin.wav", "AlphabetT.wav"}, "Alphabet/Alphabet", {"Tom"}, 2,
-                 {"Alphabet/AlphabetKerbelin.wav", "Alphabet/AlphabetT.wav"}},
-    SequenceCase{"FirstStartFolderText", Alphabet, "Path", {"Tom"}, 2, {"-"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnnouncementSequenceTest,
+    testing::Values(
+        SequenceCase{"OneKey",
+                     Alphabet,
+                     "Alphabet/",
+                     {"Tom"},
+                     2,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/o.WAV", "Alphabet/m.wav"}},
+        SequenceCase{"ThreeKeysJoined",
+                     Alphabet,
+                     "Alphabet/",
+                     {"Tom", "Eva", "Ma"},
+                     4,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/o.WAV", "Alphabet/m.wav", "Alphabet/Und.wav",
+                      "Alphabet/E.wav", "Alphabet/v.wav", "Alphabet/a.wav", "Alphabet/Und.wav", "Alphabet/m.wav",
+                      "Alphabet/a.wav"}},
+        SequenceCase{"CountLimitsTheKeys",
+                     Alphabet,
+                     "Alphabet/",
+                     {"Tom", "Eva"},
+                     2,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/o.WAV", "Alphabet/m.wav"}},
+        SequenceCase{"CaseIsIgnoredExactWins",
+                     Alphabet + QStringList{"t.wav"},
+                     "Alphabet/",
+                     {"Tt"},
+                     2,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/T.wav", "Alphabet/t.wav"}},
+        SequenceCase{"MissingCharactersPassedOver",
+                     Alphabet,
+                     "Alphabet/",
+                     {"Müller 1x"},
+                     2,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/m.wav", "Alphabet/ü.wav", "Alphabet/E.wav", "Alphabet/1.wav"}},
+        SequenceCase{"EmptyKeyStillJoined",
+                     Alphabet,
+                     "Alphabet/",
+                     {"", "Eva"},
+                     3,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/Und.wav", "Alphabet/E.wav", "Alphabet/v.wav", "Alphabet/a.wav"}},
+        SequenceCase{"CharacterTwice",
+                     Alphabet,
+                     "Alphabet/",
+                     {"Otto"},
+                     2,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/o.WAV", "Alphabet/T.wav", "Alphabet/T.wav", "Alphabet/o.WAV"}},
+        SequenceCase{"PathCharactersStayInside",
+                     Alphabet + QStringList{"..wav"},
+                     "Alphabet/",
+                     {"/..a"},
+                     2,
+                     {"Alphabet/Kerbelin.wav", "Alphabet/..wav", "Alphabet/..wav", "Alphabet/a.wav"}},
+        SequenceCase{"NoWaveFilesNoKeysStandIns", {"liesmich.txt"}, "Alphabet/", {"Tom", "Eva"}, 3, {"-", "-"}},
+        SequenceCase{"MissingGreetingAndJoin",
+                     {"T.wav", "E.wav"},
+                     "Alphabet/",
+                     {"T", "E"},
+                     3,
+                     {"-", "Alphabet/T.wav", "-", "Alphabet/E.wav"}},
+        SequenceCase{"FolderWithoutFinalSlashIsAPrefix",
+                     {"AlphabetKerbelin.wav", "AlphabetT.wav"},
+                     "Alphabet/Alphabet",
+                     {"Tom"},
+                     2,
+                     {"Alphabet/AlphabetKerbelin.wav", "Alphabet/AlphabetT.wav"}},
+        SequenceCase{"FirstStartFolderText", Alphabet, "Path", {"Tom"}, 2, {"-"}}),
     kerbelin::test::RowName());
 
 TEST(FullDayAnnouncementTest, FullDayOfTwelveKeys)
@@ -103,12 +144,9 @@ TEST(RenderAnnouncementTest, DecodesEveryVariantIntoOneStream)
 {
     QTemporaryDir dir;
     const std::tuple<const char *, int, int, int> variants[] = {
-        {"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1},
-        {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1},
-        {"pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2},
-        {"pcm32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 48000, 2},
-        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 16000, 1},
-        {"adpcm.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 11025, 1},
+        {"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1},   {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1},
+        {"pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2}, {"pcm32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 48000, 2},
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 16000, 1},  {"adpcm.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 11025, 1},
     };
     QAudioFormat format;
     format.setSampleRate(48000);
@@ -125,8 +163,8 @@ TEST(RenderAnnouncementTest, DecodesEveryVariantIntoOneStream)
     }
     // Back to back, no pause; a file that cannot be decoded is passed over; the stand-in is short.
     writeFile(dir.filePath("broken.wav"), "RIFF....WAVEnonsense");
-    const QByteArray joined = RenderAnnouncement(
-        {{dir.filePath("pcm16.wav")}, {dir.filePath("broken.wav")}, {dir.filePath("float.wav")}, {}}, format);
+    const QByteArray joined =
+        RenderAnnouncement({{dir.filePath("pcm16.wav")}, {dir.filePath("broken.wav")}, {dir.filePath("float.wav")}, {}}, format);
     EXPECT_NEAR(format.durationForBytes(joined.size()) / 1e6, 2.25, 0.02);
 }
 

@@ -18,17 +18,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kerbelin::test {
 
+// A row of a table of cases, whose name says what it tests: in a failure's message and in the
+// test's name (RowName) that ctest lists. Printed by that name, not as the row's bytes.
+struct NamedCase {
+    const char *name;
+    friend std::ostream &operator<<(std::ostream &out, const NamedCase &row) { return out << row.name; }
+};
+
 // Names each test of a table after its row's `name`, so a failure says which row failed.
 struct RowName {
-    template <class Row>
-    std::string operator()(const testing::TestParamInfo<Row> &row) const
-    {
-        return row.param.name;
-    }
+    template <class Row> std::string operator()(const testing::TestParamInfo<Row> &row) const { return row.param.name; }
 };
 
 inline QByteArray readFixture(const char *name)

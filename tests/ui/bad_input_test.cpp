@@ -18,18 +18,19 @@ using kerbelin::test::writeFile;
 
 namespace {
 
-struct BadInput {
-    const char *name;
+struct BadInput : kerbelin::test::NamedCase {
     std::function<void(const QString &folder, const QString &iniPath)> prepare;
     QStringList messages; // an entry ending in "*" matches a message's start; "{folder}" and "{ini}" are the places
-    QString memo1;        // what the today area shows
+    QString memo1; // what the today area shows
     bool settingsMayChange = false;
-    friend void PrintTo(const BadInput &c, std::ostream *out) { *out << c.name; }
 };
 
 const QByteArray Settings = "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n";
 
-void list(const QString &folder, const QByteArray &content) { writeFile(folder + "/KERBELIN.TXT", content); }
+void list(const QString &folder, const QByteArray &content)
+{
+    writeFile(folder + "/KERBELIN.TXT", content);
+}
 
 // A fingerprint of every file under `folder`, to see that nothing changed.
 QByteArray fingerprint(const QString &folder)
@@ -96,41 +97,69 @@ QByteArray garbage(int size)
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, testing::Values(
-    BadInput{"ListMissing", [](const QString &, const QString &) {}, {"Datei nicht gefunden: {folder}/KERBELIN.TXT."}, ""},
-    BadInput{"FolderNamedLikeTheList", [](const QString &f, const QString &) { QDir(f).mkdir("Kerbelin.txt"); },
-             {"Dateizugriff verweigert: {folder}/Kerbelin.txt."}, ""},
-    BadInput{"EmptyList", [](const QString &f, const QString &) { list(f, ""); }, {}, ""},
-    BadInput{"BinaryGarbage", [](const QString &f, const QString &) { list(f, garbage(200000)); }, {"Zeile *"}, ""},
-    BadInput{"NulBytes", [](const QString &f, const QString &) {
-                 static const char withNuls[] = "Ha\0ns,15.12.1990\n\0\0,\0\n";
-                 list(f, QByteArray(withNuls, sizeof withNuls - 1));
-             },
-             {"Zeile 2: *"}, QStringLiteral("Ha\u0000ns  36 Jahre\n")},
-    BadInput{"TenMegabyteLine", [](const QString &f, const QString &) {
-                 list(f, QByteArray(10 * 1024 * 1024, 'a') + "\n" + QByteArray(10 * 1024 * 1024, 'b') + ",15.12.1990\nOtto,15.12.1980\n");
-             }, {}, QString(1000, u'b') + u'…' + "\nOtto  46 Jahre\n"},
-    BadInput{"InvalidUtf8IsWindows1252", [](const QString &f, const QString &) { list(f, "M\xfcller,15.12.1990\n\xff\xfe,x\n"); },
-             {"Zeile 2: 'ÿþ,x': '' ist kein gültiger Integerwert."}, "Müller  36 Jahre\n"},
-    BadInput{"ByteOrderMark", [](const QString &f, const QString &) { list(f, "\xEF\xBB\xBFJ\xC3\xBCrgen,15.12.1990\n"); }, {},
-             "Jürgen  36 Jahre\n"},
-    BadInput{"SettingsGarbage", [](const QString &f, const QString &ini) {
-                 list(f, "Otto,15.12.1980\n");
-                 writeFile(ini, garbage(5000));
-             }, {}, "Otto  46 Jahre\n", true},
-    BadInput{"SettingsHuge", [](const QString &f, const QString &ini) {
-                 list(f, "Otto,15.12.1980\n");
-                 writeFile(ini, Settings + "[Fremd]\nLang=" + QByteArray(30 * 1024 * 1024, 'x') + "\n");
-             }, {}, "Otto  46 Jahre\n"},
-    BadInput{"SettingsAFolder", [](const QString &f, const QString &ini) {
-                 list(f, "Otto,15.12.1980\n");
-                 QFile::remove(ini);
-                 QDir().mkpath(ini);
-             }, {"In {ini} kann nicht geschrieben werden."}, ""},
-    BadInput{"SpeechFolderWithOddCharacters", [](const QString &f, const QString &ini) {
-                 list(f, "Otto Karl Ä/..*?,15.12.1980\n");
-                 writeFile(ini, "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/tmp/ä ö*?[x]/../\n");
-             }, {}, "Otto Karl Ä/..*?  46 Jahre\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputTest,
+    testing::Values(
+        BadInput{"ListMissing", [](const QString &, const QString &) {}, {"Datei nicht gefunden: {folder}/KERBELIN.TXT."}, ""},
+        BadInput{"FolderNamedLikeTheList",
+                 [](const QString &f, const QString &) { QDir(f).mkdir("Kerbelin.txt"); },
+                 {"Dateizugriff verweigert: {folder}/Kerbelin.txt."},
+                 ""},
+        BadInput{"EmptyList", [](const QString &f, const QString &) { list(f, ""); }, {}, ""},
+        BadInput{"BinaryGarbage", [](const QString &f, const QString &) { list(f, garbage(200000)); }, {"Zeile *"}, ""},
+        BadInput{"NulBytes",
+                 [](const QString &f, const QString &) {
+                     static const char withNuls[] = "Ha\0ns,15.12.1990\n\0\0,\0\n";
+                     list(f, QByteArray(withNuls, sizeof withNuls - 1));
+                 },
+                 {"Zeile 2: *"},
+                 QStringLiteral("Ha\u0000ns  36 Jahre\n")},
+        BadInput{"TenMegabyteLine",
+                 [](const QString &f, const QString &) {
+                     list(f,
+                          QByteArray(10 * 1024 * 1024, 'a') + "\n" + QByteArray(10 * 1024 * 1024, 'b')
+                              + ",15.12.1990\nOtto,15.12.1980\n");
+                 },
+                 {},
+                 QString(1000, u'b') + u'…' + "\nOtto  46 Jahre\n"},
+        BadInput{"InvalidUtf8IsWindows1252",
+                 [](const QString &f, const QString &) { list(f, "M\xfcller,15.12.1990\n\xff\xfe,x\n"); },
+                 {"Zeile 2: 'ÿþ,x': '' ist kein gültiger Integerwert."},
+                 "Müller  36 Jahre\n"},
+        BadInput{"ByteOrderMark",
+                 [](const QString &f, const QString &) { list(f, "\xEF\xBB\xBFJ\xC3\xBCrgen,15.12.1990\n"); },
+                 {},
+                 "Jürgen  36 Jahre\n"},
+        BadInput{"SettingsGarbage",
+                 [](const QString &f, const QString &ini) {
+                     list(f, "Otto,15.12.1980\n");
+                     writeFile(ini, garbage(5000));
+                 },
+                 {},
+                 "Otto  46 Jahre\n",
+                 true},
+        BadInput{"SettingsHuge",
+                 [](const QString &f, const QString &ini) {
+                     list(f, "Otto,15.12.1980\n");
+                     writeFile(ini, Settings + "[Fremd]\nLang=" + QByteArray(30 * 1024 * 1024, 'x') + "\n");
+                 },
+                 {},
+                 "Otto  46 Jahre\n"},
+        BadInput{"SettingsAFolder",
+                 [](const QString &f, const QString &ini) {
+                     list(f, "Otto,15.12.1980\n");
+                     QFile::remove(ini);
+                     QDir().mkpath(ini);
+                 },
+                 {"In {ini} kann nicht geschrieben werden."},
+                 ""},
+        BadInput{"SpeechFolderWithOddCharacters",
+                 [](const QString &f, const QString &ini) {
+                     list(f, "Otto Karl Ä/..*?,15.12.1980\n");
+                     writeFile(ini, "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/tmp/ä ö*?[x]/../\n");
+                 },
+                 {},
+                 "Otto Karl Ä/..*?  46 Jahre\n"}),
     kerbelin::test::RowName());
 
 } // namespace

@@ -64,9 +64,8 @@ void expectNothingCut(const QWidget *window)
         expectTextFits(control);
         const QWidget *holder = control->parentWidget();
         if (holder == window || qobject_cast<const QGroupBox *>(holder)) {
-            EXPECT_TRUE(holder->rect().contains(control->geometry()))
-                << qPrintable(nameOf(control) + u' ' + rectText(control->geometry()) + QStringLiteral(" in ")
-                              + rectText(holder->rect()));
+            EXPECT_TRUE(holder->rect().contains(control->geometry())) << qPrintable(
+                nameOf(control) + u' ' + rectText(control->geometry()) + QStringLiteral(" in ") + rectText(holder->rect()));
         }
     }
 }
@@ -80,10 +79,11 @@ protected:
     std::unique_ptr<MainWindow> start(int callMode)
     {
         writeFile(dir.filePath("KERBELIN.TXT"), "Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n");
-        writeFile(places.settings.iniPath, QStringLiteral("[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\n"
-                                                          "Path=/x/\n[Aufruf]\nAufruf=%1\n")
-                                               .arg(callMode)
-                                               .toUtf8());
+        writeFile(places.settings.iniPath,
+                  QStringLiteral("[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\n"
+                                 "Path=/x/\n[Aufruf]\nAufruf=%1\n")
+                      .arg(callMode)
+                      .toUtf8());
         auto form = test::startMainWindow(clock, places);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -157,12 +157,10 @@ TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
 namespace {
 
 // A call mode the dialog has no button for, and what "Abbrechen" keeps.
-struct CallModeCase {
-    const char *name;
-    QByteArray stored;                     // the Aufruf line in the settings file
-    std::function<void(TForm3 *)> choose;  // what the user does before saving
-    QByteArray written;                    // the Aufruf line afterwards
-    friend void PrintTo(const CallModeCase &c, std::ostream *out) { *out << c.name; }
+struct CallModeCase : kerbelin::test::NamedCase {
+    QByteArray stored; // the Aufruf line in the settings file
+    std::function<void(TForm3 *)> choose; // what the user does before saving
+    QByteArray written; // the Aufruf line afterwards
 };
 
 class SettingsDialogCallModeTest : public DialogsTest, public testing::WithParamInterface<CallModeCase> {
@@ -183,14 +181,16 @@ TEST_P(SettingsDialogCallModeTest, KeepsWhatTheUserDidNotPick)
     EXPECT_TRUE(settingsFile().endsWith("[Aufruf]\n" + c.written + "\n")) << settingsFile().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingsDialogCallModeTest, testing::Values(
-    CallModeCase{"ModeTwoShownAsEveryStartAndKept", "Aufruf=2", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 0); }, "Aufruf=2"},
-    CallModeCase{"Mode255Kept", "Aufruf=255", [](TForm3 *) {}, "Aufruf=255"},
-    CallModeCase{"ModeTwoReplacedByAPickedButton", "Aufruf=2",
-                 [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item0")->click(); }, "Aufruf=0"},
-    CallModeCase{"ModeTwoReplacedByTheOtherButton", "Aufruf=2",
-                 [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item1")->click(); }, "Aufruf=1"},
-    CallModeCase{"ModeOneShownAndKept", "Aufruf=1", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 1); }, "Aufruf=1"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsDialogCallModeTest,
+    testing::Values(CallModeCase{"ModeTwoShownAsEveryStartAndKept", "Aufruf=2", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 0); },
+                                 "Aufruf=2"},
+                    CallModeCase{"Mode255Kept", "Aufruf=255", [](TForm3 *) {}, "Aufruf=255"},
+                    CallModeCase{"ModeTwoReplacedByAPickedButton", "Aufruf=2",
+                                 [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item0")->click(); }, "Aufruf=0"},
+                    CallModeCase{"ModeTwoReplacedByTheOtherButton", "Aufruf=2",
+                                 [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item1")->click(); }, "Aufruf=1"},
+                    CallModeCase{"ModeOneShownAndKept", "Aufruf=1", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 1); }, "Aufruf=1"}),
     kerbelin::test::RowName());
 
 TEST_F(DialogsTest, EveryOpeningPutsTheFocusInTheFolderField)
@@ -230,11 +230,9 @@ TEST_F(DialogsTest, AbbrechenKeepsTheTypedTextAndChoiceForTheNextOpening)
 
 namespace {
 
-struct FullStopCase {
-    const char *name;
+struct FullStopCase : kerbelin::test::NamedCase {
     QString message;
     QString shown;
-    friend void PrintTo(const FullStopCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class FullStopTest : public testing::TestWithParam<FullStopCase> {};
@@ -245,18 +243,15 @@ TEST_P(FullStopTest, AddedAfterCharactersThatSortAfterTheDot)
     EXPECT_EQ(MessageWithFullStop(GetParam().message), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FullStopTest, testing::Values(
-    FullStopCase{"Letter", "Datei nicht gefunden", "Datei nicht gefunden."},
-    FullStopCase{"Digit", "E/A-Fehler 5", "E/A-Fehler 5."},
-    FullStopCase{"Slash", "In /tmp/", "In /tmp/."},
-    FullStopCase{"Umlaut", "Größe", "Größe."},
-    FullStopCase{"Quote", "'x' ist kein gültiges Datum '", "'x' ist kein gültiges Datum '"},
-    FullStopCase{"FullStop", "Schon da.", "Schon da."},
-    FullStopCase{"Hyphen", "Bindestrich-", "Bindestrich-"},
-    FullStopCase{"Comma", "Komma,", "Komma,"},
-    FullStopCase{"ExclamationMark", "Achtung!", "Achtung!"},
-    FullStopCase{"Blank", "Blank ", "Blank "},
-    FullStopCase{"Empty", "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullStopTest,
+    testing::Values(FullStopCase{"Letter", "Datei nicht gefunden", "Datei nicht gefunden."},
+                    FullStopCase{"Digit", "E/A-Fehler 5", "E/A-Fehler 5."}, FullStopCase{"Slash", "In /tmp/", "In /tmp/."},
+                    FullStopCase{"Umlaut", "Größe", "Größe."},
+                    FullStopCase{"Quote", "'x' ist kein gültiges Datum '", "'x' ist kein gültiges Datum '"},
+                    FullStopCase{"FullStop", "Schon da.", "Schon da."}, FullStopCase{"Hyphen", "Bindestrich-", "Bindestrich-"},
+                    FullStopCase{"Comma", "Komma,", "Komma,"}, FullStopCase{"ExclamationMark", "Achtung!", "Achtung!"},
+                    FullStopCase{"Blank", "Blank ", "Blank "}, FullStopCase{"Empty", "", ""}),
     kerbelin::test::RowName());
 
 } // namespace

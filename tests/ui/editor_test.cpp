@@ -31,15 +31,13 @@ const char *stateName(State state)
     return names[int(state)];
 }
 
-struct Transition {
-    const char *name;
+struct Transition : kerbelin::test::NamedCase {
     State from;
     Event event;
     State to;
     bool errorShown;
     QByteArray fileAfter; // the list file's content afterwards
     QString memo2After; // Memo2's text afterwards
-    friend void PrintTo(const Transition &t, std::ostream *out) { *out << t.name; }
 };
 
 const QByteArray FileText = "Hans,1.2.1950\r\nGrete,15.12.1960";
@@ -202,13 +200,11 @@ namespace {
 // What the user does in the editor between opening and saving.
 enum class Edit { None, NewFirstLine, ReplaceSecondLine };
 
-struct RoundTripCase {
-    const char *name;
+struct RoundTripCase : kerbelin::test::NamedCase {
     QByteArray file;
     Edit edit;
     QByteArray saved; // the list file after Save/Ende
     qsizetype linesAfter = -1; // the lines the list's readers then see, where it matters
-    friend void PrintTo(const RoundTripCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class EditorRoundTripTest : public testing::TestWithParam<RoundTripCase> {
@@ -305,12 +301,10 @@ protected:
     }
 };
 
-struct CloseCase {
-    const char *name;
+struct CloseCase : kerbelin::test::NamedCase {
     const char *answer; // the button pressed in the question
     bool closed;
     QByteArray fileAfter;
-    friend void PrintTo(const CloseCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class CloseWithEditsTest : public OpenEditorTest, public testing::WithParamInterface<CloseCase> {};

@@ -51,9 +51,7 @@ private:
     std::unique_ptr<FixedClock> m_clock;
 };
 
-struct CaptionCase {
-    const char *name;
-    friend void PrintTo(const CaptionCase &c, std::ostream *out) { *out << c.name; }
+struct CaptionCase : kerbelin::test::NamedCase {
     QByteArray list;
     QDate today;
     QString lastCall;
@@ -77,16 +75,17 @@ TEST_P(CaptionsTest, AfterStartUp)
     EXPECT_TRUE(boxes.seen.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CaptionsTest, testing::Values(
-    CaptionCase{"TypicalStart", "Hans Otto Meier,12.3.1950\nAnna,20.3.1980\n", QDate(2024, 3, 12), "10.03.2024",
-                "Hans Otto Meier  74 Jahre\n", "Anna  44 Jahre am 20.03.\n", "",
-                "verschlafene Termine seit 10.03.2024"},
-    CaptionCase{"MissedOverNewYear", "Silvester,31.12.1960\nNeujahr,1.1.70\n", QDate(2025, 1, 2), "30.12.2024", "",
-                "Silvester  65 Jahre am 31.12.\nNeujahr  56 Jahre am 01.01.\n",
-                "Silvester  64 Jahre am 31.12.\nNeujahr  55 Jahre am 01.01.\n", "verschlafene Termine seit 30.12.2024"},
-    CaptionCase{"CalledToday", "Anna,1.1.1980\n", QDate(2025, 6, 1), "01.06.2025", "", "Anna  46 Jahre am 01.01.\n", "",
-                Label5DesignCaption},
-    CaptionCase{"EmptyList", "", QDate(2025, 6, 1), "30.05.2025", "", "", "", "verschlafene Termine seit 30.05.2025"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaptionsTest,
+    testing::Values(
+        CaptionCase{"TypicalStart", "Hans Otto Meier,12.3.1950\nAnna,20.3.1980\n", QDate(2024, 3, 12), "10.03.2024",
+                    "Hans Otto Meier  74 Jahre\n", "Anna  44 Jahre am 20.03.\n", "", "verschlafene Termine seit 10.03.2024"},
+        CaptionCase{"MissedOverNewYear", "Silvester,31.12.1960\nNeujahr,1.1.70\n", QDate(2025, 1, 2), "30.12.2024", "",
+                    "Silvester  65 Jahre am 31.12.\nNeujahr  56 Jahre am 01.01.\n",
+                    "Silvester  64 Jahre am 31.12.\nNeujahr  55 Jahre am 01.01.\n", "verschlafene Termine seit 30.12.2024"},
+        CaptionCase{"CalledToday", "Anna,1.1.1980\n", QDate(2025, 6, 1), "01.06.2025", "", "Anna  46 Jahre am 01.01.\n", "",
+                    Label5DesignCaption},
+        CaptionCase{"EmptyList", "", QDate(2025, 6, 1), "30.05.2025", "", "", "", "verschlafene Termine seit 30.05.2025"}),
     kerbelin::test::RowName());
 
 TEST_F(MainWindowTest, ControlStatesByPhase)
@@ -136,9 +135,13 @@ TEST_F(MainWindowTest, QuitRecordsTheCallWithFiveKeys)
     QApplication::setActiveWindow(form.get());
     QTest::keyClick(form.get(), Qt::Key_Q, Qt::AltModifier);
     EXPECT_FALSE(form->isVisible()); // at once, not after the button has shown itself pressed
-    EXPECT_EQ(settingsFile(), QStringLiteral("[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=44\n[Left]\nLeft=33\n[Width]\n"
-                                             "Width=%1\n[Height]\nHeight=%2\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\n"
-                                             "Aufruf=1\n").arg(size.width()).arg(size.height()).toUtf8());
+    EXPECT_EQ(settingsFile(),
+              QStringLiteral("[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=44\n[Left]\nLeft=33\n[Width]\n"
+                             "Width=%1\n[Height]\nHeight=%2\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\n"
+                             "Aufruf=1\n")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .toUtf8());
 }
 
 TEST_F(MainWindowTest, ALongMissedListShowsItsFirstLinesAtOnceAndTheRestInOrder)
@@ -196,7 +199,8 @@ TEST_F(MainWindowTest, ErrorBoxes)
     writeList("Hans Meier,\nAnna,15.12.1990\n");
     writeSettings("gestern");
     form = start(QDate(2026, 12, 15));
-    expectBoxes({"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert.", "Kerbelin.ini, [Aufrufdatum] Datum: 'gestern' ist kein gültiges Datum."});
+    expectBoxes({"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert.",
+                 "Kerbelin.ini, [Aufrufdatum] Datum: 'gestern' ist kein gültiges Datum."});
     EXPECT_EQ(form->Memo1->toPlainText(), "Anna  36 Jahre\n");
     EXPECT_EQ(form->Label5->text(), Label5DesignCaption);
 

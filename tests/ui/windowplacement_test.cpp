@@ -8,8 +8,7 @@ using namespace kerbelin;
 
 namespace {
 
-struct PlacementCase {
-    const char *name;
+struct PlacementCase : kerbelin::test::NamedCase {
     QRect stored;
     QRect expected;
 };
@@ -25,18 +24,19 @@ TEST_P(PlacementTest, OpensUsable)
     EXPECT_EQ(UsableOuterRect(GetParam().stored, Screens, QSize(200, 100), 24), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlacementTest, testing::Values(
-    PlacementCase{"AsStored", QRect(353, 180, 669, 654), QRect(353, 180, 669, 654)},
-    PlacementCase{"PartlyOffTheRightEdge", QRect(1000, 100, 669, 654), QRect(1000, 100, 669, 654)},
-    PlacementCase{"OnTheSecondScreen", QRect(1300, 250, 669, 500), QRect(1300, 250, 669, 500)},
-    PlacementCase{"ReachingBelowTheScreen", QRect(100, 900, 669, 654), QRect(100, 900, 669, 654)},
-    PlacementCase{"TitleBarAboveTheScreen", QRect(100, -10, 669, 654), QRect(100, 0, 669, 654)},
-    PlacementCase{"TitleBarBarelyOnTheScreen", QRect(-640, 100, 669, 654), QRect(0, 100, 669, 654)},
-    PlacementCase{"FarRightAndBelow", QRect(5000, 3000, 669, 654), QRect(1411, 200, 669, 600)},
-    PlacementCase{"FarLeftAndAbove", QRect(-4000, -3000, 669, 654), QRect(0, 0, 669, 654)},
-    PlacementCase{"BelowTheSmallerScreen", QRect(1500, 900, 300, 200), QRect(1500, 600, 300, 200)},
-    PlacementCase{"NegativeWidth", QRect(100, 50, -5000, 10), QRect(100, 50, 200, 100)},
-    PlacementCase{"BiggerThanItsScreen", QRect(9000, 300, 3000, 2000), QRect(1280, 200, 800, 600)}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlacementTest,
+    testing::Values(PlacementCase{"AsStored", QRect(353, 180, 669, 654), QRect(353, 180, 669, 654)},
+                    PlacementCase{"PartlyOffTheRightEdge", QRect(1000, 100, 669, 654), QRect(1000, 100, 669, 654)},
+                    PlacementCase{"OnTheSecondScreen", QRect(1300, 250, 669, 500), QRect(1300, 250, 669, 500)},
+                    PlacementCase{"ReachingBelowTheScreen", QRect(100, 900, 669, 654), QRect(100, 900, 669, 654)},
+                    PlacementCase{"TitleBarAboveTheScreen", QRect(100, -10, 669, 654), QRect(100, 0, 669, 654)},
+                    PlacementCase{"TitleBarBarelyOnTheScreen", QRect(-640, 100, 669, 654), QRect(0, 100, 669, 654)},
+                    PlacementCase{"FarRightAndBelow", QRect(5000, 3000, 669, 654), QRect(1411, 200, 669, 600)},
+                    PlacementCase{"FarLeftAndAbove", QRect(-4000, -3000, 669, 654), QRect(0, 0, 669, 654)},
+                    PlacementCase{"BelowTheSmallerScreen", QRect(1500, 900, 300, 200), QRect(1500, 600, 300, 200)},
+                    PlacementCase{"NegativeWidth", QRect(100, 50, -5000, 10), QRect(100, 50, 200, 100)},
+                    PlacementCase{"BiggerThanItsScreen", QRect(9000, 300, 3000, 2000), QRect(1280, 200, 800, 600)}),
     test::RowName());
 
 TEST(PlacementTest, WithoutScreensOnlyTheMinimumApplies)

@@ -17,10 +17,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
-    QByteArray source = "// Generated from " + QByteArray(argv[1]) + " by icon_pixels.\n#include \"ui/programicon.h\"\n\n"
-                        "namespace kerbelin {\nconst int IconPixelsWidth = " + QByteArray::number(image.width())
-                      + ";\nconst int IconPixelsHeight = " + QByteArray::number(image.height())
-                      + ";\nconst unsigned int IconPixels[] = {";
+    QByteArray source = "// Generated from " + QByteArray(argv[1])
+        + " by icon_pixels.\n#include \"ui/programicon.h\"\n\n"
+          "namespace kerbelin {\nconst int IconPixelsWidth = "
+        + QByteArray::number(image.width()) + ";\nconst int IconPixelsHeight = " + QByteArray::number(image.height())
+        + ";\nconst unsigned int IconPixels[] = {";
     for (int y = 0; y < image.height(); ++y) {
         source += "\n   ";
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
