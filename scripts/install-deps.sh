@@ -26,8 +26,8 @@ packages=(
   # tests on a desktop: a window manager, the X resources (Xft.dpi), window control, and a
   # screen reader's view of the controls (AT-SPI on a session bus)
   openbox x11-xserver-utils wmctrl dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
-  # fuzzing and the sanitizer build
-  clang libclang-rt-14-dev
+  # fuzzing and the sanitizer builds; the code's style (.clang-format)
+  clang libclang-rt-14-dev clang-format
 )
 
 if [ "${1:-}" = run ]; then packages=("${run_packages[@]}"); fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test. In CI (or with SANITIZE=1) each fuzz
-# target then runs for 20 seconds, and the whole suite runs once more on a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, builds, and runs every test. In CI (or with SANITIZE=1) the sources
+# are checked against .clang-format, each fuzz target then runs for 20 seconds, the core's tests
+# (its two-thread paths among them) run on a build with ThreadSanitizer, and the whole suite runs
+# once more on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,9 +11,14 @@ bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 
 if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
+  bash scripts/check-format.sh
   bash scripts/fuzz.sh 20
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBELIN_WERROR="${KERBELIN_WERROR:-OFF}" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
+  cmake --build build-tsan --parallel "$(nproc)" --target core_tests
+  TSAN_OPTIONS="halt_on_error=1" build-tsan/bin/core_tests --gtest_brief=1
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKERBELIN_WERROR="${KERBELIN_WERROR:-OFF}" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS" >/dev/null
   cmake --build build-asan --parallel "$(nproc)"
   # faketime is preloaded before the sanitizer runtime in the end-to-end tests; libraries
   # outside the project (fontconfig, Qt's plugins) keep caches until exit.
