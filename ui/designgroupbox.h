@@ -9,6 +9,8 @@ namespace kerbelin {
 // caption above the frame instead, so a caption would cross the line of a designed frame and
 // a control at its designed place would sit on it.
 class DesignGroupBox : public QGroupBox {
+    Q_OBJECT
+
 public:
     DesignGroupBox(const QString &caption, QWidget *parent);
 

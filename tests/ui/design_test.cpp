@@ -48,7 +48,7 @@ void expectTextFits(const QWidget *control)
     } else if (const auto *button = qobject_cast<const QPushButton *>(control)) {
         EXPECT_LT(metrics.horizontalAdvance(QString(button->text()).remove(u'&')), button->width())
             << qPrintable(nameOf(control));
-    } else if (const auto *box = dynamic_cast<const DesignGroupBox *>(control)) {
+    } else if (const auto *box = qobject_cast<const DesignGroupBox *>(control)) {
         EXPECT_TRUE(box->rect().contains(box->captionRect())) << qPrintable(nameOf(control));
         for (const QWidget *inside : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             EXPECT_GT(inside->y(), box->captionRect().bottom()) << qPrintable(nameOf(inside));

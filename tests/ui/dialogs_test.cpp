@@ -52,7 +52,7 @@ protected:
     // Opens the settings dialog and lets `act` close it.
     void openSettings(const std::function<void(TForm3 *)> &act)
     {
-        onNextModal([&](QWidget *modal) { act(dynamic_cast<TForm3 *>(modal)); });
+        onNextModal([&](QWidget *modal) { act(qobject_cast<TForm3 *>(modal)); });
         form->Einstellungen->click();
     }
 };

@@ -94,6 +94,7 @@ TEST_F(MainWindowTest, ControlStatesByPhase)
     writeSettings("14.12.2026");
     const auto form = start(QDate(2026, 12, 15));
     form->show();
+    EXPECT_EQ(qobject_cast<MainWindow *>(form->Quit->window()), form.get());
     // Start-up done: the announcement is due, the editor group not yet usable.
     EXPECT_TRUE(form->Memo2->isHidden());
     EXPECT_FALSE(form->Save_Ende->isEnabled());
