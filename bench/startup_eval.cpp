@@ -2,7 +2,8 @@
 // prints what the main window would show; the time it took goes to standard error, in total
 // and by step: reading the file, checking, parsing and indexing it (in parts, side by side),
 // each scan, and the output. A long list's missed days are built on a second thread from before
-// today's scan on, so the missed search's step is what is left of it after the other scans.
+// today's scan on, so the missed search's step is what is left of it after the other scans; it
+// includes printing the missed days, which come a day at a time.
 //
 // Usage: startup_eval LIST [TODAY [LASTCALL]]   (dates as dd.mm.yyyy; defaults: today, and a
 // last call 255 days ago)
@@ -27,23 +28,47 @@ void printLine(const QString &line)
     std::fputc('\n', stdout);
 }
 
-// What the window would show, section by section.
-void print(const ListEvaluation &found, const QStringList &messages)
-{
-    std::printf("[Today]\n");
-    for (const QString &line : found.today.lines)
-        printLine(line);
-    std::printf("[Upcoming]\n");
-    for (const QString &line : found.upcoming)
-        printLine(line);
-    std::printf("[Missed]\n");
-    std::fwrite(found.missed.lines.constData(), 1, found.missed.lines.size(), stdout);
-    std::printf("[Caption]\n");
-    printLine(found.missed.caption);
-    std::printf("[Errors]\n");
-    for (const QString &message : messages)
-        printLine(message);
-}
+// What the window would show, section by section: today's and the upcoming birthdays once the
+// missed days begin to come (or at the end), the missed days as they come, a day at a time, so
+// that a year's lines need no memory.
+class Printer {
+public:
+    explicit Printer(const ListEvaluation &found) : m_found(found) {}
+
+    void printMissedDay(const QByteArray &lines)
+    {
+        printHead();
+        std::fwrite(lines.constData(), 1, lines.size(), stdout);
+    }
+
+    void finish(const QStringList &messages)
+    {
+        printHead();
+        std::printf("[Caption]\n");
+        printLine(m_found.missed.caption);
+        std::printf("[Errors]\n");
+        for (const QString &message : messages)
+            printLine(message);
+    }
+
+private:
+    void printHead()
+    {
+        if (m_headPrinted)
+            return;
+        m_headPrinted = true;
+        std::printf("[Today]\n");
+        for (const QString &line : m_found.today.lines)
+            printLine(line);
+        std::printf("[Upcoming]\n");
+        for (const QString &line : m_found.upcoming)
+            printLine(line);
+        std::printf("[Missed]\n");
+    }
+
+    const ListEvaluation &m_found;
+    bool m_headPrinted = false;
+};
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,16 +92,18 @@ int main(int argc, char **argv)
     timer.start();
     const Metrics metrics;
     ListEvaluation found;
+    Printer printer(found);
     QStringList messages;
     try {
-        EvaluateList(QString::fromLocal8Bit(argv[1]), today, lastCall.left(DateTextCapacity), found);
+        EvaluateList(QString::fromLocal8Bit(argv[1]), today, lastCall.left(DateTextCapacity), found, Parallelism::BySize,
+                     [&](QByteArray &lines) { printer.printMissedDay(lines); });
     } catch (const KerbelinError &error) {
         messages << error.message();
     }
     if (!found.skippedLines.isEmpty())
         messages.prepend(FormatSkippedLines(found.skippedLines));
     const qint64 evaluated = timer.nsecsElapsed();
-    print(found, messages);
+    printer.finish(messages);
     std::fflush(stdout);
     const qint64 elapsed = timer.nsecsElapsed();
     std::fprintf(stderr, "evaluation: %.3f ms\n", elapsed / 1e6);

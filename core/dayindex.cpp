@@ -8,8 +8,6 @@
 #include <new>
 #include <system_error>
 
-#include <sys/mman.h>
-
 namespace kerbelin {
 
 namespace {
@@ -113,20 +111,9 @@ void *AllocateIndexMemory(std::size_t bytes)
 {
     if (qsizetype(bytes) < SmallestHugeBuffer)
         return ::operator new(bytes);
-    // A mapping trimmed to whole huge pages, so that the kernel can back it by them.
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void *const mapping =
-        ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapping == MAP_FAILED)
-        throw std::bad_alloc();
-    const quintptr start = reinterpret_cast<quintptr>(mapping);
-    const quintptr aligned = (start + HugePage - 1) & ~quintptr(HugePage - 1);
-    if (aligned > start)
-        ::munmap(mapping, aligned - start);
-    if (const std::size_t tail = start + rounded + HugePage - (aligned + rounded))
-        ::munmap(reinterpret_cast<void *>(aligned + rounded), tail);
-    ::madvise(reinterpret_cast<void *>(aligned), rounded, MADV_HUGEPAGE);
-    return reinterpret_cast<void *>(aligned);
+    if (void *const memory = MapHugePages(qsizetype(bytes)))
+        return memory;
+    throw std::bad_alloc();
 }
 
 void FreeIndexMemory(void *memory, std::size_t bytes)
@@ -134,7 +121,7 @@ void FreeIndexMemory(void *memory, std::size_t bytes)
     if (qsizetype(bytes) < SmallestHugeBuffer)
         ::operator delete(memory);
     else
-        ::munmap(memory, (bytes + HugePage - 1) / HugePage * HugePage);
+        UnmapHugePages(memory, qsizetype(bytes));
 }
 
 void EncodingCheck::check(QByteArrayView part)
@@ -250,10 +237,10 @@ DayIndex::DayIndex(QByteArrayView text, std::optional<TextEncoding> encoding, in
 void DayIndex::parseOnOneThread(std::optional<TextEncoding> encoding, int todayYear)
 {
     if (!encoding) {
-        const qsizetype mark = EndOfFileMark(m_text, 0, m_text.size());
-        if (mark >= 0)
-            m_text = m_text.first(mark);
-        encoding = EncodingOf(m_text);
+        // A text without a byte order mark: cut at its end-of-file mark and checked whole.
+        const ListText text = ClassifyListBytes(m_text);
+        m_text = text.bytes;
+        encoding = text.encoding;
     }
     m_encoding = *encoding;
     const EncodingCheck known(encoding, 0);

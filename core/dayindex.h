@@ -19,9 +19,8 @@ namespace kerbelin {
 void *AllocateIndexMemory(std::size_t bytes); // throws std::bad_alloc
 void FreeIndexMemory(void *memory, std::size_t bytes);
 
-// Memory for a day index: ordinary memory below SmallestHugeBuffer; above, whole huge pages
-// where the system allows, since faulting in a large index 4 KiB at a time costs more than
-// filling it.
+// Memory for a day index: ordinary memory below SmallestHugeBuffer, huge pages from there on
+// (see MapHugePages).
 template <typename T> struct IndexAllocator {
     using value_type = T;
     IndexAllocator() = default;

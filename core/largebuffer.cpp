@@ -9,43 +9,57 @@
 
 namespace kerbelin {
 
-LargeBuffer::LargeBuffer(qsizetype size)
+namespace {
+qsizetype wholeHugePages(qsizetype size)
 {
-    if (size < SmallestHugeBuffer) {
-        m_mapping = std::calloc(size_t(std::max<qsizetype>(size, 1)), 1);
-        if (!m_mapping)
-            throw FileError(ENOMEM);
-        m_data = static_cast<char *>(m_mapping);
-        m_size = size;
-        return;
-    }
-    // Aligned to a huge page, so that the kernel can back it by whole ones.
-    const qsizetype rounded = (size + HugePage - 1) / HugePage * HugePage;
-    m_mappingSize = rounded + HugePage;
-    m_mapping = ::mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m_mapping == MAP_FAILED) {
-        m_mapping = nullptr;
-        throw FileError(errno);
-    }
-    m_data = reinterpret_cast<char *>((reinterpret_cast<quintptr>(m_mapping) + HugePage - 1) & ~quintptr(HugePage - 1));
-    m_size = size;
-    ::madvise(m_data, rounded, MADV_HUGEPAGE);
+    return (size + HugePage - 1) / HugePage * HugePage;
+}
+} // namespace
+
+void *MapHugePages(qsizetype size)
+{
+    // A mapping one huge page longer, trimmed to the huge pages inside it: the kernel backs only
+    // aligned ones by huge pages.
+    const qsizetype rounded = wholeHugePages(size);
+    void *const mapping =
+        ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<quintptr>(mapping);
+    const quintptr aligned = (start + HugePage - 1) & ~quintptr(HugePage - 1);
+    if (aligned > start)
+        ::munmap(mapping, aligned - start);
+    if (const quintptr tail = start + rounded + HugePage - (aligned + rounded))
+        ::munmap(reinterpret_cast<void *>(aligned + rounded), tail);
+    ::madvise(reinterpret_cast<void *>(aligned), rounded, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(aligned);
+}
+
+void UnmapHugePages(void *memory, qsizetype size)
+{
+    ::munmap(memory, wholeHugePages(size));
+}
+
+LargeBuffer::LargeBuffer(qsizetype size) : m_size(size), m_mapped(size >= SmallestHugeBuffer)
+{
+    m_data = static_cast<char *>(m_mapped ? MapHugePages(size) : std::calloc(size_t(std::max<qsizetype>(size, 1)), 1));
+    if (!m_data)
+        throw FileError(ENOMEM);
 }
 
 LargeBuffer::~LargeBuffer()
 {
-    if (m_mapping && m_mappingSize > 0)
-        ::munmap(m_mapping, m_mappingSize);
+    if (m_mapped)
+        UnmapHugePages(m_data, m_size);
     else
-        std::free(m_mapping);
+        std::free(m_data);
 }
 
 void LargeBuffer::swap(LargeBuffer &other) noexcept
 {
-    std::swap(m_mapping, other.m_mapping);
-    std::swap(m_mappingSize, other.m_mappingSize);
     std::swap(m_data, other.m_data);
     std::swap(m_size, other.m_size);
+    std::swap(m_mapped, other.m_mapped);
 }
 
 } // namespace kerbelin

@@ -6,13 +6,19 @@
 
 namespace kerbelin {
 
-// From this size on a buffer is mapped and backed by huge pages where the system allows.
+// From this size on, memory is mapped and backed by huge pages where the system allows: on a
+// virtual machine, faulting in a large buffer 4 KiB at a time costs more than the rest of the
+// start-up together. A smaller one is ordinary memory: a huge page would be zeroed whole at its
+// first touch.
 inline constexpr qsizetype SmallestHugeBuffer = qsizetype(4) << 20;
 inline constexpr qsizetype HugePage = qsizetype(2) << 20;
 
-// Zeroed memory for one array. A large one (SmallestHugeBuffer and more) is backed by huge pages
-// where the system allows: on a virtual machine, faulting in a large buffer 4 KiB at a time costs
-// more than the rest of the start-up together. A smaller one is ordinary memory from calloc.
+// Zeroed memory of `size` bytes in whole huge pages where the system allows, untouched until
+// used; nullptr when none can be had. Freed by UnmapHugePages with the same size.
+void *MapHugePages(qsizetype size);
+void UnmapHugePages(void *memory, qsizetype size);
+
+// Zeroed memory for one array: mapped in huge pages from SmallestHugeBuffer on, from calloc below.
 class LargeBuffer {
 public:
     LargeBuffer() = default;
@@ -31,10 +37,9 @@ public:
 private:
     void swap(LargeBuffer &other) noexcept;
 
-    void *m_mapping = nullptr; // a mapping of m_mappingSize bytes, or memory from calloc when 0
-    qsizetype m_mappingSize = 0;
     char *m_data = nullptr;
     qsizetype m_size = 0;
+    bool m_mapped = false; // else from calloc
 };
 
 } // namespace kerbelin

@@ -97,8 +97,8 @@ QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayVie
     return QString::fromUtf8(line);
 }
 
-// One missed day's lines, built in `lines`, which the caller may hand in again for the next day:
-// a buffer kept costs no new memory each day.
+// One missed day's lines, built in `lines`, which may be a buffer of an earlier day: a buffer
+// used again costs no fresh memory.
 void buildMissedDayLines(const BirthdayList &list, const ScanDay &day, QByteArray &lines)
 {
     // An entry falls on the day when its date text begins with the day's key, so the first six
@@ -107,6 +107,13 @@ void buildMissedDayLines(const BirthdayList &list, const ScanDay &day, QByteArra
     lines.resize(0);
     ResultLineWriter writer(lines, list, tail);
     list.forEachNameOnDay(day.key, day.year, [&](const NameOnDay &hit) { writer.append(hit); });
+}
+
+// Takes a day's lines into `days`, in memory of their size: a year's days are kept.
+void keepDay(QByteArrayList &days, QByteArray &lines)
+{
+    lines.squeeze();
+    days.append(std::move(lines));
 }
 
 // Builds the lines of the missed days on two threads side by side, each taking the next day that
@@ -121,8 +128,8 @@ public:
     {
     }
 
-    // Builds days here as well until every day is appended to `out`, in order.
-    void deliver(QByteArray &out)
+    // Builds days here as well until every day is handed on, in order.
+    void deliver(const MissedDayHandler &onDay)
     {
         for (qsizetype day = 0; day < m_days.size(); ++day) {
             std::unique_lock lock(m_mutex);
@@ -138,9 +145,11 @@ public:
             m_delivered = day + 1;
             m_changed.notify_all();
             lock.unlock();
-            out += lines;
+            if (!lines.isEmpty())
+                onDay(lines); // which may keep the buffer
             lock.lock();
-            m_spareBuffers.push_back(std::move(lines));
+            if (!lines.isNull())
+                m_spareBuffers.push_back(std::move(lines));
         }
     }
 
@@ -156,22 +165,14 @@ private:
         return m_nextUntaken++;
     }
 
-    // A delivered day's buffer, for the next day to be built: a year missed of a long list
-    // builds megabytes of lines, and fresh memory for each day took longer than the lines.
-    // Under the lock.
-    QByteArray takeSpareBuffer()
-    {
-        if (m_spareBuffers.empty())
-            return {};
-        QByteArray buffer = std::move(m_spareBuffers.back());
-        m_spareBuffers.pop_back();
-        return buffer;
-    }
-
     // Builds a taken day's lines outside the lock, which the caller holds before and after.
     void build(qsizetype day, std::unique_lock<std::mutex> &lock)
     {
-        QByteArray lines = takeSpareBuffer();
+        QByteArray lines;
+        if (!m_spareBuffers.empty()) {
+            lines = std::move(m_spareBuffers.back());
+            m_spareBuffers.pop_back();
+        }
         lock.unlock();
         buildMissedDayLines(m_list, m_days[day], lines);
         lock.lock();
@@ -202,7 +203,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed; // a stop wakes the second thread as well
     std::vector<std::optional<QByteArray>> m_built; // by day, until delivered
-    std::vector<QByteArray> m_spareBuffers;
+    std::vector<QByteArray> m_spareBuffers; // delivered days' buffers that were left
     qsizetype m_nextUntaken = 0;
     qsizetype m_delivered = 0;
     std::exception_ptr m_failure;
@@ -229,7 +230,7 @@ public:
         // A last call after today (a clock set back) leaves nothing to search either.
         if (lastCall >= today)
             return;
-        m_found.caption = QStringLiteral("verschlafene Termine seit ") + lastCallText;
+        m_caption = QStringLiteral("verschlafene Termine seit ") + lastCallText;
         for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
             m_days.append(ScanDayOf(day));
         const bool twoThreads = parallelism == Parallelism::TwoThreads
@@ -238,21 +239,25 @@ public:
             startSecondThread();
     }
 
-    MissedBirthdays deliver()
+    QString caption() const { return m_caption; }
+
+    // Hands each missed day's lines to `onDay`, in order. Throws ConversionError for a last call
+    // that is no date.
+    void deliver(const MissedDayHandler &onDay)
     {
         KERBELIN_METRIC_RECORD("missed search");
         if (m_failure)
             std::rethrow_exception(m_failure);
         if (m_twoThreads) {
-            m_twoThreads->deliver(m_found.lines);
-            return std::move(m_found);
+            m_twoThreads->deliver(onDay);
+            return;
         }
-        QByteArray day;
-        for (const ScanDay &scanDay : m_days) {
-            buildMissedDayLines(m_list, scanDay, day);
-            m_found.lines += day;
+        QByteArray lines;
+        for (const ScanDay &day : m_days) {
+            buildMissedDayLines(m_list, day, lines);
+            if (!lines.isEmpty())
+                onDay(lines); // which may keep the buffer: the next day then takes a new one
         }
-        return std::move(m_found);
     }
 
 private:
@@ -267,7 +272,7 @@ private:
 
     const BirthdayList &m_list;
     std::exception_ptr m_failure;
-    MissedBirthdays m_found;
+    QString m_caption;
     QList<ScanDay> m_days;
     std::optional<MissedDaysOnTwoThreads> m_twoThreads;
 };
@@ -317,11 +322,15 @@ QByteArray MissedDayLines(const BirthdayList &list, const ScanDay &day)
 
 MissedBirthdays SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate today, Parallelism parallelism)
 {
-    return MissedSearch(lastCallText, list, today, parallelism).deliver();
+    MissedSearch search(lastCallText, list, today, parallelism);
+    MissedBirthdays found;
+    search.deliver([&](QByteArray &lines) { keepDay(found.days, lines); });
+    found.caption = search.caption();
+    return found;
 }
 
 void EvaluateList(const QString &listPath, QDate today, const QString &lastCallText, ListEvaluation &found,
-                  Parallelism parallelism)
+                  Parallelism parallelism, const MissedDayHandler &onMissedDay)
 {
     const ScanDay todaysScan = ScanDayOf(today);
     const BirthdayList list = [&] {
@@ -337,7 +346,11 @@ void EvaluateList(const QString &listPath, QDate today, const QString &lastCallT
     MissedSearch missed(lastCallText, list, today, parallelism);
     found.today = ScanToday(list, todaysScan);
     found.upcoming = SearchUpcoming(list, today).lines;
-    found.missed = missed.deliver();
+    if (onMissedDay)
+        missed.deliver(onMissedDay);
+    else
+        missed.deliver([&](QByteArray &lines) { keepDay(found.missed.days, lines); });
+    found.missed.caption = missed.caption();
 }
 
 } // namespace kerbelin

@@ -3,11 +3,14 @@
 #include "birthdaylist.h"
 #include "parallelism.h"
 
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace kerbelin {
 
@@ -38,12 +41,18 @@ struct UpcomingSearch {
 UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today);
 
 // The missed birthdays: the caption naming the last call (empty when no search ran) and the
-// lines ("Name  74 Jahre am dd.mm.") as UTF-8, each ended by a line break. A year missed of a
-// long list has hundreds of thousands of lines: they stay one text.
+// lines ("Name  74 Jahre am dd.mm.") as UTF-8, each ended by a line break, a day's in each part.
+// A year missed of a long list has hundreds of thousands of lines: one text of them would be
+// copied again and again while it grew.
 struct MissedBirthdays {
     QString caption;
-    QByteArray lines;
+    QByteArrayList days; // the days with lines, in order
+    QByteArray lines() const { return days.join(); }
 };
+// Takes one missed day's lines, UTF-8 with a line break behind each; it may keep the buffer by
+// moving it out, or leave it for a later day.
+using MissedDayHandler = std::function<void(QByteArray &lines)>;
+
 // One missed day's lines.
 QByteArray MissedDayLines(const BirthdayList &list, const ScanDay &day);
 // The days from the last call up to yesterday (at most the last 365). Nothing without a last
@@ -63,7 +72,9 @@ struct ListEvaluation {
 // The list evaluation of a start, from today's scan to the missed search, on one reading of the
 // list file at `listPath`, into `found`. A failure is thrown; what was found before it stays in
 // `found`, the skipped lines first of all. Each step records its time (KERBELIN_METRIC_RECORD).
+// With `onMissedDay`, the missed days go there, a day at a time, instead of into `found` (a
+// benchmark that prints them needs no memory for a year's lines).
 void EvaluateList(const QString &listPath, QDate today, const QString &lastCallText, ListEvaluation &found,
-                  Parallelism parallelism = Parallelism::BySize);
+                  Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
 
 } // namespace kerbelin

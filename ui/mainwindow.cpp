@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace kerbelin {
 
 namespace {
@@ -42,6 +44,15 @@ constexpr int DesignHeight = 654;
 // well above what a memo shows at once, and a slice inserts in about a hundredth of a second.
 constexpr qsizetype LinesShownAtOnce = 200;
 constexpr qsizetype LinesPerSlice = 2000;
+
+// Result lines in UTF-8, each ended by a line break.
+QByteArray utf8Lines(const QStringList &lines)
+{
+    QByteArray text;
+    for (const QString &line : lines)
+        text += line.toUtf8() + '\n';
+    return text;
+}
 
 // Where the `count` lines from `from` end (behind their line breaks), or the end of `text`.
 qsizetype endOfLines(QByteArrayView text, qsizetype from, qsizetype count)
@@ -243,17 +254,13 @@ void MainWindow::FormCreate(const Session &session)
         Label1->adjustSize();
     }
     const ListEvaluation &found = session.found;
-    for (const QString &line : found.today.lines)
-        m_pendingLines[Memo1] += line.toUtf8() + '\n';
-    for (const QString &line : found.upcoming)
-        m_pendingLines[Memo3] += line.toUtf8() + '\n';
+    showResultLines(Memo1, {utf8Lines(found.today.lines)});
+    showResultLines(Memo3, {utf8Lines(found.upcoming)});
     if (!found.missed.caption.isEmpty()) {
         Label5->setText(found.missed.caption);
         Label5->adjustSize();
     }
-    if (!found.missed.lines.isEmpty())
-        m_pendingLines[Memo4] = found.missed.lines;
-    flushPendingLines();
+    showResultLines(Memo4, found.missed.days);
     if (session.announces())
         Timer1->start(); // the announcement follows once the window is up
 }
@@ -509,19 +516,24 @@ void MainWindow::setOuterRect(const QRect &rect)
     resize(logical.size());
 }
 
-void MainWindow::flushPendingLines()
+// The first screenfuls go into the memo at once, in one insertion (a memo lays itself out anew
+// after every insertion). A memo takes seconds to hold hundreds of thousands of lines (a huge
+// list, a year missed): the rest follows slice by slice once the window is on the screen
+// (eventFilter), while it answers.
+void MainWindow::showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts)
 {
-    for (auto pending = m_pendingLines.cbegin(); pending != m_pendingLines.cend(); ++pending) {
-        const QByteArray &lines = pending.value();
-        const qsizetype firstPart = endOfLines(lines, 0, LinesShownAtOnce);
-        pending.key()->insertPlainText(shownLines(QByteArrayView(lines).first(firstPart))); // at the caret
-        if (firstPart < lines.size())
-            m_laterLines.append({pending.key(), lines, firstPart});
+    QByteArray firstLines;
+    qsizetype linesLeft = LinesShownAtOnce;
+    for (const QByteArray &part : parts) {
+        const qsizetype firstPart = endOfLines(part, 0, linesLeft);
+        const QByteArrayView shownNow = QByteArrayView(part).first(firstPart);
+        firstLines += shownNow;
+        linesLeft -= std::count(shownNow.begin(), shownNow.end(), '\n');
+        if (firstPart < part.size())
+            m_laterLines.append({memo, part, firstPart});
     }
-    m_pendingLines.clear();
-    // A memo takes seconds to hold hundreds of thousands of lines (a huge list, a year missed):
-    // the window shows with the first screenfuls, and the rest follows slice by slice once the
-    // window is on the screen (eventFilter), while it answers.
+    if (!firstLines.isEmpty())
+        memo->insertPlainText(shownLines(firstLines)); // at the caret
 }
 
 void MainWindow::appendLaterSlice()

@@ -5,7 +5,7 @@
 #include "core/listdocument.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayList>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
@@ -94,7 +94,7 @@ private:
     QMargins frameMargins() const;
     QRect outerRect() const;
     void setOuterRect(const QRect &rect);
-    void flushPendingLines();
+    void showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts);
     void appendLaterSlice();
     QString editorText() const;
     bool hasUnsavedEdits() const;
@@ -116,10 +116,7 @@ private:
     TForm3 *m_settings = nullptr;
     StoredChoices m_stored; // what the settings dialog opens with
     ListDocument m_listDocument; // the list as the editor loaded it
-    // Result lines wait here while the window is built, in UTF-8, each ended by a line break, and
-    // go into their memo in one insertion: a memo lays itself out anew after every insertion.
-    QHash<QPlainTextEdit *, QByteArray> m_pendingLines;
-    // What a long result list still has to add once the window shows (see flushPendingLines).
+    // What a long result list still has to add once the window shows (see showResultLines).
     struct LaterLines {
         QPlainTextEdit *memo;
         QByteArray lines;

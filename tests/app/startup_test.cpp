@@ -127,7 +127,7 @@ TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
                            "Kerbelin.ini, [Aufrufdatum] Datum: 'kaputt' ist kein gültiges Datum"}));
     EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
     EXPECT_EQ(session.found.upcoming.size(), 1);
-    EXPECT_TRUE(session.found.missed.lines.isEmpty() && session.found.missed.caption.isEmpty());
+    EXPECT_TRUE(session.found.missed.days.isEmpty() && session.found.missed.caption.isEmpty());
     EXPECT_TRUE(session.announces());
 }
 

@@ -158,7 +158,7 @@ TEST_P(SearchMissedTest, ListsTheDaysSinceTheLastCall)
     const MissedCase &c = GetParam();
     for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
         const MissedBirthdays found = SearchMissed(c.lastCall, listOf(MissedList), c.today, parallelism);
-        EXPECT_EQ(linesOf(found.lines), c.missed);
+        EXPECT_EQ(linesOf(found.lines()), c.missed);
         EXPECT_EQ(found.caption, c.caption);
     }
 }
@@ -222,7 +222,7 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
     };
     for (const Row &row : rows) {
         const MissedBirthdays found = SearchMissed("01.01.2025", BirthdayList(row.list, 2026), QDate(2025, 1, 4));
-        EXPECT_EQ(linesOf(found.lines), row.missed) << row.list.left(40).toStdString();
+        EXPECT_EQ(linesOf(found.lines()), row.missed) << row.list.left(40).toStdString();
     }
 }
 
@@ -253,8 +253,8 @@ TEST(SearchMissedTest, ALongListListsItsDaysInOrder)
     for (QDate day = QDate(2024, 1, 5); day < today; day = day.addDays(1))
         dayByDay += MissedDayLines(list, ScanDayOf(day));
     EXPECT_GT(linesOf(dayByDay).size(), 55000);
-    EXPECT_EQ(onTwoThreads.lines, dayByDay);
-    EXPECT_EQ(onOneThread.lines, dayByDay);
+    EXPECT_EQ(onTwoThreads.lines(), dayByDay);
+    EXPECT_EQ(onOneThread.lines(), dayByDay);
     EXPECT_EQ(onTwoThreads.caption, onOneThread.caption);
 }
 
@@ -277,7 +277,7 @@ TEST_F(EvaluateListTest, TypicalStart)
     EXPECT_EQ(found.today.lines, QStringList{"Hans Otto Meier  74 Jahre"});
     EXPECT_EQ(found.today.spokenKeys, QStringList{"Meier"});
     EXPECT_EQ(found.upcoming, (QStringList{"Anna Berg  44 Jahre am 20.03.", "Otto  55 Jahre am 10.03."}));
-    EXPECT_EQ(linesOf(found.missed.lines), QStringList{"Otto  54 Jahre am 10.03."});
+    EXPECT_EQ(linesOf(found.missed.lines()), QStringList{"Otto  54 Jahre am 10.03."});
     EXPECT_EQ(found.missed.caption, "verschlafene Termine seit 09.03.2024");
     EXPECT_TRUE(found.skippedLines.isEmpty());
     EXPECT_TRUE(found.listHasLines);
@@ -286,7 +286,7 @@ TEST_F(EvaluateListTest, TypicalStart)
 TEST_F(EvaluateListTest, MissingListFindsNothing)
 {
     EXPECT_EQ(evaluate("09.03.2024", QDate(2024, 3, 12)), "Datei nicht gefunden: " + listPath);
-    EXPECT_TRUE(found.today.lines.isEmpty() && found.upcoming.isEmpty() && found.missed.lines.isEmpty());
+    EXPECT_TRUE(found.today.lines.isEmpty() && found.upcoming.isEmpty() && found.missed.days.isEmpty());
     EXPECT_EQ(found.missed.caption, QString());
     EXPECT_FALSE(found.listHasLines);
 }
@@ -308,15 +308,16 @@ TEST_F(EvaluateListTest, TheThreadedPathsFindWhatThePlainPathFinds)
     for (const QByteArray &content :
          {QByteArray("Hans Meier,\nAnna,4.1.1990\nOtto,\xfc,5.1.80\nGrete,3.1.1960\n"), longListContent()}) {
         writeFile(listPath, content);
+        found = ListEvaluation();
         ListEvaluation plain;
         EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", plain, Parallelism::OneThread);
         EXPECT_EQ(evaluate("04.01.2024", QDate(2025, 1, 4), Parallelism::TwoThreads), "");
         EXPECT_EQ(found.today.lines, plain.today.lines);
         EXPECT_EQ(found.today.spokenKeys, plain.today.spokenKeys);
         EXPECT_EQ(found.upcoming, plain.upcoming);
-        EXPECT_EQ(found.missed.lines, plain.missed.lines);
+        EXPECT_TRUE(found.missed.days == plain.missed.days); // not printed: a year of lines
         EXPECT_EQ(FormatSkippedLines(found.skippedLines), FormatSkippedLines(plain.skippedLines));
-        EXPECT_FALSE(plain.missed.lines.isEmpty());
+        EXPECT_FALSE(plain.missed.days.isEmpty());
     }
 }
 
@@ -336,7 +337,7 @@ TEST_F(EvaluateListTest, NoSecondThreadFallsBackToOne)
         },
         [&] {
             EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", found, Parallelism::TwoThreads);
-            if (found.missed.lines != plain.missed.lines || found.upcoming != plain.upcoming)
+            if (found.missed.days != plain.missed.days || found.upcoming != plain.upcoming)
                 throw FileError(EIO, "not what one thread finds");
         });
     EXPECT_EQ(outcome, "");
