@@ -78,13 +78,16 @@ TEST(ListFileTest, LinesOfAnyLength)
 TEST(ListFileTest, ReadsSmallAndLargeFilesWhole)
 {
     QTemporaryDir dir;
-    // A large file is read in two halves side by side, split at a huge page.
-    for (const qsizetype size : {qsizetype(0), qsizetype(10), qsizetype(2 * 1024 * 1024), qsizetype(5 * 1024 * 1024 + 3)}) {
+    // A large file is read in two halves side by side, split at a huge page; the plain read on one
+    // thread and the halves of any file give the same bytes.
+    for (const qsizetype size :
+         {qsizetype(0), qsizetype(1), qsizetype(10), qsizetype(2 * 1024 * 1024), qsizetype(5 * 1024 * 1024 + 3)}) {
         QByteArray content(size, 'x');
         for (qsizetype i = 0; i < size; i += 4093)
             content[i] = char('a' + i % 26);
         writeFile(dir.filePath("list"), content);
-        EXPECT_EQ(ReadWholeFile(dir.filePath("list")).bytes(), content) << size;
+        for (const Parallelism parallelism : {Parallelism::BySize, Parallelism::OneThread, Parallelism::TwoThreads})
+            EXPECT_TRUE(ReadWholeFile(dir.filePath("list"), parallelism).bytes() == content) << size << ' ' << int(parallelism);
     }
 }
 
