@@ -64,7 +64,9 @@ IniFile::IniFile(QString path, const QByteArray &content) : m_path(std::move(pat
 
 void IniFile::parse(const QByteArray &content)
 {
-    const QString text = DecodeListBytes(content, EncodingOf(content));
+    QString text = DecodeListBytes(content, EncodingOf(content));
+    if (text.startsWith(QChar::ByteOrderMark))
+        text.remove(0, 1); // a byte order mark, as an editor may write one
     m_lines = text.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast(); // the final line end ends a line, it starts none

@@ -218,8 +218,16 @@ void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, q
 
 void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
 {
-    // Decode only the start of a long line: the report shows no more of it.
-    const QString text = DecodeListBytes(line.first(std::min<qsizetype>(line.size(), ShownLineLength * 5)), encoding());
+    // Decode only the start of a long line, its CR characters dropped first: the report shows no
+    // more of it, and a line may start with any number of CRs.
+    QByteArray start;
+    for (const char byte : line) {
+        if (byte != '\r')
+            start += byte;
+        if (start.size() == ShownLineLength * 5)
+            break;
+    }
+    const QString text = DecodeText(start, encoding());
     m_errors.append({m_lineCount, text.size() > ShownLineLength ? text.first(ShownLineLength) + u'…' : text,
                      InvalidIntegerMessage(yearText)});
 }

@@ -40,10 +40,18 @@ ListText ClassifyListBytes(QByteArrayView fileContent)
     return {bytes, EncodingOf(bytes)};
 }
 
+QString DecodeUtf8(QByteArrayView bytes)
+{
+    // QString::fromUtf8 would drop a U+FEFF that opens the bytes, as if it were a byte order mark.
+    thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(bytes);
+        return DecodeUtf8(bytes);
     // One decoder for the thread: looking up the code page is dearer than decoding a name.
     thread_local QStringDecoder decoder("windows-1252", QStringDecoder::Flag::Stateless);
     return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);

@@ -43,6 +43,10 @@ inline TextEncoding EncodingOf(QByteArrayView bytes)
     return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
+// Decodes UTF-8 with every character kept, a U+FEFF at the start too (a zero-width no-break space
+// pasted into a name; the file's byte order mark is skipped before).
+QString DecodeUtf8(QByteArrayView bytes);
+
 // Decodes text in the given encoding, every byte kept.
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
 

@@ -94,7 +94,7 @@ QString resultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayVie
 {
     QByteArray line;
     ResultLineWriter(line, list, tail).append(hit);
-    return QString::fromUtf8(line);
+    return DecodeUtf8(line);
 }
 
 // One missed day's lines, built in `lines`, which may be a buffer of an earlier day: a buffer

@@ -9,6 +9,7 @@
 #include "windowplacement.h"
 
 #include "core/listfile.h"
+#include "core/listtext.h"
 #include "sound/speaker.h"
 
 #include <QCloseEvent>
@@ -70,7 +71,7 @@ qsizetype endOfLines(QByteArrayView text, qsizetype from, qsizetype count)
 // of megabytes for minutes, and no name is that long but in a broken list.
 QString shownLines(QByteArrayView lines)
 {
-    QString text = QString::fromUtf8(lines);
+    QString text = DecodeUtf8(lines);
     for (qsizetype start = 0, end; start < text.size(); start = end + 1) {
         end = text.indexOf(u'\n', start);
         if (end < 0)

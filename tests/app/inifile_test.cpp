@@ -35,7 +35,8 @@ TEST_P(IniFileTest, ReadsAndWritesOnlyTheKeyOfItsSection)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IniFileTest,
-    testing::Values(IniCase{"KeyOfTheNextSectionIsNotFound", "[A]\nx=1\n[B]\nDatum=2\n", "A", "Datum", "-",
+    testing::Values(IniCase{"AByteOrderMarkIsNoPartOfTheFirstSection", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "1", "[A]\nx=NEU\n"},
+                    IniCase{"KeyOfTheNextSectionIsNotFound", "[A]\nx=1\n[B]\nDatum=2\n", "A", "Datum", "-",
                             "[A]\nx=1\nDatum=NEU\n[B]\nDatum=2\n"},
                     IniCase{"SameKeyInTwoSections", "[A]\nDatum=1\n[B]\nDatum=2\n", "B", "Datum", "2",
                             "[A]\nDatum=1\n[B]\nDatum=NEU\n"},

@@ -301,6 +301,35 @@ TEST_F(EvaluateListTest, SkippedLinesSurviveALaterFailure)
     EXPECT_EQ(found.skippedLines[0].lineNumber, 1);
 }
 
+// A name that begins with U+FEFF (a zero-width no-break space pasted from a web page) keeps it in
+// every result and in the report of a bad line; only the file's own byte order mark is skipped.
+TEST_F(EvaluateListTest, ANameThatBeginsWithUFEFFKeepsIt)
+{
+    writeFile(listPath,
+              "\xEF\xBB\xBF\xEF\xBB\xBF"
+              "Anna,12.3.1990\n\xEF\xBB\xBFOtto,13.3.1990\n\xEF\xBB\xBF"
+              "Eva,11.3.1990\n\xEF\xBB\xBFHans,\n");
+    EXPECT_EQ(evaluate("10.03.2024", QDate(2024, 3, 12)), "");
+    const QString mark(QChar::ByteOrderMark);
+    EXPECT_EQ(found.today.lines, QStringList{mark + "Anna  34 Jahre"});
+    EXPECT_EQ(found.upcoming.first(), mark + "Otto  34 Jahre am 13.03.");
+    EXPECT_EQ(found.missed.lines(),
+              "\xEF\xBB\xBF"
+              "Eva  34 Jahre am 11.03.\n");
+    ASSERT_EQ(found.skippedLines.size(), 1);
+    EXPECT_EQ(found.skippedLines[0].text, mark + "Hans,");
+}
+
+// A bad line is reported with its text, however many CR characters come before it.
+TEST_F(EvaluateListTest, ABadLineAfterManyCRsIsReportedWithItsText)
+{
+    writeFile(listPath, QByteArray(5000, '\r') + "Hans Meier,\nAnna,12.3.1990\n");
+    EXPECT_EQ(evaluate("", QDate(2024, 3, 12)), "");
+    ASSERT_EQ(found.skippedLines.size(), 1);
+    EXPECT_EQ(found.skippedLines[0].text, "Hans Meier,");
+    EXPECT_EQ(found.today.lines, QStringList{"Anna  34 Jahre"});
+}
+
 // Every step's two-thread path finds what the plain one-thread path finds, on a short list and on
 // a long one, whose missed year has tens of thousands of lines.
 TEST_F(EvaluateListTest, TheThreadedPathsFindWhatThePlainPathFinds)

@@ -29,4 +29,9 @@ check "the libraries and the memory of a shown window are counted" \
 for phase in read "decode, parse and index" "today scan" "upcoming search" "missed search"; do
   check "the evaluation's phase \"$phase\" is timed" 'grep -Eq "^    $phase: $number ms" <<<"$out"'
 done
+# The evaluation's own output: a bad line with a NUL byte is printed whole, and what follows it.
+printf 'Ha\0ns,\nAnna,1.1.1990\n' >"$work/nul.txt"
+"$2/startup_eval" "$work/nul.txt" 12.03.2024 01.03.2024 2>/dev/null | tr '\0' '@' >"$work/nul.out"
+check "startup_eval prints a bad line with a NUL byte whole" \
+  "grep -qx \"Zeile 1: 'Ha@ns,': '' ist kein gültiger Integerwert\" \"\$work/nul.out\""
 [ "$failures" = 0 ]
