@@ -26,6 +26,42 @@ constexpr int MissedDaysSearchedAtMost = 365;
 // From this many lines on, the missed days' lines are built on two threads.
 constexpr qsizetype MissedOnTwoThreadsFrom = 50000;
 
+// The UTF-8 of each Windows-1252 byte as the list's decoder gives it (none for a CR, which a
+// result drops): a name is converted byte by byte, without a decoder and a string for each.
+struct Utf8OfByte {
+    char bytes[3];
+    quint8 size;
+};
+const std::array<Utf8OfByte, 256> &windows1252Table()
+{
+    static const std::array<Utf8OfByte, 256> table = [] {
+        std::array<Utf8OfByte, 256> utf8Of{};
+        for (int value = 0; value < 256; ++value) {
+            const char byte = char(value);
+            const QByteArray utf8 = DecodeListBytes(QByteArrayView(&byte, 1), TextEncoding::Windows1252).toUtf8();
+            utf8Of[value].size = quint8(std::min<qsizetype>(utf8.size(), 3)); // no Windows-1252 character takes more
+            std::copy_n(utf8.constData(), utf8Of[value].size, utf8Of[value].bytes);
+        }
+        return utf8Of;
+    }();
+    return table;
+}
+
+// Writes the UTF-8 of a Windows-1252 name at `pos`, where there is room for three bytes for each
+// of its bytes; returns where it ends.
+char *writeWindows1252AsUtf8(QByteArrayView name, char *pos)
+{
+    const std::array<Utf8OfByte, 256> &table = windows1252Table();
+    for (const char byte : name) {
+        // Three bytes copied whatever the size, a fixed size being quicker to copy: the room
+        // holds three for each byte, and what lies behind is overwritten.
+        const Utf8OfByte &character = table[static_cast<unsigned char>(byte)];
+        memcpy(pos, character.bytes, sizeof character.bytes);
+        pos += character.size;
+    }
+    return pos;
+}
+
 // Result lines in UTF-8, "Name  74 Jahre" and a tail behind each (" am dd.mm.", a line end),
 // written straight into a buffer's bytes: a year missed of a long list has hundreds of thousands
 // of lines, and growing the buffer line by line took longer than the lines themselves.
@@ -48,17 +84,20 @@ public:
         // The name as the decoded name would be: in UTF-8, without CR characters.
         QByteArrayView name = hit.name;
         QByteArray converted;
-        if (m_list.encoding() != TextEncoding::Utf8 || FindByte(name.data(), name.end(), '\r') != name.end()) {
+        const bool windows1252 = m_list.encoding() == TextEncoding::Windows1252;
+        if (!windows1252 && FindByte(name.data(), name.end(), '\r') != name.end()) {
             converted = DecodeListBytes(name, m_list.encoding()).toUtf8();
             name = converted;
         }
         const AgeText age = AgeTextOf(hit.age);
         // The age's places and the tail are copied whole, a fixed size being quicker to copy:
         // what lies behind the line's end is overwritten by the next line or cut off.
-        char *pos = room(name.size() + 2 + qsizetype(sizeof age.digits) + TailCapacity);
-        if (!name.isEmpty()) // an empty name may have no bytes to point at
-            memcpy(pos, name.data(), name.size());
-        pos += name.size();
+        const qsizetype mostNameBytes = windows1252 ? 3 * name.size() : name.size();
+        char *pos = room(mostNameBytes + 2 + qsizetype(sizeof age.digits) + TailCapacity);
+        if (windows1252)
+            pos = writeWindows1252AsUtf8(name, pos);
+        else if (!name.isEmpty()) // an empty name may have no bytes to point at
+            pos = std::copy_n(name.data(), name.size(), pos);
         memcpy(pos, "  ", 2);
         memcpy(pos + 2, age.digits, sizeof age.digits);
         pos += 2 + age.size;

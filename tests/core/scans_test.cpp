@@ -212,8 +212,14 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
         fullDay += "Gast " + QByteArray::number(i) + ",3.1.1990\n";
         fullDayLines << QStringLiteral("Gast %1  35 Jahre am 03.01.").arg(i);
     }
+    QByteArray everyByte; // every byte from 0x80 on, and a CR, in a Windows-1252 list
+    for (int value = 0x80; value < 0x100; ++value)
+        everyByte += char(value);
+    everyByte += '\r';
+    const QString everyCharacter = DecodeListBytes(everyByte, TextEncoding::Windows1252);
     const Row rows[] = {
         {"M\xFCller,3.1.1990\nOtto,2.1.1980\n", {"Otto  45 Jahre am 02.01.", "Müller  35 Jahre am 03.01."}},
+        {everyByte + ",3.1.1990\n", {everyCharacter + "  35 Jahre am 03.01."}},
         {"Ca\rrl,3.1.1990\n\xC3\x9C"
          "bel,3.1.1991\n",
          {"Carl  35 Jahre am 03.01.", "Übel  34 Jahre am 03.01."}},
