@@ -51,7 +51,7 @@ Session StartSession(const StoredSettings &settings, const Clock &clock, const S
     try {
         takeSettings(session);
         if (settings.isFirstStart())
-            session.stored = WriteFirstStartSettings(places.settings, clock, designSize);
+            WriteFirstStartSettings(places.settings, clock, designSize); // the choices takeSettings gave
         session.settingsApplied = true;
         session.callModeCaption =
             state.callMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start");

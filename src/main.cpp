@@ -43,7 +43,8 @@ int main(int argc, char *argv[])
     // A start on a day already recorded, in once-a-day mode, shows nothing: end before the
     // display is even opened.
     const kerbelin::SystemClock clock;
-    const kerbelin::StoredSettings settings = kerbelin::ReadSettings(kerbelin::DefaultSettingsPath());
+    const QString settingsPath = kerbelin::DefaultSettingsPath();
+    const kerbelin::StoredSettings settings = kerbelin::ReadSettings(settingsPath);
     if (kerbelin::DayAlreadyRecorded(settings, clock.today()))
         return 0;
 
@@ -53,8 +54,7 @@ int main(int argc, char *argv[])
     application.setApplicationName(QStringLiteral("Kerbelin"));
     application.setWindowIcon(kerbelin::ProgramIcon());
 
-    const kerbelin::StartupPlaces places{{kerbelin::DefaultSettingsPath(), kerbelin::InstalledSpeechFolder()},
-                                         QDir::currentPath()};
+    const kerbelin::StartupPlaces places{{settingsPath, kerbelin::InstalledSpeechFolder()}, QDir::currentPath()};
     const kerbelin::Session session = kerbelin::StartSession(settings, clock, places, kerbelin::MainWindow::designOuterSize());
     if (session.exitQuietly)
         return 0; // once a day, and this day is already recorded: nothing to show
