@@ -11,7 +11,7 @@ namespace kerbelin {
 // What an export wrote, and the list lines it skipped (reported as at start-up).
 struct ExportReport {
     int events = 0;
-    QList<ListLineError> skippedLines;
+    SkippedLines skippedLines;
 };
 
 // The list's birthdays as an iCalendar file (RFC 5545): one yearly all-day event per good line,

@@ -53,7 +53,7 @@ StoredSettings ReadSettings(const QString &iniPath)
 {
     const IniFile ini(iniPath);
     StoredSettings settings;
-    settings.lastCallText = ini.readText(DateSection, DateKey, QString()).left(DateTextCapacity);
+    settings.lastCallText = FirstCharacters(ini.readText(DateSection, DateKey, QString()), DateTextCapacity).toString();
     settings.top = readNumber(ini, Top);
     settings.left = readNumber(ini, Left);
     settings.width = readNumber(ini, Width);

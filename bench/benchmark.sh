@@ -3,7 +3,8 @@
 # run on this machine, and its goal: the first painted frame (a list of 10,000 lines, a typical
 # start and a year missed; a list of 1,000,000 lines), how long the process lives on after its
 # window closes or after SIGTERM, the once-a-day exit, the libraries and memory of a started
-# window, and the list evaluation of a start on the million lines against `wc -l`, by phase.
+# window, and the list evaluation of a start on the million lines against `wc -l`, by phase, and
+# on the same lines in Windows-1252 and all bad against the UTF-8 list.
 # Timings are medians of RUNS runs. Needs a build (scripts/build.sh, or the programs' folder in
 # KERBELIN_BIN) and the packages of scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
 set -euo pipefail
@@ -135,8 +136,29 @@ read -r eval_ms wc_ms < <(
     echo "w $(microseconds wc -l "$list")"
   done | best_of_each)
 row "startup_eval, 1,000,000 lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 5.00"
-peak=$(/usr/bin/time -f %M "$bin/startup_eval" "$list" 12.03.2024 01.07.2023 2>&1 >/dev/null | tail -n 1)
-limit=$(( 2 * $(stat -c %s "$list") / 1024 + 10240 ))
-row "  peak memory" "$((peak / 1024)) MB" "twice the file + 10 MB: $((limit / 1024)) MB" "$(ratio "$peak" "$limit")" "<= 1.00"
+# peak_row LIST: the evaluation's peak memory on LIST against twice the file + 10 MB.
+peak_row() {
+  local peak limit
+  peak=$(/usr/bin/time -f %M "$bin/startup_eval" "$1" 12.03.2024 01.07.2023 2>&1 >/dev/null | tail -n 1)
+  limit=$(( 2 * $(stat -c %s "$1") / 1024 + 10240 ))
+  row "  peak memory" "$((peak / 1024)) MB" "twice the file + 10 MB: $((limit / 1024)) MB" "$(ratio "$peak" "$limit")" "<= 1.00"
+}
+peak_row "$list"
 echo "  phases of one run:"
 "$bin/startup_eval" "$list" 12.03.2024 01.07.2023 2>&1 >/dev/null | sed 's/^/  /'
+
+# The same lines in Windows-1252, and with every year broken ("1950" becomes "195x"): each
+# evaluated in turn with the UTF-8 list, the best of each.
+iconv -f UTF-8 -t WINDOWS-1252 "$list" >"$work/large/windows-1252.txt"
+sed 's/[0-9]$/x/' "$list" >"$work/large/all-bad.txt"
+for variant in windows-1252 all-bad; do
+  read -r variant_ms utf8_ms < <(
+    for _ in $(seq "$runs"); do
+      echo "k $(microseconds "$bin/startup_eval" "$work/large/$variant.txt" 12.03.2024 01.07.2023)"
+      echo "w $(microseconds "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)"
+    done | best_of_each)
+  label="startup_eval, the same in Windows-1252"
+  [ "$variant" = all-bad ] && label="startup_eval, the same, every line bad"
+  row "$label" "$variant_ms ms" "the UTF-8 list $utf8_ms ms" "$(ratio "$variant_ms" "$utf8_ms")" "<= 1.50"
+  peak_row "$work/large/$variant.txt"
+done

@@ -95,8 +95,8 @@ int main(int argc, char **argv)
     Printer printer(found);
     QStringList messages;
     try {
-        EvaluateList(QString::fromLocal8Bit(argv[1]), today, lastCall.left(DateTextCapacity), found, Parallelism::BySize,
-                     [&](QByteArray &lines) { printer.printMissedDay(lines); });
+        EvaluateList(QString::fromLocal8Bit(argv[1]), today, FirstCharacters(lastCall, DateTextCapacity).toString(), found,
+                     Parallelism::BySize, [&](QByteArray &lines) { printer.printMissedDay(lines); });
     } catch (const KerbelinError &error) {
         messages << error.message();
     }

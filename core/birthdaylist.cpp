@@ -11,10 +11,6 @@ namespace kerbelin {
 
 namespace {
 constexpr char16_t NoDatePart[] = u"00,00,0000";
-// A report names at most this many lines: a garbage file must not produce a message box higher
-// than the screen.
-constexpr qsizetype ShownLines = 20;
-
 } // namespace
 
 QString SpokenKeyOfLine(QStringView line)
@@ -111,7 +107,7 @@ qsizetype BirthdayList::lineCount() const
     return m_snapshot->index.lineCount();
 }
 
-const QList<ListLineError> &BirthdayList::errors() const
+const SkippedLines &BirthdayList::errors() const
 {
     return m_snapshot->index.errors();
 }
@@ -156,13 +152,13 @@ QString BirthdayList::spokenKeyAt(qsizetype lineStart) const
     return SpokenKeyOfLine(m_snapshot->lineAt(lineStart));
 }
 
-QString FormatSkippedLines(const QList<ListLineError> &errors)
+QString FormatSkippedLines(const SkippedLines &skipped)
 {
     QStringList lines;
-    for (const ListLineError &error : errors.first(std::min(errors.size(), ShownLines)))
+    for (const ListLineError &error : skipped.shown)
         lines << QStringLiteral("Zeile %1: '%2': %3").arg(error.lineNumber).arg(error.text, error.message);
-    if (errors.size() > ShownLines)
-        lines << QStringLiteral("... und %1 weitere Zeilen").arg(errors.size() - ShownLines);
+    if (skipped.count > skipped.shown.size())
+        lines << QStringLiteral("... und %1 weitere Zeilen").arg(skipped.count - skipped.shown.size());
     return lines.join(u'\n');
 }
 

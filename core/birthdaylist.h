@@ -60,6 +60,20 @@ struct ListLineError {
     QString message;
 };
 
+// A report names this many skipped lines and counts the rest: a garbage file must not produce a
+// message box higher than the screen.
+inline constexpr qsizetype ShownLines = 20;
+
+// The lines no scan can use: the first ShownLines in full, in file order, the rest only counted,
+// so that a list of nothing but bad lines takes no more memory than a good one.
+struct SkippedLines {
+    QList<ListLineError> shown;
+    qsizetype count = 0;
+
+    bool isEmpty() const { return count == 0; }
+    bool full() const { return shown.size() == ShownLines; }
+};
+
 // One birthday found on a day: what the result lines show of it.
 struct DayHit {
     QString displayName;
@@ -101,7 +115,7 @@ public:
     QString spokenKeyAt(qsizetype lineStart) const;
 
     qsizetype lineCount() const;
-    const QList<ListLineError> &errors() const;
+    const SkippedLines &errors() const;
 
     // The bucket of a dd.mm key of a real calendar day; no other key can match a day.
     static std::optional<int> bucketOf(QStringView dayKey);
@@ -118,6 +132,6 @@ private:
 };
 
 // One message naming each skipped line by number and text; long reports are cut short.
-QString FormatSkippedLines(const QList<ListLineError> &errors);
+QString FormatSkippedLines(const SkippedLines &skipped);
 
 } // namespace kerbelin

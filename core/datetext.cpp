@@ -12,83 +12,70 @@ void DateTextBuilder::feed(char16_t c)
     case Phase::Day:
     case Phase::Month:
         if (c == u'.') {
-            if (m_phase == Phase::Day) {
-                closeSegment(m_day, m_daySize);
-                m_phase = Phase::Month;
-            } else {
-                closeSegment(m_month, m_monthSize);
-                m_phase = Phase::Year;
-            }
+            CharacterPart<2> &part = m_phase == Phase::Day ? m_day : m_month;
+            for (const QChar kept : FirstCharacters(m_segment.text(), 2))
+                part.add(kept.unicode());
+            m_segment.clear();
+            m_phase = m_phase == Phase::Day ? Phase::Month : Phase::Year;
             return;
         }
-        // Four characters are kept: without a further dot they become the year.
-        if (m_segmentSize < 4)
-            m_segment[m_segmentSize] = c;
-        ++m_segmentSize;
+        m_segment.add(c);
         return;
     case Phase::Year:
-        m_year[m_yearSize++] = c; // dots stay in the year: 1.2.3.4 has the year 3.4
-        if (m_yearSize == 4)
+        m_year.add(c); // dots stay in the year: 1.2.3.4 has the year 3.4
+        if (m_year.full())
             m_phase = Phase::Done;
         return;
     case Phase::Done: return;
     }
 }
 
-void DateTextBuilder::closeSegment(char16_t *part, qsizetype &partSize)
+QStringView DateTextBuilder::widenedTwoCharacterYear(QStringView year)
 {
-    partSize = std::min<qsizetype>(m_segmentSize, 2);
-    std::copy_n(m_segment, partSize, part);
-    m_segmentSize = 0;
-}
-
-void DateTextBuilder::widenTwoDigitYear()
-{
-    const char16_t first = m_year[0];
-    const char16_t second = m_year[1];
-    const bool digits = first >= u'0' && first <= u'9' && second >= u'0' && second <= u'9';
+    const char16_t first = year[0].unicode();
+    const char16_t second = year.size() > 1 ? year[1].unicode() : u'\0';
+    const bool digits = year.size() == 2 && first >= u'0' && first <= u'9' && second >= u'0' && second <= u'9';
     if (m_rule == TwoDigitYears::LatestUpTo && digits) {
         const int lastTwo = (first - u'0') * 10 + (second - u'0');
-        int year = m_referenceYear - m_referenceYear % 100 + lastTwo;
-        if (year > m_referenceYear)
-            year -= 100;
-        const QString text = QString::number(year);
-        m_yearSize = std::min<qsizetype>(text.size(), 4);
-        std::copy_n(text.utf16(), m_yearSize, m_year);
-        return;
+        int widened = m_referenceYear - m_referenceYear % 100 + lastTwo;
+        if (widened > m_referenceYear)
+            widened -= 100;
+        const QString text = QString::number(widened);
+        const qsizetype size = std::min<qsizetype>(text.size(), 4);
+        std::copy_n(text.utf16(), size, m_widenedYear);
+        return QStringView(m_widenedYear, size);
     }
-    // Byte-wise below "00": only a pair led by a character under "0", or "0" and such a one.
+    // Unit-wise below "00": only a pair led by a character under "0", or "0" and such a one.
     const bool belowZeroZero = first < u'0' || (first == u'0' && second < u'0');
-    m_year[2] = first;
-    m_year[3] = second;
-    m_year[0] = belowZeroZero ? u'1' : u'2';
-    m_year[1] = belowZeroZero ? u'9' : u'0';
-    m_yearSize = 4;
+    m_widenedYear[0] = belowZeroZero ? u'1' : u'2';
+    m_widenedYear[1] = belowZeroZero ? u'9' : u'0';
+    std::copy_n(year.utf16(), year.size(), m_widenedYear + 2);
+    return QStringView(m_widenedYear, 2 + year.size());
 }
 
 QStringView DateTextBuilder::finish()
 {
     if (m_phase == Phase::Day || m_phase == Phase::Month) {
-        // No further dot: what is left is the year, cut to four characters.
-        m_yearSize = std::min<qsizetype>(m_segmentSize, 4);
-        std::copy_n(m_segment, m_yearSize, m_year);
+        // No further dot: what is left is the year, its four characters at most.
+        for (const QChar kept : m_segment.text())
+            m_year.add(kept.unicode());
     }
-    if (m_yearSize == 2)
-        widenTwoDigitYear();
-
     qsizetype size = 0;
-    auto appendPart = [&](const char16_t *part, qsizetype partSize) {
-        if (partSize == 1)
-            m_result[size++] = u'0';
-        std::copy_n(part, partSize, m_result + size);
-        size += partSize;
+    auto append = [&](QStringView part) {
+        std::copy_n(part.utf16(), part.size(), m_result + size);
+        size += part.size();
     };
-    appendPart(m_day, m_daySize);
+    auto appendPadded = [&](const CharacterPart<2> &part) {
+        if (part.characters() == 1)
+            m_result[size++] = u'0';
+        append(part.text());
+    };
+    appendPadded(m_day);
     m_result[size++] = u'.';
-    appendPart(m_month, m_monthSize);
+    appendPadded(m_month);
     m_result[size++] = u'.';
-    std::copy_n(m_year, m_yearSize, m_result + size);
-    size += m_yearSize;
+    const QStringView year = m_year.text();
+    append(m_year.characters() == 2 ? widenedTwoCharacterYear(year) : year);
     return QStringView(m_result, size);
 }
 
@@ -114,7 +101,7 @@ QString NormalizeEntryDateText(QStringView text, int todayYear)
 
 QString DateTextOf(QDate day)
 {
-    return NormalizeDateText(DateToStr(day)).left(DateTextCapacity);
+    return FirstCharacters(NormalizeDateText(DateToStr(day)), DateTextCapacity).toString();
 }
 
 QString CommasToDots(QStringView text)
@@ -129,16 +116,31 @@ bool TextsEqual(QStringView a, QStringView b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+QStringView FirstCharacters(QStringView text, qsizetype count)
+{
+    return SlicedCharacters(text, 0, count);
+}
+
+QStringView SlicedCharacters(QStringView text, qsizetype from, qsizetype count)
+{
+    auto unitAfterCharacters = [&](qsizetype start, qsizetype characters) {
+        qsizetype at = start;
+        for (; characters > 0 && at < text.size(); --characters)
+            at += at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1;
+        return at;
+    };
+    const qsizetype start = unitAfterCharacters(0, from);
+    return text.sliced(start, unitAfterCharacters(start, count) - start);
+}
+
 QStringView DayKey(QStringView dateText)
 {
-    return dateText.first(std::min<qsizetype>(dateText.size(), 5));
+    return FirstCharacters(dateText, 5);
 }
 
 QStringView YearText(QStringView dateText)
 {
-    if (dateText.size() <= 6)
-        return {};
-    return dateText.sliced(6, std::min<qsizetype>(dateText.size() - 6, 4));
+    return SlicedCharacters(dateText, 6, 4);
 }
 
 } // namespace kerbelin

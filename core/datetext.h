@@ -10,7 +10,40 @@ namespace kerbelin {
 // names a real day: odd input gives odd forms such as "..1985" or "01.02.".
 inline constexpr qsizetype DateTextCapacity = 10;
 
-// Builds a date text from characters fed one at a time: day and month are cut to two
+// The first `count` characters of a text: a character outside the BMP, two UTF-16 units, counts
+// as one and is never split.
+QStringView FirstCharacters(QStringView text, qsizetype count);
+
+// Up to `count` characters from the character at `from` (counted from 0) on.
+QStringView SlicedCharacters(QStringView text, qsizetype from, qsizetype count);
+
+// Up to `Chars` characters of a part fed one UTF-16 unit at a time; further ones are only counted.
+template <qsizetype Chars> class CharacterPart {
+public:
+    void add(char16_t unit)
+    {
+        const bool secondHalf = QChar::isLowSurrogate(unit) && m_afterFirstHalf;
+        m_afterFirstHalf = QChar::isHighSurrogate(unit);
+        if (!secondHalf)
+            ++m_characters;
+        if (m_characters <= Chars)
+            m_units[m_unitCount++] = unit;
+    }
+    // Characters seen, not only those kept.
+    qsizetype characters() const { return m_characters; }
+    // True once `Chars` characters are kept whole.
+    bool full() const { return m_characters > Chars || (m_characters == Chars && !m_afterFirstHalf); }
+    QStringView text() const { return QStringView(m_units, m_unitCount); }
+    void clear() { *this = CharacterPart(); }
+
+private:
+    char16_t m_units[2 * Chars] = {};
+    qsizetype m_unitCount = 0;
+    qsizetype m_characters = 0;
+    bool m_afterFirstHalf = false;
+};
+
+// Builds a date text from UTF-16 units fed one at a time: day and month are cut to two
 // characters and padded to two when they have one, the year is cut to four. Needs no memory of
 // its own, so the list scan can feed it straight from the file's bytes.
 class DateTextBuilder {
@@ -35,21 +68,20 @@ public:
 private:
     enum class Phase { Day, Month, Year, Done };
 
-    void closeSegment(char16_t *part, qsizetype &partSize);
-    void widenTwoDigitYear();
+    // A year of two characters made four: a century in front, or the latest year up to the
+    // reference year.
+    QStringView widenedTwoCharacterYear(QStringView year);
 
     TwoDigitYears m_rule;
     int m_referenceYear;
     Phase m_phase = Phase::Day;
-    char16_t m_segment[4] = {};
-    qsizetype m_segmentSize = 0; // characters seen in the current segment, not only those kept
-    char16_t m_day[2] = {};
-    qsizetype m_daySize = 0;
-    char16_t m_month[2] = {};
-    qsizetype m_monthSize = 0;
-    char16_t m_year[4] = {};
-    qsizetype m_yearSize = 0;
-    char16_t m_result[DateTextCapacity] = {};
+    // Four characters are kept: without a further dot they become the year.
+    CharacterPart<4> m_segment;
+    CharacterPart<2> m_day;
+    CharacterPart<2> m_month;
+    CharacterPart<4> m_year;
+    char16_t m_widenedYear[6] = {}; // a century and two characters
+    char16_t m_result[2 * DateTextCapacity] = {};
 };
 
 // Turns a date written as day, month and year separated by dots into the normal form; never

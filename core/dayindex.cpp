@@ -218,6 +218,9 @@ void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, q
 
 void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
 {
+    ++m_errors.count;
+    if (m_errors.full())
+        return;
     // Decode only the start of a long line, its CR characters dropped first: the report shows no
     // more of it, and a line may start with any number of CRs.
     QByteArray start;
@@ -228,8 +231,9 @@ void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
             break;
     }
     const QString text = DecodeText(start, encoding());
-    m_errors.append({m_lineCount, text.size() > ShownLineLength ? text.first(ShownLineLength) + u'…' : text,
-                     InvalidIntegerMessage(yearText)});
+    const QStringView shown = FirstCharacters(text, ShownLineLength);
+    m_errors.shown.append(
+        {m_lineCount, shown.size() < text.size() ? shown.toString() + u'…' : text, InvalidIntegerMessage(yearText)});
 }
 
 DayIndex::DayIndex(QByteArrayView text, std::optional<TextEncoding> encoding, int todayYear, Parallelism parallelism)
@@ -293,10 +297,13 @@ void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int today
 void DayIndex::collectErrors()
 {
     for (const ListPart &part : m_parts) {
-        for (ListLineError error : part.errors()) {
+        for (ListLineError error : part.errors().shown) {
+            if (m_errors.full())
+                break;
             error.lineNumber += m_lineCount;
-            m_errors.append(std::move(error));
+            m_errors.shown.append(std::move(error));
         }
+        m_errors.count += part.errors().count;
         m_lineCount += part.lineCount();
     }
 }

@@ -81,7 +81,7 @@ public:
 
     qsizetype lineStart(const IndexEntry &entry) const { return m_from + entry.lineOffset; }
     qsizetype lineCount() const { return m_lineCount; }
-    const QList<ListLineError> &errors() const { return m_errors; } // numbered within the part
+    const SkippedLines &errors() const { return m_errors; } // numbered within the part
 
     static constexpr int DayCount = 12 * 31;
 
@@ -137,7 +137,7 @@ private:
     std::vector<IndexEntry, IndexAllocator<IndexEntry>> m_entries;
     QList<qint32> m_nextChunk; // by chunk, -1 at the end of a day
     std::array<DayChunks, DayCount> m_days;
-    QList<ListLineError> m_errors;
+    SkippedLines m_errors;
 };
 
 // The list's text parsed and indexed by day: on this thread, or in parts on two threads.
@@ -150,7 +150,7 @@ public:
     QByteArrayView text() const { return m_text; } // up to the end-of-file mark
     TextEncoding encoding() const { return m_encoding; }
     qsizetype lineCount() const { return m_lineCount; }
-    const QList<ListLineError> &errors() const { return m_errors; }
+    const SkippedLines &errors() const { return m_errors; }
 
     // Calls `onEntry(part, entry)` for every line on the day's bucket, in file order.
     template <typename OnEntry> void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
@@ -168,7 +168,7 @@ private:
     TextEncoding m_encoding = TextEncoding::Utf8;
     std::vector<ListPart> m_parts; // in list order
     qsizetype m_lineCount = 0;
-    QList<ListLineError> m_errors;
+    SkippedLines m_errors;
 };
 
 } // namespace kerbelin

@@ -62,7 +62,7 @@ MissedBirthdays SearchMissed(const QString &lastCallText, const BirthdayList &li
 
 // What the list evaluation of a start found, in the order the window shows it.
 struct ListEvaluation {
-    QList<ListLineError> skippedLines;
+    SkippedLines skippedLines;
     bool listHasLines = false;
     TodaysBirthdays today;
     QStringList upcoming;

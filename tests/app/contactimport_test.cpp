@@ -161,8 +161,8 @@ TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
     EXPECT_EQ(events[2].start, QDate(1934, 10, 3)); // a two-digit year as the program reads it
     for (const Event &event : events)
         EXPECT_TRUE(event.yearly) << event.summary.toStdString();
-    ASSERT_EQ(report.skippedLines.size(), 1);
-    EXPECT_EQ(report.skippedLines[0].lineNumber, 3);
+    ASSERT_EQ(report.skippedLines.count, 1);
+    EXPECT_EQ(report.skippedLines.shown[0].lineNumber, 3);
 
     // The same person on the same day keeps their UID; another export updates the calendar.
     ExportReport second;

@@ -232,9 +232,9 @@ TEST(BirthdayListTest, ALargeListParsedInPartsKeepsFileOrderAndLineNumbers)
     list.forEachNameOnDay(u"01.02", 2024, [&](const NameOnDay &hit) { longNameSize = std::max(longNameSize, hit.name.size()); });
     EXPECT_EQ(longNameSize, longName.size());
     EXPECT_EQ(list.lineCount(), 300001);
-    ASSERT_EQ(list.errors().size(), 1);
-    EXPECT_EQ(list.errors().first().lineNumber, 299999);
-    EXPECT_EQ(list.errors().first().text, "Kaputt,1.2.19x0");
+    ASSERT_EQ(list.errors().count, 1);
+    EXPECT_EQ(list.errors().shown.first().lineNumber, 299999);
+    EXPECT_EQ(list.errors().shown.first().text, "Kaputt,1.2.19x0");
 }
 
 TEST(BirthdayListTest, ALargeListEndsAtTheEndOfFileMarkOfAnyPart)
@@ -256,7 +256,7 @@ TEST(BirthdayListTest, ALargeListEndsAtTheEndOfFileMarkOfAnyPart)
             mark ? std::vector<QString>{"Vorher"} : std::vector<QString>{"Vorher", "Danach", "Müll"};
         EXPECT_EQ(hits, expected) << junkLine;
         EXPECT_EQ(list.lineCount(), mark ? junkLine - 1 : 300003) << junkLine;
-        EXPECT_EQ(list.errors().size(), mark ? 0 : 1) << junkLine;
+        EXPECT_EQ(list.errors().count, mark ? 0 : 1) << junkLine;
         EXPECT_EQ(list.encoding(), mark ? TextEncoding::Utf8 : TextEncoding::Windows1252) << junkLine;
     }
 }
@@ -264,9 +264,9 @@ TEST(BirthdayListTest, ALargeListEndsAtTheEndOfFileMarkOfAnyPart)
 TEST(BirthdayListTest, BadLinesAreReportedAsData)
 {
     const BirthdayList list("Anna,1.2.1950\nHans Meier,\nOtto,1.2.-5\nGrete,1.2.1960", 2026);
-    ASSERT_EQ(list.errors().size(), 2);
-    EXPECT_EQ(list.errors()[0].lineNumber, 2);
-    EXPECT_EQ(list.errors()[0].text, "Hans Meier,");
+    ASSERT_EQ(list.errors().count, 2);
+    EXPECT_EQ(list.errors().shown[0].lineNumber, 2);
+    EXPECT_EQ(list.errors().shown[0].text, "Hans Meier,");
     EXPECT_EQ(FormatSkippedLines(list.errors()),
               "Zeile 2: 'Hans Meier,': '' ist kein gültiger Integerwert\n"
               "Zeile 3: 'Otto,1.2.-5': '19-5' ist kein gültiger Integerwert");
@@ -289,19 +289,40 @@ TEST(BirthdayListTest, ALineWithoutACommaIsNoBadLineWhateverFollowsIt)
     }
 }
 
-TEST(BirthdayListTest, LongReportsAreCutShort)
+TEST(BirthdayListTest, ReportsKeepTheFirstTwentyLinesCutByCharactersAndCountTheRest)
 {
+    // Long lines are cut to 200 characters, a character outside the BMP never split; only the
+    // first 20 bad lines are kept, in file order on either path, the rest counted.
+    const QString emoji = QStringLiteral("😀");
+    QByteArray content = QByteArray(1000, 'x') + ",x\n" + emoji.repeated(250).toUtf8() + ",\n";
+    for (int i = 3; i <= 40; ++i)
+        content += i % 2 ? "Name" + QByteArray::number(i) + ",\n" : "Gut,1.2.1950\n";
+    for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
+        const BirthdayList list(content, 2026, parallelism);
+        const SkippedLines &skipped = list.errors();
+        EXPECT_EQ(skipped.count, 21);
+        ASSERT_EQ(skipped.shown.size(), 20);
+        EXPECT_EQ(skipped.shown[0].text, QString(200, u'x') + u'…');
+        EXPECT_EQ(skipped.shown[1].text, emoji.repeated(200) + u'…');
+        EXPECT_EQ(skipped.shown.last().lineNumber, 37);
+        const QStringList lines = FormatSkippedLines(skipped).split(u'\n');
+        ASSERT_EQ(lines.size(), 21);
+        EXPECT_EQ(lines[2], "Zeile 3: 'Name3,': '' ist kein gültiger Integerwert");
+        EXPECT_EQ(lines.last(), "... und 1 weitere Zeilen");
+    }
+}
+
+TEST(BirthdayListTest, AListOfNothingButBadLinesKeepsTwentyOfThem)
+{
+    // Counted across the parts of a long list: the first part's bad lines come first.
     QByteArray content;
-    for (int i = 0; i < 25; ++i)
-        content += "Name" + QByteArray::number(i) + ",\n";
-    content += QByteArray(1000, 'x') + ",x\n";
+    for (int i = 0; i < 300000; ++i)
+        content += "Kaputt,1.2.19x0\n";
     const BirthdayList list(content, 2026);
-    ASSERT_EQ(list.errors().size(), 26);
-    EXPECT_EQ(list.errors().last().text, QString(200, u'x') + u'…');
-    const QStringList lines = FormatSkippedLines(list.errors()).split(u'\n');
-    ASSERT_EQ(lines.size(), 21);
-    EXPECT_EQ(lines.first(), "Zeile 1: 'Name0,': '' ist kein gültiger Integerwert");
-    EXPECT_EQ(lines.last(), "... und 6 weitere Zeilen");
+    EXPECT_EQ(list.errors().count, 300000);
+    ASSERT_EQ(list.errors().shown.size(), 20);
+    EXPECT_EQ(list.errors().shown.last().lineNumber, 20);
+    EXPECT_TRUE(FormatSkippedLines(list.errors()).endsWith("... und 299980 weitere Zeilen"));
 }
 
 TEST(BirthdayListTest, OnlyRealDaysHaveBuckets)

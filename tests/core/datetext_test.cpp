@@ -30,7 +30,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NoDotKeepsFourCharacters", "abcdefgh", "..abcd"}, TextCase{"Empty", "", ".."},
         TextCase{"MinusYearTakes19", "1.2.-5", "01.02.19-5"}, TextCase{"IsoFormatNotSupported", "2024-03-15", "..2024"},
         TextCase{"DotsStayInTheYear", "1.2.3.4", "01.02.3.4"}, TextCase{"OneDotOnly", "1.2", "01..2"},
-        TextCase{"ThreeDigitYearKept", "1.2.195", "01.02.195"}, TextCase{"UmlautCountsAsOneCharacter", "ü.2.1950", "0ü.02.1950"}),
+        TextCase{"ThreeDigitYearKept", "1.2.195", "01.02.195"}, TextCase{"UmlautCountsAsOneCharacter", "ü.2.1950", "0ü.02.1950"},
+        // A character outside the BMP is two UTF-16 units and counts as one character.
+        TextCase{"EmojiInTheYearKeptWhole", "1.2.555😀", "01.02.555😀"},
+        TextCase{"EmojiAloneIsAPaddedDay", "😀.2.1950", "0😀.02.1950"},
+        TextCase{"EmojisCutAfterTwoCharacters", "😀😀😀.😀😀😀.1950", "😀😀.😀😀.1950"},
+        TextCase{"TwoEmojisAreATwoCharacterYear", "1.2.😀😀", "01.02.20😀😀"}, TextCase{"NoDotKeepsFourEmojis", "😀😀😀😀😀", "..😀😀😀😀"},
+        TextCase{"LoneHalvesCountAsCharacters", QString::fromUtf16(u"1.2.\xD83D\xD83D\xDE00\xDE00xy"),
+                 QString::fromUtf16(u"01.02.\xD83D\xD83D\xDE00\xDE00x")}),
     kerbelin::test::RowName());
 
 struct EntryYearCase : kerbelin::test::NamedCase {
@@ -69,6 +76,9 @@ TEST(DateTextTest, RenderingsOfOneDayShareTheKey)
     EXPECT_EQ(DayKey(u"5.3").toString(), "5.3");
     EXPECT_EQ(YearText(u"01.02.").toString(), "");
     EXPECT_EQ(YearText(u"01.02.5").toString(), "5");
+    EXPECT_EQ(DayKey(u"😀😀.😀😀.1950").toString(), "😀😀.😀😀");
+    EXPECT_EQ(YearText(u"01.02.555😀").toString(), "555😀");
+    EXPECT_EQ(YearText(u"0😀.02.😀😀😀😀x").toString(), "😀😀😀😀");
 }
 
 TEST(DateTextTest, CommasToDots)

@@ -303,8 +303,8 @@ TEST_F(EvaluateListTest, SkippedLinesSurviveALaterFailure)
     EXPECT_EQ(evaluate("kein Datum", QDate(2024, 3, 12)), "'kein Datum' ist kein gültiges Datum");
     EXPECT_EQ(found.today.lines, QStringList{"Grete  64 Jahre"});
     EXPECT_EQ(found.upcoming.size(), 0);
-    ASSERT_EQ(found.skippedLines.size(), 1);
-    EXPECT_EQ(found.skippedLines[0].lineNumber, 1);
+    ASSERT_EQ(found.skippedLines.count, 1);
+    EXPECT_EQ(found.skippedLines.shown[0].lineNumber, 1);
 }
 
 // A name that begins with U+FEFF (a zero-width no-break space pasted from a web page) keeps it in
@@ -322,8 +322,8 @@ TEST_F(EvaluateListTest, ANameThatBeginsWithUFEFFKeepsIt)
     EXPECT_EQ(found.missed.lines(),
               "\xEF\xBB\xBF"
               "Eva  34 Jahre am 11.03.\n");
-    ASSERT_EQ(found.skippedLines.size(), 1);
-    EXPECT_EQ(found.skippedLines[0].text, mark + "Hans,");
+    ASSERT_EQ(found.skippedLines.count, 1);
+    EXPECT_EQ(found.skippedLines.shown[0].text, mark + "Hans,");
 }
 
 // A bad line is reported with its text, however many CR characters come before it.
@@ -331,9 +331,21 @@ TEST_F(EvaluateListTest, ABadLineAfterManyCRsIsReportedWithItsText)
 {
     writeFile(listPath, QByteArray(5000, '\r') + "Hans Meier,\nAnna,12.3.1990\n");
     EXPECT_EQ(evaluate("", QDate(2024, 3, 12)), "");
-    ASSERT_EQ(found.skippedLines.size(), 1);
-    EXPECT_EQ(found.skippedLines[0].text, "Hans Meier,");
+    ASSERT_EQ(found.skippedLines.count, 1);
+    EXPECT_EQ(found.skippedLines.shown[0].text, "Hans Meier,");
     EXPECT_EQ(found.today.lines, QStringList{"Anna  34 Jahre"});
+}
+
+// A year is cut by characters: one outside the BMP stays whole in the message and the line
+// keeps its place, as a line in UTF-8 and one in the list's ASCII stretch alike.
+TEST_F(EvaluateListTest, AYearWithAnEmojiIsReportedWhole)
+{
+    writeFile(listPath, "Anna,12.3.1990\nA,1.2.555\xF0\x9F\x98\x80\nB,1.2.55x5\n");
+    EXPECT_EQ(evaluate("", QDate(2024, 3, 12)), "");
+    ASSERT_EQ(found.skippedLines.count, 2);
+    EXPECT_EQ(found.skippedLines.shown[0].lineNumber, 2);
+    EXPECT_EQ(found.skippedLines.shown[0].message, "'555😀' ist kein gültiger Integerwert");
+    EXPECT_EQ(found.skippedLines.shown[1].message, "'55x5' ist kein gültiger Integerwert");
 }
 
 // Every step's two-thread path finds what the plain one-thread path finds, on a short list and on

@@ -18,11 +18,14 @@ row() {
 }
 for figure in "first frame, 10,000 lines, typical start" "first frame, 10,000 lines, a year missed" \
   "ends after Alt+Q closed the window" "ends after SIGTERM" "once-a-day exit, day already recorded" \
-  "first frame, 1,000,000 lines, a year missed" "startup_eval, 1,000,000 lines"; do
+  "first frame, 1,000,000 lines, a year missed" "startup_eval, 1,000,000 lines" \
+  "startup_eval, the same in Windows-1252" "startup_eval, the same, every line bad"; do
   check "the benchmark prints \"$figure\" in ms" 'row "$figure" ms'
 done
 check "the yardsticks are measured beside them" \
-  '[ "$(grep -Ec "Qt window with a label $number ms +$number" <<<"$out")" = 2 ] && grep -Eq "wc -l $number ms +$number" <<<"$out"'
+  '[ "$(grep -Ec "Qt window with a label $number ms +$number" <<<"$out")" = 2 ] && grep -Eq "wc -l $number ms +$number" <<<"$out" \
+   && [ "$(grep -Ec "the UTF-8 list $number ms +$number" <<<"$out")" = 2 ]'
+check "the peak memory is measured on all three lists" '[ "$(grep -Ec "^  peak memory +$number MB" <<<"$out")" = 3 ]'
 check "Quit records today" 'grep -Eq "^  and Quit recorded today +yes" <<<"$out"'
 check "the libraries and the memory of a shown window are counted" \
   'row "libraries loaded, window shown" "" && row "resident memory, window shown" MB && row "  peak memory" MB'

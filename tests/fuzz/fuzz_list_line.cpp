@@ -13,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString line = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const ParsedLine parsed = ParseListLine(line, 2024, 2026);
     const BirthdayEntry &entry = parsed.entry;
-    if (entry.entryDateText.size() > DateTextCapacity || entry.dayKey != entry.entryDateText.left(5)
+    auto characters = [](const QString &text) { return text.toUcs4().size(); };
+    if (characters(entry.entryDateText) > DateTextCapacity || entry.dayKey != FirstCharacters(entry.entryDateText, 5)
         || entry.yearText != YearText(entry.entryDateText) || entry.ageText.size() > 4
         || (parsed.error.has_value() == ParseInteger(entry.yearText).has_value()))
         __builtin_trap();
-    if (NormalizeDateText(line).size() > DateTextCapacity)
+    if (characters(NormalizeDateText(line)) > DateTextCapacity)
         __builtin_trap();
     try {
         const QDate date = StrToDate(line);
