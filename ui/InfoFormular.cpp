@@ -8,6 +8,10 @@
 
 namespace kerbelin {
 
+namespace {
+constexpr QSize DesignClientSize(280, 201);
+}
+
 TForm2::TForm2(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -18,7 +22,7 @@ TForm2::TForm2(QWidget *parent)
 
 void TForm2::setupControls()
 {
-    const DesignScale scale(this);
+    const DesignScale scale(this, DesignClientSize);
     setFont(scale.font(MsSansSerif, 13));
     QPalette lime = palette();
     lime.setColor(QPalette::Window, QColor(0, 255, 0));
@@ -27,7 +31,7 @@ void TForm2::setupControls()
 
     // The client area is scaled too, and fixed. Each text is centred on the dialog's middle,
     // where the design's text boxes and OK are centred, and wraps rather than widening it.
-    const int clientWidth = scale.length(280);
+    const int clientWidth = scale.length(DesignClientSize.width());
     const int textMargin = scale.length(16);
     const auto label = [&](const char *name, const QString &text, int top, bool bold) {
         auto *control = new QLabel(text, this);
@@ -51,10 +55,11 @@ void TForm2::setupControls()
     black.setColor(QPalette::ButtonText, Qt::black);
     Button1->setPalette(black);
     scale.place(Button1, 104, 152, 75, 25);
+    FitCaption(Button1);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
-    setFixedSize(clientWidth, scale.length(201));
+    setFixedSize(clientWidth, scale.length(DesignClientSize.height()));
 }
 
 void TForm2::Button1Click()

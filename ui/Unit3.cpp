@@ -14,6 +14,10 @@
 
 namespace kerbelin {
 
+namespace {
+constexpr QSize DesignClientSize(326, 339);
+}
+
 TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));
@@ -24,13 +28,13 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
 
 void TForm3::setupControls()
 {
-    const DesignScale scale(this);
+    const DesignScale scale(this, DesignClientSize);
     setFont(scale.font(MsSansSerif, 13));
 
     Label1 = new QLabel(QStringLiteral("Sprachausgabe-Pfad (Wav-Dateien)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     scale.place(Label1, 48, 200, 219, 16);
-    Label1->adjustSize();
+    SizeToText(Label1);
 
     Edit1 = new QLineEdit(QStringLiteral("C:\\Alphabet\\"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -52,6 +56,9 @@ void TForm3::setupControls()
         items->addWidget(m_items[index]);
     }
     m_items[0]->setChecked(true);
+    items->activate(); // the items' widths, for their captions to fit
+    for (QRadioButton *item : m_items)
+        FitCaption(item);
     connect(group, &QButtonGroup::buttonClicked, this, [this] { m_modePicked = true; });
 
     const auto button = [&](const char *name, const QString &text, int left, int width) {
@@ -59,6 +66,7 @@ void TForm3::setupControls()
         control->setObjectName(QLatin1String(name));
         control->setAutoDefault(false); // Enter closes nothing here
         scale.place(control, left, 272, width, 25);
+        FitCaption(control);
         return control;
     };
     Button1 = button("Button1", QStringLiteral("Speichern und  beenden"), 144, 161);
@@ -71,7 +79,8 @@ void TForm3::setupControls()
     setTabOrder(m_items[1], Button1);
     setTabOrder(Button1, Button2);
 
-    resize(scale.length(326), scale.length(339)); // scaled like the controls, so that it holds them
+    // Scaled like the controls, so that it holds them.
+    resize(scale.length(DesignClientSize.width()), scale.length(DesignClientSize.height()));
     setMinimumSize(1, 1);
 }
 

@@ -1,9 +1,15 @@
 #include "designscale.h"
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace kerbelin {
 
@@ -16,15 +22,21 @@ void UseWholeDevicePixelRatios()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
 }
 
-DesignScale::DesignScale(const QWidget *window)
-    : DesignScale(window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+DesignScale::DesignScale(const QWidget *window, QSize designOuterSize)
+    : DesignScale(window->screen() ? window->screen() : QGuiApplication::primaryScreen(), designOuterSize)
 {
 }
 
-DesignScale::DesignScale(const QScreen *screen)
+DesignScale::DesignScale(const QScreen *screen, QSize designOuterSize) : m_designOuterSize(designOuterSize)
 {
     m_factor = (screen ? screen->logicalDotsPerInch() : DesignDpi) / DesignDpi;
     m_ratio = screen ? screen->devicePixelRatio() : 1.0;
+    if (screen && !designOuterSize.isEmpty()) {
+        const QSize available = screen->availableGeometry().size(); // logical pixels, panels left out
+        m_available = available * m_ratio;
+        m_factor = std::min({m_factor, double(available.width()) / designOuterSize.width(),
+                             double(available.height()) / designOuterSize.height()});
+    }
 }
 
 int DesignScale::length(int designPixels) const
@@ -52,6 +64,44 @@ QFont DesignScale::font(const QString &family, int pixels, bool bold, bool itali
     font.setStyleHint(family == CourierNew ? QFont::TypeWriter : QFont::SansSerif);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
+}
+
+QSize DesignScale::deviceOuterSize() const
+{
+    const QSize size(deviceLength(m_designOuterSize.width()), deviceLength(m_designOuterSize.height()));
+    // Rounding must not push a fitted window over the screen's edge.
+    return m_available.isEmpty() ? size : size.boundedTo(m_available);
+}
+
+void SizeToText(QLabel *label)
+{
+    label->adjustSize();
+    label->resize(label->width() + 1, label->height());
+}
+
+namespace {
+bool captionFits(const QAbstractButton *button)
+{
+    const auto *pushButton = qobject_cast<const QPushButton *>(button);
+    if (!pushButton)
+        return button->sizeHint().width() <= button->width();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    // A pixel of room on either side: a glyph's ink may reach a little beyond its advance.
+    return caption.width() + 2 <= room.width() && caption.height() <= room.height() + 2;
+}
+} // namespace
+
+void FitCaption(QAbstractButton *button)
+{
+    QFont font = button->font();
+    while (!captionFits(button) && font.pixelSize() > 6) {
+        font.setPixelSize(font.pixelSize() - 1);
+        button->setFont(font);
+    }
 }
 
 } // namespace kerbelin

@@ -38,8 +38,7 @@ constexpr int FrameWaitMs = 1000;
 constexpr int FrameWatchIntervalMs = 20;
 constexpr qsizetype LongestShownLine = 1000;
 // The window's outer size as designed, in design pixels.
-constexpr int DesignWidth = 669;
-constexpr int DesignHeight = 654;
+constexpr QSize DesignOuterSize(669, 654);
 
 // How many result lines a memo takes before the window shows, and then in each slice: both
 // well above what a memo shows at once, and a slice inserts in about a hundredth of a second.
@@ -104,13 +103,12 @@ MainWindow::MainWindow(QWidget *parent, const Session &session)
 
 QSize MainWindow::designOuterSize()
 {
-    const DesignScale scale(QGuiApplication::primaryScreen());
-    return QSize(scale.deviceLength(DesignWidth), scale.deviceLength(DesignHeight));
+    return DesignScale(QGuiApplication::primaryScreen(), DesignOuterSize).deviceOuterSize();
 }
 
 void MainWindow::setupControls()
 {
-    const DesignScale scale(this);
+    const DesignScale scale(this, DesignOuterSize);
     const auto at = [&scale](QWidget *control, int left, int top, int width, int height) {
         scale.place(control, left, top, width, height);
     };
@@ -130,11 +128,17 @@ void MainWindow::setupControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
 
-    const auto label = [&](const char *name, const QString &text, int left, int top, int width, int height, QWidget *parent) {
+    // A label sizes itself to its text, keeping its left edge: fonts do not grow exactly with the
+    // scale, and a label of the design's width would cut its text at some resolutions.
+    const auto label = [&](const char *name, const QString &text, const QFont &font, int left, int top, int width, int height,
+                           QWidget *parent) {
         auto *control = new QLabel(text, parent);
         control->setObjectName(QLatin1String(name));
         control->setTextFormat(Qt::PlainText);
+        control->setFont(font);
         at(control, left, top, width, height);
+        if (!text.isEmpty())
+            SizeToText(control);
         return control;
     };
     const auto memo = [&](const char *name, const QString &accessibleName, int left, int top, int width, int height) {
@@ -149,8 +153,9 @@ void MainWindow::setupControls()
         at(control, left, top, width, height);
         return control;
     };
-    const auto button = [&](const char *name, const QString &text, const QString &hint, int left, int top, int width, int height,
-                            QWidget *parent) {
+    const QFont buttonFont = designFont(CourierNew, 15);
+    const auto button = [&](const char *name, const QString &text, const QString &hint, const QFont &font, int left, int top,
+                            int width, int height, QWidget *parent) {
         auto *control = new QPushButton(text, parent);
         control->setObjectName(QLatin1String(name));
         control->setToolTip(hint);
@@ -158,22 +163,20 @@ void MainWindow::setupControls()
         // describes it.
         control->setAccessibleName(QString(text).remove(u'&'));
         control->setAccessibleDescription(hint);
-        control->setFont(designFont(CourierNew, 15));
+        control->setFont(font);
         control->setAutoDefault(true); // Enter presses the focused button
         at(control, left, top, width, height);
+        FitCaption(control);
         return control;
     };
 
     // In the order of creation: a later control lies above an earlier one.
-    Label1 = label("Label1", QStringLiteral("Label1"), 32, 8, 84, 27, m_client);
-    Label1->setFont(designFont(CourierNew, 23, true));
-    Label2 = label("Label2", QStringLiteral("Geburtstag heute:"), 48, 40, 238, 27, m_client);
-    Label2->setFont(designFont(CourierNew, 23, true));
-    Label4 = label("Label4", QStringLiteral("...kommende Geburtstage"), 128, 176, 322, 27, m_client);
-    Label4->setFont(designFont(CourierNew, 23, true));
+    const QFont headingFont = designFont(CourierNew, 23, true);
+    Label1 = label("Label1", QStringLiteral("Label1"), headingFont, 32, 8, 84, 27, m_client);
+    Label2 = label("Label2", QStringLiteral("Geburtstag heute:"), headingFont, 48, 40, 238, 27, m_client);
+    Label4 = label("Label4", QStringLiteral("...kommende Geburtstage"), headingFont, 128, 176, 322, 27, m_client);
     setTextColor(Label4, QPalette::WindowText, Green);
-    Label5 = label("Label5", Label5DesignCaption, 60, 344, 504, 27, m_client);
-    Label5->setFont(designFont(CourierNew, 23, true));
+    Label5 = label("Label5", Label5DesignCaption, headingFont, 60, 344, 504, 27, m_client);
     setTextColor(Label5, QPalette::WindowText, Red);
 
     Memo4 = memo("Memo4", QStringLiteral("Verschlafene Geburtstage"), 24, 376, 609, 113);
@@ -192,24 +195,27 @@ void MainWindow::setupControls()
                            editorPalette.color(QPalette::Active, QPalette::HighlightedText));
     Memo2->setPalette(editorPalette);
 
-    Quit = button("Quit", QStringLiteral("&Quit"), QStringLiteral("Programm beenden"), 552, 568, 73, 25, m_client);
-    Quit->setFont(designFont(CourierNew, 17, true, true));
-    Ini_Info =
-        button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), 560, 520, 57, 25, m_client);
-    Einstellungen = button("Einstellungen", QStringLiteral("Einstellungen"), QString(), 520, 8, 129, 25, m_client);
+    Quit = button("Quit", QStringLiteral("&Quit"), QStringLiteral("Programm beenden"), designFont(CourierNew, 17, true, true),
+                  552, 568, 73, 25, m_client);
+    Ini_Info = button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), buttonFont, 560, 520, 57,
+                      25, m_client);
+    Einstellungen = button("Einstellungen", QStringLiteral("Einstellungen"), QString(), buttonFont, 520, 8, 129, 25, m_client);
 
     GroupBox1 = new DesignGroupBox(QStringLiteral("Editor"), m_client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     at(GroupBox1, 24, 512, 225, 97);
     GroupBox1->setEnabled(false);
-    Ende = button("Ende", QStringLiteral("Ende"), QStringLiteral("Editor ohne speichern beenden"), 126, 56, 75, 25, GroupBox1);
-    Editor = button("Editor", QStringLiteral("Editor aufrufen"), QStringLiteral("Editor aufrufen"), 40, 24, 153, 25, GroupBox1);
-    Save_Ende = button("Save_Ende", QStringLiteral("Save/Ende"), QStringLiteral("Editor speichern"), 16, 56, 97, 25, GroupBox1);
+    Ende = button("Ende", QStringLiteral("Ende"), QStringLiteral("Editor ohne speichern beenden"), buttonFont, 126, 56, 75, 25,
+                  GroupBox1);
+    Editor = button("Editor", QStringLiteral("Editor aufrufen"), QStringLiteral("Editor aufrufen"), buttonFont, 40, 24, 153, 25,
+                    GroupBox1);
+    Save_Ende = button("Save_Ende", QStringLiteral("Save/Ende"), QStringLiteral("Editor speichern"), buttonFont, 16, 56, 97, 25,
+                       GroupBox1);
 
     GroupBox2 = new DesignGroupBox(QStringLiteral("Aufruf-Info"), m_client);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     at(GroupBox2, 264, 520, 225, 49);
-    Label3 = label("Label3", QString(), 8, 24, 10, 20, GroupBox2);
+    Label3 = label("Label3", QString(), font(), 8, 24, 10, 20, GroupBox2);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -228,7 +234,8 @@ void MainWindow::setupControls()
 
     // The design's place and outer size, in device pixels; the settings replace them during the
     // start-up. The size is scaled like the controls, so that the window fits them.
-    setOuterRect(QRect(353, 180, scale.deviceLength(DesignWidth), scale.deviceLength(DesignHeight)));
+    m_designOuterRect = QRect(QPoint(353, 180), scale.deviceOuterSize());
+    setOuterRect(m_designOuterRect);
 }
 
 void MainWindow::setupTabOrder()
@@ -248,18 +255,18 @@ void MainWindow::FormCreate(const Session &session)
         Save_Ende->setEnabled(false);
         Ende->setEnabled(false);
         Label3->setText(session.callModeCaption);
-        Label3->adjustSize();
+        SizeToText(Label3);
     }
     if (!session.todayCaption.isEmpty()) {
         Label1->setText(session.todayCaption);
-        Label1->adjustSize();
+        SizeToText(Label1);
     }
     const ListEvaluation &found = session.found;
     showResultLines(Memo1, {utf8Lines(found.today.lines)});
     showResultLines(Memo3, {utf8Lines(found.upcoming)});
     if (!found.missed.caption.isEmpty()) {
         Label5->setText(found.missed.caption);
-        Label5->adjustSize();
+        SizeToText(Label5);
     }
     showResultLines(Memo4, found.missed.days);
     if (session.announces())
@@ -459,9 +466,9 @@ void MainWindow::placeBeforeFirstShow()
     for (const QScreen *screen : QGuiApplication::screens())
         screens << ScaledRect(screen->availableGeometry(), screen->devicePixelRatio());
     // At least a title bar and a control, at this display's resolution.
-    const DesignScale scale(this);
+    const DesignScale scale(this, DesignOuterSize);
     m_outerRect =
-        UsableOuterRect(m_outerRect, screens, QSize(scale.deviceLength(200), scale.deviceLength(100)), scale.deviceLength(24));
+        UsableOuterRect(m_outerRect, screens, {m_designOuterRect.size(), {scale.deviceLength(200), scale.deviceLength(100)}});
     m_placed = true;
     // Before the window exists, a position is the frame's: the window manager places the frame
     // there once it has made one.

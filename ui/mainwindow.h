@@ -109,6 +109,7 @@ private:
     // are kept here and applied once, at the first show; the frame's size is known only later,
     // when the window manager has framed the window, and the size is then fitted to it once.
     QRect m_outerRect;
+    QRect m_designOuterRect; // at the desktop's scale, fitted to the screen
     bool m_placed = false; // the first show applied m_outerRect
     bool m_settled = false; // the frame is known, or never came
     QMargins m_appliedMargins;

@@ -1,5 +1,7 @@
 #include "windowplacement.h"
 
+#include <QRegion>
+
 #include <algorithm>
 #include <limits>
 
@@ -31,14 +33,20 @@ QRect nearestScreen(const QRect &rect, const QList<QRect> &screens)
     });
 }
 
-// The title bar can be grabbed: its full height, and enough of its width to drag, on a screen.
-bool titleBarOnScreen(const QRect &rect, const QList<QRect> &screens, int titleBarHeight, int grabWidth)
+// A rectangle that lies within the union of the screens, spanning two of them or not.
+bool withinScreens(const QRect &rect, const QList<QRect> &screens)
 {
-    const QRect titleBar(rect.left(), rect.top(), rect.width(), titleBarHeight);
-    return std::any_of(screens.cbegin(), screens.cend(), [&](const QRect &screen) {
-        const QRect visible = titleBar.intersected(screen);
-        return visible.height() == titleBarHeight && visible.width() >= grabWidth;
-    });
+    QRegion covered;
+    for (const QRect &screen : screens)
+        covered += screen;
+    return QRegion(rect).subtracted(covered).isEmpty();
+}
+
+// Larger than X11 and Wayland let a window be: a value no window ever had.
+bool isSize(QSize size)
+{
+    constexpr int LargestWindowLength = 32767;
+    return size.width() > 0 && size.height() > 0 && size.width() <= LargestWindowLength && size.height() <= LargestWindowLength;
 }
 } // namespace
 
@@ -48,11 +56,11 @@ QRect ScaledRect(const QRect &rect, double factor)
                  qRound(rect.height() * factor));
 }
 
-QRect UsableOuterRect(const QRect &stored, const QList<QRect> &screens, QSize minimum, int titleBarHeight)
+QRect UsableOuterRect(const QRect &stored, const QList<QRect> &screens, const WindowSizes &sizes)
 {
-    QRect rect(stored.topLeft(), stored.size().expandedTo(minimum));
-    if (screens.isEmpty()
-        || (rect.size() == stored.size() && titleBarOnScreen(rect, screens, titleBarHeight, minimum.width() / 2)))
+    const QSize size = isSize(stored.size()) ? stored.size() : sizes.design;
+    QRect rect(stored.topLeft(), size.expandedTo(sizes.minimum));
+    if (screens.isEmpty() || (rect.size() == stored.size() && withinScreens(rect, screens)))
         return rect;
     const QRect screen = nearestScreen(rect, screens);
     rect.setSize(rect.size().boundedTo(screen.size()));

@@ -8,11 +8,18 @@ namespace kerbelin {
 // A rectangle in other units: `factor` device pixels per unit, each value rounded.
 QRect ScaledRect(const QRect &rect, double factor);
 
+// The sizes that decide where a window opens, in device pixels.
+struct WindowSizes {
+    QSize design; // at the desktop's scale: what a stored size that is no size becomes
+    QSize minimum; // a title bar and a control
+};
+
 // Where a window whose stored outer rectangle is `stored` opens, everything in device pixels.
-// A rectangle whose title bar (its top `titleBarHeight` pixels) lies on one of `screens` and
-// that is at least `minimum` opens as it is. Any other (a monitor unplugged since, a broken
-// value) is grown to `minimum`, kept within the nearest screen and moved onto it, so the user
-// can see and use the window.
-QRect UsableOuterRect(const QRect &stored, const QList<QRect> &screens, QSize minimum, int titleBarHeight);
+// A size that is no size (zero, negative, larger than any window can be) is the design size. A
+// rectangle that lies within the screens' available areas and is at least the minimum opens as it
+// is. Any other (a monitor unplugged since, a screen smaller or scaled up since, a window dragged
+// partly off its screen) is grown to the minimum, cut to the nearest screen's available area and
+// moved into it, as Qt's restoreGeometry does, so that every control can be reached.
+QRect UsableOuterRect(const QRect &stored, const QList<QRect> &screens, const WindowSizes &sizes);
 
 } // namespace kerbelin

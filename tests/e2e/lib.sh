@@ -1,4 +1,5 @@
 # Sourced by the end-to-end tests.
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # "${at_test_time[@]}" COMMAND... runs COMMAND with the clock set to the test day. It execs
 # (env), so a background job's pid is the program's own.
@@ -113,3 +114,91 @@ wait_for_end() {
 
 # set_value KEY VALUE: changes a key of the settings file $ini.
 set_value() { sed -i "s|^$1=.*|$1=$2|" "$ini"; }
+
+# On a desktop (openbox, a session bus with a screen reader's view).
+# start: starts $program with a screen reader's view of it, sets $pid and $wid (its window, once
+# framed).
+start() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
+  wid=$(wait_for_window || true)
+  [ -n "$wid" ] && wait_until_settled "$wid"
+}
+
+# outer_rect WINDOW: "left top width height" of the window with its frame.
+outer_rect() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' | tr -d ,) || extents="0 0 0 0"
+  xwininfo -id "$1" | awk -v e="$extents" 'BEGIN { split(e, f, " ") }
+    /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /^  Width/ { w = $2 } /^  Height/ { h = $2 }
+    END { print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4] }'
+}
+
+# wait_until_settled WINDOW: until the window manager has framed the window and its outer
+# rectangle stays the same for half a second.
+wait_until_settled() {
+  local last= now same=0
+  for _ in $(seq 100); do
+    now=$(outer_rect "$1" 2>/dev/null || true)
+    if [ -n "$now" ] && [ "$now" = "$last" ] && xprop -id "$1" _NET_FRAME_EXTENTS | grep -q =; then
+      same=$((same + 1)); [ "$same" -ge 5 ] && return
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.1
+  done
+}
+
+close_by_frame() { wmctrl -i -c "$wid"; wait_for_end; }
+# controls_of WINDOW_TITLE: the controls of a window as a screen reader sees them (name, role,
+# "left top width height"), relative to that window's client area.
+controls_of() {
+  /usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin | awk -F '\t' -v title="$1" '
+    $1 == title && $2 == title && !origin { split($4, o, " "); origin = 1 }
+    $1 == title { split($4, r, " "); printf "%s\t%s\t%d %d %d %d\n", $2, $3, r[1] - o[1], r[2] - o[2], r[3], r[4] }'
+}
+# near ACTUAL EXPECTED: the four numbers of each within 2 px of each other.
+near() {
+  awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " ");
+    if (n != 4) exit 1; for (i = 1; i <= 4; i++) if (x[i] - y[i] > 2 || y[i] - x[i] > 2) exit 1 }'
+}
+# design_check WINDOW_TITLE "NAME|left top width height" ...: each named control on its design
+# rectangle (a width and height of 0: only the place counts, the control sizes itself).
+design_check() {
+  local title=$1 controls
+  shift
+  controls=$(controls_of "$title")
+  for entry in "$@"; do
+    local name=${entry%%|*} expected=${entry#*|} actual
+    actual=$(awk -F '\t' -v n="$name" '$1 == n { print $3; exit }' <<<"$controls")
+    case $expected in *" 0 0") actual=$(awk '{ print $1, $2, 0, 0 }' <<<"$actual") ;; esac
+    check "$title at 120 dpi: $name at $expected (got ${actual:-nothing})" 'near "$actual" "$expected"'
+  done
+}
+# client_rect WINDOW: "left top width height" of the window's client area on the screen.
+client_rect() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print x, y, w, h }'
+}
+
+# view_ratio: screen pixels to a pixel of the screen reader's view, which Qt reports in logical
+# pixels (two screen pixels from 168 dpi on): the main window $wid's width on the X server
+# against its width in the view.
+view_ratio() {
+  /usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin | awk -F '\t' -v client="$(client_rect "$wid" | cut -d' ' -f3)" \
+    '$1 == $2 && $2 == "Kerbelin   V3.2" { split($4, r, " "); printf "%d\n", client / r[3] + 0.5; exit }'
+}
+
+# controls: the screen reader's view of the program (window title, name, role, extents), the
+# extents in screen pixels ($ratio of them to a logical pixel, 1 when unset).
+controls() {
+  /usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin | awk -F '\t' -v OFS='\t' -v f="${ratio:-1}" \
+    '{ split($4, r, " "); $4 = r[1] * f " " r[2] * f " " r[3] * f " " r[4] * f; print }'
+}
+
+# click_control NAME: a click in the middle of the control a screen reader calls NAME.
+click_control() {
+  local at
+  at=$(controls | awk -F '\t' -v n="$1" '$2 == n { split($4, r, " "); print r[1] + int(r[3] / 2), r[2] + int(r[4] / 2); exit }')
+  xdotool mousemove --sync $at click 1
+}

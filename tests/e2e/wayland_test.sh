@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on a Wayland desktop: weston's headless backend, Qt's wayland platform plugin, a
-# faked date and a home of its own. The window's texts are read from weston's screenshot by
-# text recognition. Usage: wayland_test.sh KERBELIN ARTIFACT_DIR
+# faked date and a home of its own, on a laptop's screen of 1366x768. The window's texts are read
+# from weston's screenshot by text recognition. Usage: wayland_test.sh KERBELIN ARTIFACT_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -17,7 +17,7 @@ ini="$HOME/.config/Kerbelin.ini"
 
 # --debug lets weston-screenshooter take pictures.
 weston --backend=headless-backend.so --use-pixman --debug --socket="$WAYLAND_DISPLAY" \
-  --width=1280 --height=1024 --idle-time=0 >"$work/weston.log" 2>&1 &
+  --width=1366 --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 
@@ -73,5 +73,30 @@ timeout 10 "${at_test_time[@]}" "$program" || status=$?
 check "a second start that day in once-a-day mode ends with status 0 (got $status)" '[ "$status" = 0 ]'
 check "and writes nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
 check "and leaves no window" '! screen_text | grep -qF "Heute ist der"'
-echo "screenshot: $artifacts/kerbelin-wayland.png"
+# At the laptop's usual 1.5x scale the design is larger than the screen: the window fits it (Qt
+# knows no panel on Wayland: weston's own may still cover its top), and the captions, Quit's too,
+# are read whole from the pixels drawn, made black and white for the recognition (the disabled
+# buttons' grey is lost there).
+rm -f "$ini"
+QT_SCALE_FACTOR=1.5 "${at_test_time[@]}" "$program" 2>>"$work/program.log" &
+pid=$!
+check "at scale 1.5 the window shows today's date" 'wait_for_text "Heute ist der 15.12.2026"'
+captions=("Geburtstag heute:" "...kommende Geburtstage" 'verschlafene Geburtstage "keine"' Einstellungen "Editor aufrufen"
+  "bei jedem Start" Info Quit)
+# Until every caption is read (weston fades a new window in), 10 s at most.
+for _ in $(seq 20); do
+  screen_text >/dev/null
+  convert "$work/screen.png" -colorspace Gray -resize 200% -threshold 70% "$work/black-and-white.png"
+  shown=$(tesseract "$work/black-and-white.png" - 2>/dev/null | tr -s ' ')
+  missing=0
+  for caption in "${captions[@]}"; do grep -qF -- "$caption" <<<"$shown" || missing=1; done
+  [ "$missing" = 0 ] && break
+  sleep 0.5
+done
+cp "$work/screen.png" "$artifacts/kerbelin-wayland-scale-1.5.png"
+for caption in "${captions[@]}"; do
+  check "at scale 1.5 \"$caption\" is read whole" 'grep -qF -- "$caption" <<<"$shown"'
+done
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+echo "screenshots: $artifacts/kerbelin-wayland.png $artifacts/kerbelin-wayland-scale-1.5.png"
 [ "$failures" -eq 0 ]

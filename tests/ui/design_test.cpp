@@ -1,5 +1,5 @@
 // The windows at the resolution of the display they run on; the build runs these tests at 96,
-// 120 and 192 dpi (QT_FONT_DPI). Nothing may be cut: no caption beyond its control, no control
+// 108, 120, 144, 168 and 192 dpi (QT_FONT_DPI). Nothing may be cut: no caption beyond its control, no control
 // beyond the box or window that holds it, no control on a group box's caption.
 #include "ui/InfoFormular.h"
 #include "ui/Unit3.h"

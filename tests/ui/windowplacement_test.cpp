@@ -13,35 +13,46 @@ struct PlacementCase : kerbelin::test::NamedCase {
     QRect expected;
 };
 
-// Two screens side by side, the right one smaller and lower; a minimum of 200 x 100 and a
-// title bar 24 pixels high.
+// Two screens side by side, the right one smaller and lower; a design size of 669 x 654 and a
+// minimum of 200 x 100.
 const QList<QRect> Screens = {QRect(0, 0, 1280, 1024), QRect(1280, 200, 800, 600)};
+
+const WindowSizes Sizes{QSize(669, 654), QSize(200, 100)};
 
 class PlacementTest : public testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacementTest, OpensUsable)
 {
-    EXPECT_EQ(UsableOuterRect(GetParam().stored, Screens, QSize(200, 100), 24), GetParam().expected);
+    EXPECT_EQ(UsableOuterRect(GetParam().stored, Screens, Sizes), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlacementTest,
     testing::Values(PlacementCase{"AsStored", QRect(353, 180, 669, 654), QRect(353, 180, 669, 654)},
-                    PlacementCase{"PartlyOffTheRightEdge", QRect(1000, 100, 669, 654), QRect(1000, 100, 669, 654)},
+                    PlacementCase{"FillingTheScreen", QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024)},
                     PlacementCase{"OnTheSecondScreen", QRect(1300, 250, 669, 500), QRect(1300, 250, 669, 500)},
-                    PlacementCase{"ReachingBelowTheScreen", QRect(100, 900, 669, 654), QRect(100, 900, 669, 654)},
+                    PlacementCase{"SpanningBothScreens", QRect(1000, 300, 669, 400), QRect(1000, 300, 669, 400)},
+                    PlacementCase{"PartlyOffTheRightEdge", QRect(900, 100, 669, 654), QRect(611, 100, 669, 654)},
+                    PlacementCase{"MostlyOnTheSecondScreen", QRect(1800, 250, 669, 500), QRect(1411, 250, 669, 500)},
+                    PlacementCase{"ReachingBelowTheScreen", QRect(100, 900, 669, 654), QRect(100, 370, 669, 654)},
                     PlacementCase{"TitleBarAboveTheScreen", QRect(100, -10, 669, 654), QRect(100, 0, 669, 654)},
                     PlacementCase{"TitleBarBarelyOnTheScreen", QRect(-640, 100, 669, 654), QRect(0, 100, 669, 654)},
                     PlacementCase{"FarRightAndBelow", QRect(5000, 3000, 669, 654), QRect(1411, 200, 669, 600)},
                     PlacementCase{"FarLeftAndAbove", QRect(-4000, -3000, 669, 654), QRect(0, 0, 669, 654)},
                     PlacementCase{"BelowTheSmallerScreen", QRect(1500, 900, 300, 200), QRect(1500, 600, 300, 200)},
-                    PlacementCase{"NegativeWidth", QRect(100, 50, -5000, 10), QRect(100, 50, 200, 100)},
-                    PlacementCase{"BiggerThanItsScreen", QRect(9000, 300, 3000, 2000), QRect(1280, 200, 800, 600)}),
+                    PlacementCase{"TallerThanTheScreen", QRect(353, 180, 1068, 1045), QRect(212, 0, 1068, 1024)},
+                    PlacementCase{"BiggerThanItsScreen", QRect(9000, 300, 3000, 2000), QRect(1280, 200, 800, 600)},
+                    // A size that is no size is the design size; a small one grows to the minimum.
+                    PlacementCase{"NegativeSize", QRect(100, 50, -5000, -5000), QRect(100, 50, 669, 654)},
+                    PlacementCase{"NegativeWidth", QRect(100, 50, -5000, 10), QRect(100, 50, 669, 654)},
+                    PlacementCase{"ZeroSize", QRect(100, 50, 0, 0), QRect(100, 50, 669, 654)},
+                    PlacementCase{"AbsurdlyLarge", QRect(100, 50, 100000, 100000), QRect(100, 50, 669, 654)},
+                    PlacementCase{"TooSmall", QRect(100, 50, 10, 10), QRect(100, 50, 200, 100)}),
     test::RowName());
 
 TEST(PlacementTest, WithoutScreensOnlyTheMinimumApplies)
 {
-    EXPECT_EQ(UsableOuterRect(QRect(-9000, 50, 10, 10), {}, QSize(200, 100), 24), QRect(-9000, 50, 200, 100));
+    EXPECT_EQ(UsableOuterRect(QRect(-9000, 50, 10, 10), {}, Sizes), QRect(-9000, 50, 200, 100));
 }
 
 TEST(ScaledRectTest, RoundsEachValue)
