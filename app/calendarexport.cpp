@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <libical/ical.h>
@@ -33,10 +34,12 @@ icaltimetype dateOf(QDate day)
     return date;
 }
 
-// The same person on the same day gets the same UID in every export.
-QByteArray uidOf(const QString &name, QDate birthday)
+// A person keeps their UID in every export, whatever their birth date or their line's place: it
+// comes from the name and, for namesakes, which of them it is (the first, the second, ...), so a
+// calendar that imports a new export moves the event of a corrected date instead of adding one.
+QByteArray uidOf(const QString &name, int namesake)
 {
-    const QByteArray key = (name + u'|' + birthday.toString(QStringLiteral("yyyy-MM-dd"))).toUtf8();
+    const QByteArray key = (namesake == 1 ? name : name + u'|' + QString::number(namesake)).toUtf8();
     return "kerbelin-" + QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20) + "@kerbelin";
 }
 
@@ -69,17 +72,19 @@ QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportRe
                        &icalcomponent_free);
     const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     const ListText text = ClassifyListBytes(listContent);
-    QSet<QByteArray> written;
+    QSet<QString> written; // name and birth date
+    QHash<QString, int> namesakes;
     ForEachListLine(text.bytes, [&](QByteArrayView line) {
         const ParsedLine parsed = ParseListLine(DecodeListBytes(line, text.encoding), todayYear, todayYear);
         const QDate birthday = QDate::fromString(parsed.entry.entryDateText, QStringLiteral("dd.MM.yyyy"));
         if (parsed.error || !birthday.isValid())
             return; // a heading, an empty line, or a date that does not exist
         const QString name = parsed.entry.displayName.simplified();
-        const QByteArray uid = uidOf(name, birthday);
-        if (written.contains(uid))
+        const QString person = name + u'|' + birthday.toString(Qt::ISODate);
+        if (written.contains(person))
             return; // the same line twice
-        written.insert(uid);
+        written.insert(person);
+        const QByteArray uid = uidOf(name, ++namesakes[name]);
         icalcomponent_add_component(calendar.get(), birthdayEvent(uid, name, birthday, stamp));
         ++report.events;
     });

@@ -60,7 +60,9 @@ int exportCalendar(const Command &command, const CommandPlaces &places, QTextStr
     const ExportReport report = ExportCalendar(FindListFile(places.currentFolder), command.files.first(), places.todayYear);
     if (!report.skippedLines.isEmpty())
         err << FormatSkippedLines(report.skippedLines) << u'\n';
-    out << QStringLiteral("%1 Geburtstage in %2 geschrieben.\n").arg(report.events).arg(FullPath(command.files.first()));
+    const QString written =
+        report.events == 1 ? QStringLiteral("1 Geburtstag") : QStringLiteral("%1 Geburtstage").arg(report.events);
+    out << QStringLiteral("%1 in %2 geschrieben.\n").arg(written, FullPath(command.files.first()));
     return 0;
 }
 
@@ -74,28 +76,42 @@ int disableAutostart(const CommandPlaces &places, QTextStream &out)
 }
 } // namespace
 
+namespace {
+Command unknownOption(const QString &argument)
+{
+    return {CommandKind::Invalid, QStringLiteral("unbekannte Option „%1“").arg(argument), {}};
+}
+
+Command needsAFile(const QString &option)
+{
+    return {CommandKind::Invalid, QStringLiteral("%1 braucht eine Datei").arg(option), {}};
+}
+} // namespace
+
 Command ParseCommandLine(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         return {};
     const QString &option = arguments.first();
-    if (option == QLatin1String("--import"))
-        return arguments.size() > 1 ? Command{CommandKind::Import, {}, arguments.mid(1)}
-                                    : Command{CommandKind::Invalid, option, {}};
-    if (option == QLatin1String("--export-ics"))
-        return arguments.size() == 2 ? Command{CommandKind::ExportCalendar, {}, arguments.mid(1)}
-                                     : Command{CommandKind::Invalid, arguments.size() > 2 ? arguments.at(2) : option, {}};
-    if (arguments.size() > 1)
-        return {CommandKind::Invalid, arguments.at(1), {}};
     if (option == QLatin1String("--help") || option == QLatin1String("-h"))
         return {CommandKind::Help, {}, {}};
     if (option == QLatin1String("--version"))
         return {CommandKind::Version, {}, {}};
+    if (option == QLatin1String("--import"))
+        return arguments.size() > 1 ? Command{CommandKind::Import, {}, arguments.mid(1)} : needsAFile(option);
+    if (option == QLatin1String("--export-ics")) {
+        if (arguments.size() == 1)
+            return needsAFile(option);
+        return arguments.size() == 2 ? Command{CommandKind::ExportCalendar, {}, arguments.mid(1)}
+                                     : unknownOption(arguments.at(2));
+    }
+    if (arguments.size() > 1)
+        return unknownOption(arguments.at(1));
     if (option == QLatin1String("--autostart"))
         return {CommandKind::EnableAutostart, {}, {}};
     if (option == QLatin1String("--no-autostart"))
         return {CommandKind::DisableAutostart, {}, {}};
-    return {CommandKind::Invalid, option, {}};
+    return unknownOption(option);
 }
 
 int RunCommand(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
@@ -115,8 +131,7 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
         err << QStringLiteral("kerbelin: ") << error.message() << u'\n';
         return 1;
     }
-    err << QStringLiteral("kerbelin: unbekannte Option „%1“\n").arg(command.offendingArgument) << Usage
-        << QStringLiteral("„kerbelin --help“ zeigt mehr.\n");
+    err << QStringLiteral("kerbelin: %1\n").arg(command.complaint) << Usage << QStringLiteral("„kerbelin --help“ zeigt mehr.\n");
     return 2;
 }
 

@@ -20,11 +20,12 @@ enum class CommandKind {
 
 struct Command {
     CommandKind kind = CommandKind::ShowWindow;
-    QString offendingArgument; // for Invalid
+    QString complaint; // for Invalid: what is wrong with the call
     QStringList files; // for Import and ExportCalendar
 };
 
-// The command named by the arguments (without the program's own name).
+// The command named by the arguments (without the program's own name). --help and --version
+// win over anything after them.
 Command ParseCommandLine(const QStringList &arguments);
 
 // Where a command without a window works.

@@ -7,10 +7,16 @@ out=${1:?output folder}
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# espeak-ng opens a sound server connection even when it only writes a file: a home, a runtime
+# folder and a server address of its own, so that nothing (a PulseAudio runtime link under
+# ~/.config/pulse, a spawned server) is left in the user's.
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
 
 # say FILE TEXT: speaks TEXT in German into OUTPUT_FOLDER/FILE.
 say() {
-  espeak-ng -v de -s 150 -w "$work/raw.wav" "$2"
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER="unix:$work/runtime/no-sound-server" \
+    espeak-ng -v de -s 150 -w "$work/raw.wav" "$2"
   # Trim the silence at both ends, normalise to -1 dBFS, mono 22050 Hz 16 bit.
   sox "$work/raw.wav" -r 22050 -c 1 -b 16 "$work/trimmed.wav" \
     silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse norm -1

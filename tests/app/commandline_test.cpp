@@ -16,7 +16,7 @@ namespace {
 struct ParseCase : kerbelin::test::NamedCase {
     QStringList arguments;
     CommandKind kind;
-    QString offending;
+    QString complaint;
     QStringList files = {};
 };
 
@@ -26,27 +26,31 @@ TEST_P(ParseCommandLineTest, NamesTheCommand)
 {
     const Command command = ParseCommandLine(GetParam().arguments);
     EXPECT_EQ(command.kind, GetParam().kind);
-    EXPECT_EQ(command.offendingArgument, GetParam().offending);
+    EXPECT_EQ(command.complaint, GetParam().complaint);
     EXPECT_EQ(command.files, GetParam().files);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseCommandLineTest,
-    testing::Values(ParseCase{"NoArgumentShowsTheWindow", {}, CommandKind::ShowWindow, {}},
-                    ParseCase{"Help", {"--help"}, CommandKind::Help, {}}, ParseCase{"ShortHelp", {"-h"}, CommandKind::Help, {}},
-                    ParseCase{"Version", {"--version"}, CommandKind::Version, {}},
-                    ParseCase{"Autostart", {"--autostart"}, CommandKind::EnableAutostart, {}},
-                    ParseCase{"NoAutostart", {"--no-autostart"}, CommandKind::DisableAutostart, {}},
-                    ParseCase{"UnknownOption", {"--autostrat"}, CommandKind::Invalid, "--autostrat"},
-                    ParseCase{"PlainWord", {"KERBELIN.TXT"}, CommandKind::Invalid, "KERBELIN.TXT"},
-                    ParseCase{"SecondOption", {"--autostart", "--help"}, CommandKind::Invalid, "--help"},
-                    ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "-platform"},
-                    ParseCase{"ImportOneFile", {"--import", "a.vcf"}, CommandKind::Import, {}, {"a.vcf"}},
-                    ParseCase{"ImportSeveralFiles", {"--import", "a.vcf", "b.csv"}, CommandKind::Import, {}, {"a.vcf", "b.csv"}},
-                    ParseCase{"ImportWithoutAFile", {"--import"}, CommandKind::Invalid, "--import"},
-                    ParseCase{"ExportCalendar", {"--export-ics", "k.ics"}, CommandKind::ExportCalendar, {}, {"k.ics"}},
-                    ParseCase{"ExportWithoutAFile", {"--export-ics"}, CommandKind::Invalid, "--export-ics"},
-                    ParseCase{"ExportToTwoFiles", {"--export-ics", "a.ics", "b.ics"}, CommandKind::Invalid, "b.ics"}),
+    testing::Values(
+        ParseCase{"NoArgumentShowsTheWindow", {}, CommandKind::ShowWindow, {}},
+        ParseCase{"Help", {"--help"}, CommandKind::Help, {}}, ParseCase{"ShortHelp", {"-h"}, CommandKind::Help, {}},
+        ParseCase{"Version", {"--version"}, CommandKind::Version, {}},
+        ParseCase{"Autostart", {"--autostart"}, CommandKind::EnableAutostart, {}},
+        ParseCase{"NoAutostart", {"--no-autostart"}, CommandKind::DisableAutostart, {}},
+        ParseCase{"UnknownOption", {"--autostrat"}, CommandKind::Invalid, "unbekannte Option „--autostrat“"},
+        ParseCase{"PlainWord", {"KERBELIN.TXT"}, CommandKind::Invalid, "unbekannte Option „KERBELIN.TXT“"},
+        ParseCase{"SecondOption", {"--autostart", "--help"}, CommandKind::Invalid, "unbekannte Option „--help“"},
+        // --help and --version win over anything after them.
+        ParseCase{"HelpBeforeVersion", {"--help", "--version"}, CommandKind::Help, {}},
+        ParseCase{"VersionBeforeAnything", {"--version", "--bunt", "x"}, CommandKind::Version, {}},
+        ParseCase{"QtOption", {"-platform"}, CommandKind::Invalid, "unbekannte Option „-platform“"},
+        ParseCase{"ImportOneFile", {"--import", "a.vcf"}, CommandKind::Import, {}, {"a.vcf"}},
+        ParseCase{"ImportSeveralFiles", {"--import", "a.vcf", "b.csv"}, CommandKind::Import, {}, {"a.vcf", "b.csv"}},
+        ParseCase{"ImportWithoutAFile", {"--import"}, CommandKind::Invalid, "--import braucht eine Datei"},
+        ParseCase{"ExportCalendar", {"--export-ics", "k.ics"}, CommandKind::ExportCalendar, {}, {"k.ics"}},
+        ParseCase{"ExportWithoutAFile", {"--export-ics"}, CommandKind::Invalid, "--export-ics braucht eine Datei"},
+        ParseCase{"ExportToTwoFiles", {"--export-ics", "a.ics", "b.ics"}, CommandKind::Invalid, "unbekannte Option „b.ics“"}),
     kerbelin::test::RowName());
 
 // The Exec and Path lines of an entry, as a launcher reads them back.
@@ -87,10 +91,10 @@ protected:
     CommandPlaces places{"/usr/bin/kerbelin", dir.filePath("list"), dir.filePath("config/autostart/kerbelin.desktop"), 2026};
     QString out, err;
 
-    int run(CommandKind kind, const QString &offending = {})
+    int run(CommandKind kind, const QString &complaint = {})
     {
         QTextStream outStream(&out), errStream(&err);
-        return RunCommand({kind, offending, {}}, places, outStream, errStream);
+        return RunCommand({kind, complaint, {}}, places, outStream, errStream);
     }
 
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(places.currentFolder)); }
@@ -106,11 +110,30 @@ TEST_F(RunCommandTest, HelpAndVersionPrintAndSucceed)
     EXPECT_TRUE(err.isEmpty());
 }
 
-TEST_F(RunCommandTest, UnknownOptionIsAWrongCall)
+TEST_F(RunCommandTest, AWrongCallSaysWhatIsWrong)
 {
-    EXPECT_EQ(run(CommandKind::Invalid, "--bunt"), 2);
+    EXPECT_EQ(run(ParseCommandLine({"--bunt"}).kind, ParseCommandLine({"--bunt"}).complaint), 2);
     EXPECT_TRUE(err.startsWith(QStringLiteral("kerbelin: unbekannte Option „--bunt“\nAufruf: kerbelin"))) << err.toStdString();
     EXPECT_TRUE(out.isEmpty());
+    err.clear();
+    EXPECT_EQ(run(CommandKind::Invalid, ParseCommandLine({"--import"}).complaint), 2);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("kerbelin: --import braucht eine Datei\nAufruf: kerbelin"))) << err.toStdString();
+}
+
+TEST_F(RunCommandTest, AnExportCountsItsBirthdays)
+{
+    const QString calendar = dir.filePath("k.ics");
+    for (const auto &[list, written] :
+         {std::pair{"Otto,1.1.1950\n", "1 Geburtstag"}, {"Otto,1.1.1950\nAnna,2.2.1990\n", "2 Geburtstage"}}) {
+        writeFile(places.currentFolder + "/KERBELIN.TXT", list);
+        out.clear();
+        {
+            QTextStream outStream(&out), errStream(&err);
+            EXPECT_EQ(RunCommand(ParseCommandLine({"--export-ics", calendar}), places, outStream, errStream), 0)
+                << err.toStdString();
+        }
+        EXPECT_EQ(out, QStringLiteral("%1 in %2 geschrieben.\n").arg(written, calendar));
+    }
 }
 
 TEST_F(RunCommandTest, AutostartNeedsAListInTheFolder)

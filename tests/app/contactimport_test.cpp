@@ -164,15 +164,38 @@ TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
     ASSERT_EQ(report.skippedLines.count, 1);
     EXPECT_EQ(report.skippedLines.shown[0].lineNumber, 3);
 
-    // The same person on the same day keeps their UID; another export updates the calendar.
-    ExportReport second;
-    EXPECT_EQ(eventsOf(CalendarOfList("Opa,3.10.1934\nLena J\xc3\xa4ger,29.2.1996\n", 2026, second))[1].uid, events[1].uid);
     EXPECT_EQ(events.size(), QSet<QString>({events[0].uid, events[1].uid, events[2].uid}).size());
 
     // 29 February comes round in leap years only.
     EXPECT_EQ(occurrences(calendar, 1, QDate(2026, 1, 1), QDate(2029, 12, 31)), QList<QDate>{QDate(2028, 2, 29)});
     EXPECT_EQ(occurrences(calendar, 0, QDate(2026, 1, 1), QDate(2027, 12, 31)),
               (QList<QDate>{QDate(2026, 3, 12), QDate(2027, 3, 12)}));
+}
+
+// A person keeps their UID when their date is corrected or their line moves, so that a calendar
+// importing the new export moves their event; namesakes keep theirs by their order.
+TEST(CalendarExportTest, APersonKeepsTheirUid)
+{
+    ExportReport report;
+    const QList<Event> before =
+        eventsOf(CalendarOfList("Opa,3.10.1934\nAnna,1.2.1990\nLena J\xc3\xa4ger,29.2.1996\nAnna,5.6.2001\n", 2026, report));
+    const QList<Event> after = eventsOf(
+        CalendarOfList("Lena J\xc3\xa4ger,28.2.1996\nNeu,1.1.2000\nAnna,1.3.1990\nOpa,3.10.1934\nAnna,5.6.2001\n", 2026, report));
+    ASSERT_EQ(before.size(), 4);
+    ASSERT_EQ(after.size(), 5);
+    const auto uidOf = [](const QList<Event> &events, const QString &summary, int namesake = 1) {
+        for (const Event &event : events) {
+            if (event.summary == summary && --namesake == 0)
+                return event.uid;
+        }
+        return QString();
+    };
+    for (const QString &summary : {QStringLiteral("Geburtstag: Opa"), QStringLiteral("Geburtstag: Lena Jäger")})
+        EXPECT_EQ(uidOf(after, summary), uidOf(before, summary)) << summary.toStdString();
+    EXPECT_EQ(uidOf(after, "Geburtstag: Anna"), uidOf(before, "Geburtstag: Anna"));
+    EXPECT_EQ(uidOf(after, "Geburtstag: Anna", 2), uidOf(before, "Geburtstag: Anna", 2));
+    EXPECT_NE(uidOf(after, "Geburtstag: Anna"), uidOf(after, "Geburtstag: Anna", 2));
+    EXPECT_EQ(QSet<QString>({after[0].uid, after[1].uid, after[2].uid, after[3].uid, after[4].uid}).size(), 5);
 }
 
 TEST(CalendarExportTest, AListThatCannotBeReadOrACalendarThatCannotBeWritten)

@@ -29,6 +29,15 @@ check "--help prints the options and ends with 0 (status $status)" \
   '[ "$status" = 0 ] && [[ "$out" == "Aufruf: kerbelin [OPTION]"* ]] && [[ "$out" == *"--no-autostart"* ]] && [ -z "$err" ]'
 run --version
 check "--version prints the version and ends with 0" '[ "$status" = 0 ] && [ "$out" = "Kerbelin 3.2" ]'
+run --help --version
+check "--help wins over what follows it (status $status)" '[ "$status" = 0 ] && [[ "$out" == "Aufruf: kerbelin [OPTION]"* ]]'
+run --version --import
+check "--version wins over what follows it" '[ "$status" = 0 ] && [ "$out" = "Kerbelin 3.2" ]'
+for option in --import --export-ics; do
+  run "$option"
+  check "a bare $option says that it needs a file (status $status)" \
+    '[ "$status" = 2 ] && [[ "$err" == "kerbelin: $option braucht eine Datei"$'"'"'\n'"'"'"Aufruf: kerbelin"* ]]'
+done
 run --farbe=blau
 check "an unknown option prints the usage to standard error and ends with 2 (status $status)" \
   '[ "$status" = 2 ] && [ -z "$out" ] && [[ "$err" == "kerbelin: unbekannte Option „--farbe=blau“"*"Aufruf: kerbelin"* ]]'

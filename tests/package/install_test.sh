@@ -24,6 +24,11 @@ check "its voice, example list, menu entry, icons, metainfo and manual page unde
   [ -f "$prefix/share/icons/hicolor/scalable/apps/kerbelin.svg" ] &&
   [ -f "$prefix/share/metainfo/org.kerbelin.kerbelin.metainfo.xml" ] && [ -f "$prefix/share/man/man1/kerbelin.1" ]'
 check "nothing installed names the build tree" '! grep -rIqF "$build" "$prefix"'
+check "the manual page names this installation's voice, example list and README, which are there" '
+  grep -qF "$prefix/share/kerbelin/Alphabet/" "$prefix/share/man/man1/kerbelin.1" &&
+  grep -qF "$prefix/share/kerbelin/KERBELIN.TXT" "$prefix/share/man/man1/kerbelin.1" &&
+  grep -qF "$prefix/share/doc/kerbelin/README.md" "$prefix/share/man/man1/kerbelin.1" &&
+  [ -f "$prefix/share/doc/kerbelin/README.md" ] && ! grep -q "@" "$prefix/share/man/man1/kerbelin.1"'
 
 use_own_home
 ini="$HOME/.config/Kerbelin.ini"
