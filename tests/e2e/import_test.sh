@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Address book in, calendar out, through the real program: --import of a phone's and an old
 # Android's vCards, a second import that changes nothing, a file of an unknown kind, --export-ics
-# read back by Python's icalendar, and then a start on an imported birthday, whose window is read
-# by text recognition. Run on an X server (with_xvfb.sh). Usage: import_test.sh KERBELIN FIXTURES
+# read back by Python's icalendar and imported into khal before and after a date is corrected,
+# and then a start on an imported birthday, whose window is read by text recognition. Run on an X server (with_xvfb.sh). Usage: import_test.sh KERBELIN FIXTURES
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -70,6 +70,32 @@ Geburtstag: Björn Paul Köhler|2001-08-07|YEARLY|Geboren 2001
 Geburtstag: Lena Jäger mit einem sehr langen Namen der weich umbrochen wird|1996-02-29|YEARLY|Geboren 1996" ]'
 run --export-ics "$work/wieder.ics"
 check "a second export keeps the UIDs" '[ "$(read_back "$work/wieder.ics" | cut -d"|" -f1)" = "$(printf "%s\n" "$events" | cut -d"|" -f1)" ]'
+
+# A calendar client (khal) imports an export, the list's date of a person is corrected and their
+# line moved, and the new export is imported too: the event moves to the new day, none is added.
+mkdir -p "$work/khal/calendar"
+cat >"$work/khal/config" <<KHAL
+[calendars]
+[[geburtstage]]
+path = $work/khal/calendar
+[locale]
+timeformat = %H:%M
+dateformat = %d.%m.%Y
+longdateformat = %d.%m.%Y
+datetimeformat = %d.%m.%Y %H:%M
+longdatetimeformat = %d.%m.%Y %H:%M
+KHAL
+khal_events() { khal -c "$work/khal/config" list --format "{start-date} {title}" 01.01.2028 366d 2>/dev/null | grep Geburtstag; }
+khal -c "$work/khal/config" import --batch -a geburtstage "$work/geburtstage.ics"
+check "khal imports the export (4 events)" '[ "$(khal_events | wc -l)" = 4 ]'
+cp KERBELIN.TXT "$work/before.txt"
+{ echo "Sören Groß,20.11.1969"; grep -v "^Sören Groß," "$work/before.txt"; } > KERBELIN.TXT
+run --export-ics "$work/korrigiert.ics"
+khal -c "$work/khal/config" import --batch -a geburtstage "$work/korrigiert.ics"
+check "after a corrected date, khal shows the event on the new day only ($(khal_events | grep -c "Sören Groß") of it)" \
+  '[ "$(khal_events | wc -l)" = 4 ] && khal_events | grep -q "^20.11.2028 Geburtstag: Sören Groß" &&
+   ! khal_events | grep -q "^19.11.2028 Geburtstag: Sören Groß"'
+cp "$work/before.txt" KERBELIN.TXT
 
 # 12 March 2027: the imported Hans Otto Meier turns 77.
 at_test_time=(env "LD_PRELOAD=$libfaketime" "FAKETIME=@2027-03-12 09:00:00")
