@@ -30,6 +30,25 @@ QString escapedString(const QString &text)
     return escaped;
 }
 
+QString unescapedString(QStringView text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\' || i + 1 == text.size()) {
+            plain += text[i];
+            continue;
+        }
+        switch (text[++i].unicode()) {
+        case 's': plain += u' '; break;
+        case 'n': plain += u'\n'; break;
+        case 'r': plain += u'\r'; break;
+        case 't': plain += u'\t'; break;
+        default: plain += text[i];
+        }
+    }
+    return plain;
+}
+
 // One argument of an Exec line: always quoted, with the characters that keep a meaning inside
 // the quotes escaped, and "%" doubled so that no field code is expanded. The string escapes
 // apply on top, so a backslash in the path becomes four.
@@ -76,6 +95,18 @@ void WriteAutostartEntry(const QString &entryPath, const QString &program, const
     const QByteArray text = AutostartEntryText(program, folder).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw KerbelinError(notWritten);
+}
+
+QString AutostartFolder(const QString &entryPath)
+{
+    QFile entry(entryPath);
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : entry.readAll().split('\n')) {
+        if (line.startsWith("Path="))
+            return unescapedString(QString::fromUtf8(line.sliced(5)));
+    }
+    return {};
 }
 
 bool RemoveAutostartEntry(const QString &entryPath)

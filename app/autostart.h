@@ -15,6 +15,9 @@ QString AutostartEntryText(const QString &program, const QString &folder);
 // KerbelinError when it cannot be written.
 void WriteAutostartEntry(const QString &entryPath, const QString &program, const QString &folder);
 
+// The folder an autostart entry starts the program in; empty without an entry.
+QString AutostartFolder(const QString &entryPath);
+
 // Removes the entry; true when there was one. Throws KerbelinError when it cannot be removed.
 bool RemoveAutostartEntry(const QString &entryPath);
 

@@ -3,11 +3,16 @@
 
 #include "app/autostart.h"
 #include "app/commandline.h"
+#include "app/listplace.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/singleinstance.h"
 #include "app/startup.h"
+#include "core/errors.h"
+#include "core/listfile.h"
 #include "ui/designscale.h"
 #include "ui/errordisplay.h"
+#include "ui/firstuse.h"
 #include "ui/fontconfiguration.h"
 #include "ui/mainwindow.h"
 #include "ui/programicon.h"
@@ -15,7 +20,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
@@ -32,6 +39,36 @@ int runCommandLine(int argc, char *argv[])
                                 {QCoreApplication::applicationFilePath(), QDir::currentPath(),
                                  kerbelin::DefaultAutostartEntryPath(), kerbelin::SystemClock().today().year()},
                                 out, err);
+}
+// A first use without a list: the question says where the list belongs and offers the example
+// list, before the start-up reads it. Returns the messages it leaves for the start-up's: a list
+// that could not be created says why; declined, the question stood for "file not found".
+struct FirstUse {
+    bool declined = false;
+    QString failure;
+};
+
+FirstUse offerExampleListIfNone(const QString &listPath)
+{
+    if (QFileInfo::exists(listPath))
+        return {};
+    if (!kerbelin::OfferExampleList(listPath))
+        return {true, {}};
+    try {
+        kerbelin::CreateListFromExample(kerbelin::InstalledDataFolder() + QStringLiteral("KERBELIN.TXT"),
+                                        QFileInfo(listPath).path());
+    } catch (const kerbelin::KerbelinError &error) {
+        return {false, error.message()};
+    }
+    return {};
+}
+
+void takeFirstUse(const FirstUse &firstUse, const QString &listPath, QStringList &messages)
+{
+    if (firstUse.declined)
+        messages.removeAll(kerbelin::FileError(ENOENT, listPath).message());
+    if (!firstUse.failure.isEmpty())
+        messages.prepend(firstUse.failure);
 }
 } // namespace
 
@@ -53,13 +90,24 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
     application.setWindowIcon(kerbelin::ProgramIcon());
+    // One Kerbelin per desktop session: a second start (the menu entry while autostart's runs)
+    // brings the first one's window to the front and ends, before it writes or announces anything.
+    std::unique_ptr<kerbelin::SingleInstance> instance = kerbelin::SingleInstance::claim(kerbelin::DesktopSessionName());
+    if (!instance)
+        return 0;
 
-    const kerbelin::StartupPlaces places{{settingsPath, kerbelin::InstalledSpeechFolder()}, QDir::currentPath()};
-    const kerbelin::Session session = kerbelin::StartSession(settings, clock, places, kerbelin::MainWindow::designOuterSize());
+    const kerbelin::StartupPlaces places{{settingsPath, kerbelin::InstalledSpeechFolder()},
+                                         kerbelin::ListFolderFor(QDir::currentPath(), kerbelin::DefaultAutostartEntryPath())};
+    const QString listPath = kerbelin::FindListFile(places.listFolder);
+    const FirstUse firstUse = offerExampleListIfNone(listPath);
+    kerbelin::Session session = kerbelin::StartSession(settings, clock, places, kerbelin::MainWindow::designOuterSize());
+    takeFirstUse(firstUse, listPath, session.messages);
     if (session.exitQuietly)
         return 0; // once a day, and this day is already recorded: nothing to show
     fontConfiguration.wait();
     kerbelin::MainWindow window(nullptr, session);
+    QObject::connect(instance.get(), &kerbelin::SingleInstance::activationRequested, &window,
+                     &kerbelin::MainWindow::bringToFront);
     kerbelin::ShowErrors(&window, session.messages);
     window.show();
     const int status = application.exec();
@@ -69,6 +117,7 @@ int main(int argc, char *argv[])
     // program to end, so skip it, unless a copied text is to be handed on to the clipboard
     // manager, which happens then.
     if (!QGuiApplication::clipboard()->ownsClipboard()) {
+        instance.reset(); // the next start need not find the lock stale
         std::fflush(nullptr);
         ::_exit(status);
     }

@@ -284,6 +284,14 @@ void MainWindow::applyStoredRect(const StoredSettings &settings)
     setOuterRect(rect);
 }
 
+void MainWindow::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::QuitClick()
 {
     RunHandler(this, [this] {

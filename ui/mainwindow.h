@@ -43,6 +43,8 @@ public:
     // The dialogs, built when first opened: a start shows the main window without waiting for them.
     TForm2 *infoDialog();
     TForm3 *settingsDialog();
+    // Shows the window in front, restored if minimised: a second start of the program asks for it.
+    void bringToFront();
 
     // The controls, under their design names.
     QLabel *Label1 = nullptr;

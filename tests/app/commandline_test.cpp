@@ -1,5 +1,8 @@
 #include "app/autostart.h"
 #include "app/commandline.h"
+#include "app/listplace.h"
+
+#include "core/errors.h"
 
 #include "support/test_support.h"
 
@@ -69,6 +72,10 @@ TEST_P(AutostartEntryTest, QuotesAndEscapesThePaths)
     EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + GetParam().exec)) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Path=") + GetParam().path)) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
+    // Read back, the entry names the folder it was written with.
+    QTemporaryDir dir;
+    WriteAutostartEntry(dir.filePath("kerbelin.desktop"), GetParam().program, GetParam().folder);
+    EXPECT_EQ(AutostartFolder(dir.filePath("kerbelin.desktop")), GetParam().folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +91,33 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"LeadingBlankOfTheFolder", "/k", " x", "\"/k\"", "\\sx"},
                     EntryCase{"Umlauts", "/home/jürgen/kerbelin", "/home/jürgen", "\"/home/jürgen/kerbelin\"", "/home/jürgen"}),
     kerbelin::test::RowName());
+
+// The menu entry starts in the home folder, the autostart entry in the list's folder: a start in a
+// folder without a list reads the autostart entry's list.
+TEST(ListFolderTest, TheStartFolderOrElseTheAutostartEntrysFolder)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home"), lists = dir.filePath("Meine Listen"), entry = dir.filePath("kerbelin.desktop");
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(lists));
+    EXPECT_EQ(ListFolderFor(home, entry), home) << "no list anywhere, no entry: where it starts";
+    WriteAutostartEntry(entry, "/usr/bin/kerbelin", lists);
+    EXPECT_EQ(ListFolderFor(home, entry), home) << "the entry's folder has no list either";
+    writeFile(lists + "/Kerbelin.txt", "Otto,1.1.1950\n");
+    EXPECT_EQ(ListFolderFor(home, entry), lists);
+    writeFile(home + "/KERBELIN.TXT", "Anna,2.2.1990\n");
+    EXPECT_EQ(ListFolderFor(home, entry), home) << "a list where it starts comes first";
+}
+
+TEST(ListFolderTest, TheExampleListIsNeverWrittenOverAList)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("example.txt"), "Hans Otto Meier,12.3.1950\n");
+    CreateListFromExample(dir.filePath("example.txt"), dir.path());
+    EXPECT_EQ(readFile(dir.filePath("KERBELIN.TXT")), "Hans Otto Meier,12.3.1950\n");
+    writeFile(dir.filePath("KERBELIN.TXT"), "Anna,2.2.1990\n");
+    EXPECT_THROW(CreateListFromExample(dir.filePath("example.txt"), dir.path()), KerbelinError);
+    EXPECT_EQ(readFile(dir.filePath("KERBELIN.TXT")), "Anna,2.2.1990\n");
+}
 
 class RunCommandTest : public testing::Test {
 protected:

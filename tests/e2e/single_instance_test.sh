@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# One Kerbelin per desktop session, as a desktop has it: autostart's Kerbelin is running and
+# announcing a birthday when the user clicks the menu entry. The second start brings the running
+# window to the front and ends within a second with status 0: no second window, no second
+# announcement (the null sink's recording holds one), no write of the settings. A killed first
+# instance blocks no later start. The same without a session bus, through the socket in the
+# runtime folder. Run under with_session_bus.sh and with_xvfb.sh.
+# Usage: single_instance_test.sh KERBELIN VOICE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+program=$1
+voice=$2
+work=$(mktemp -d)
+trap end_test EXIT
+use_own_home
+mkdir -p "$HOME/.config"
+ini="$HOME/.config/Kerbelin.ini"
+cd "$work/list"
+printf 'Tom Eva Ott,15.12.1990\nAnna Berg,20.12.1980\n' > KERBELIN.TXT
+printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=%s/\n[Aufruf]\nAufruf=0\n' "$voice" > "$ini"
+mapfile -t files < <(voice_files "$voice" Kerbelin O t t)
+expected=$(total_duration "${files[@]}")
+start_window_manager
+
+first_start() {
+  "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
+  pid=$!
+  wid=$(wait_for_window || true)
+}
+# second_start: another start meanwhile; its status in $second, how long it ran (ms) in $took.
+second_start() {
+  local started
+  started=$(date +%s%N)
+  second=0
+  timeout 10 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" || second=$?
+  took=$((($(date +%s%N) - started) / 1000000))
+}
+minimised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+windows() { xdotool search --onlyvisible --name '^Kerbelin   V3.2$' | wc -l; }
+
+# one_at_a_time HOW: the first start's window, minimised, and a second start; then a first start
+# killed and a start after it.
+one_at_a_time() {
+  local how=$1
+  first_start
+  check "$how: the first start shows its window" '[ -n "$wid" ]'
+  xdotool windowminimize --sync "$wid"
+  local before
+  before=$(md5sum < "$ini")
+  second_start
+  check "$how: a second start ends with status 0 within a second (status $second, $took ms)" \
+    '[ "$second" = 0 ] && [ "$took" -lt 1000 ]'
+  for _ in $(seq 50); do minimised "$wid" || break; sleep 0.1; done
+  check "$how: the running window is restored and in front" '! minimised "$wid" && [ "$(xdotool getactivewindow)" = "$wid" ]'
+  check "$how: one window" '[ "$(windows)" = 1 ]'
+  check "$how: the second start wrote nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
+}
+
+start_null_sink_server
+one_at_a_time "on the session bus"
+# Quit waits for the announcement: then the recording holds all there was to hear.
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers alt+q
+wait "$pid" || true
+pid=
+stop_recording
+heard=$(soxi -D "$work/heard.wav")
+check "one announcement was heard (${expected} s for one, heard ${heard} s)" 'within 0.25 "$expected" "$heard"'
+
+crashed_first() {
+  local how=$1
+  first_start
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null || true
+  first_start
+  check "$how: after a first instance was killed, a start shows its window" '[ -n "$wid" ]'
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
+crashed_first "on the session bus"
+
+# Without a session bus (a bare X session, a start over ssh -X).
+unset DBUS_SESSION_BUS_ADDRESS
+one_at_a_time "without a session bus"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+crashed_first "without a session bus"
+check "the socket and its lock are in the runtime folder, for the user only" \
+  '[ "$(stat -c %a "$XDG_RUNTIME_DIR"/kerbelin-*.lock)" = 600 ] && [ -S "$(ls "$XDG_RUNTIME_DIR"/kerbelin-*.socket)" ]'
+
+check "nothing is printed" '[ ! -s "$work/stderr.log" ] || ! cat "$work/stderr.log"'
+[ "$failures" -eq 0 ]
