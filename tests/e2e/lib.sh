@@ -202,3 +202,37 @@ click_control() {
   at=$(controls | awk -F '\t' -v n="$1" '$2 == n { split($4, r, " "); print r[1] + int(r[3] / 2), r[2] + int(r[4] / 2); exit }')
   xdotool mousemove --sync $at click 1
 }
+
+# The controls of the program's windows as "name x y" (centres), those left of X only. A busy
+# machine can make the screen reader's bus miss its first answer: asked again then.
+controls_left_of() {
+  local seen=
+  for _ in $(seq 5); do
+    seen=$(/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin 2>/dev/null) && break
+    sleep 0.5
+  done
+  awk -F '\t' -v limit="$1" '{ split($4, r, " "); x = r[1] + int(r[3] / 2); if (x < limit) print $2 "\t" x " " r[2] + int(r[4] / 2) }' <<<"$seen"
+}
+# click NAME [X_LIMIT]: clicks the named control (of the window left of X_LIMIT), once it shows.
+click() {
+  local at=
+  for _ in $(seq 50); do
+    at=$(controls_left_of "${2:-100000}" | awk -F '\t' -v n="$1" '$1 == n { print $2; exit }')
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || { echo "no control $1 to click"; return 1; }
+  xdotool mousemove --sync $at click 1
+}
+# editor_open [X_LIMIT]: opens the editor, pressing "Editor aufrufen" until the editor shows (the
+# editor group is usable once the day's announcement step has run).
+editor_open() {
+  for _ in $(seq 40); do
+    click "Editor aufrufen" "${1:-100000}" || true
+    for _ in $(seq 5); do
+      controls_left_of "${1:-100000}" | grep -q "^Geburtstagsliste bearbeiten"$'\t' && return
+      sleep 0.1
+    done
+  done
+  echo "the editor did not open"
+}

@@ -1,21 +1,14 @@
 #!/usr/bin/env bash
 # Two writers of one list, each a real process: two imports at once, an import while the editor is
-# open, two Kerbelins saving their edits, and the question when a window with unsaved edits is
-# closed by its frame. Run under with_session_bus.sh and with_xvfb.sh (a screen reader's view tells
+# open, two Kerbelins (of two desktop sessions) saving their edits, and the question when a window
+# with unsaved edits is closed by its frame. Run under with_session_bus.sh and with_xvfb.sh (a screen reader's view tells
 # where the buttons are). Usage: two_writers_test.sh KERBELIN
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/lib.sh"
 program=$1
 work=$(mktemp -d)
-# end_test keeps the status it finds: the other program is ended first.
-end_both() {
-  local status=$?
-  kill ${other_pid:-} 2>/dev/null || true
-  (exit "$status")
-  end_test
-}
-trap end_both EXIT
+trap end_test EXIT
 use_own_home
 cd "$work/list"
 start_window_manager
@@ -44,44 +37,11 @@ start() {
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
   wid=$(wait_for_window || true)
 }
-# The controls of the program's windows as "name x y" (centres), those left of X only. A busy
-# machine can make the screen reader's bus miss its first answer: asked again then.
-controls_left_of() {
-  local seen=
-  for _ in $(seq 5); do
-    seen=$(/usr/bin/python3 "$here/accessible_extents.py" kerbelin 2>/dev/null) && break
-    sleep 0.5
-  done
-  awk -F '\t' -v limit="$1" '{ split($4, r, " "); x = r[1] + int(r[3] / 2); if (x < limit) print $2 "\t" x " " r[2] + int(r[4] / 2) }' <<<"$seen"
-}
-# click NAME [X_LIMIT]: clicks the named control (of the window left of X_LIMIT), once it shows.
-click() {
-  local at=
-  for _ in $(seq 50); do
-    at=$(controls_left_of "${2:-100000}" | awk -F '\t' -v n="$1" '$1 == n { print $2; exit }')
-    [ -n "$at" ] && break
-    sleep 0.1
-  done
-  [ -n "$at" ] || { echo "no control $1 to click"; return 1; }
-  xdotool mousemove --sync $at click 1
-}
 # type_at_end WINDOW TEXT: types a new last line into the editor of WINDOW.
 type_at_end() {
   xdotool windowfocus --sync "$1"
   xdotool key --clearmodifiers ctrl+End
   xdotool type --delay 5 "$2"
-}
-# editor_open [X_LIMIT]: opens the editor, pressing "Editor aufrufen" until the editor shows (the
-# editor group is usable once the day's announcement step has run).
-editor_open() {
-  for _ in $(seq 40); do
-    click "Editor aufrufen" "${1:-100000}" || true
-    for _ in $(seq 5); do
-      controls_left_of "${1:-100000}" | grep -q "^Geburtstagsliste bearbeiten"$'\t' && return
-      sleep 0.1
-    done
-  done
-  echo "the editor did not open"
 }
 # list_becomes TEXT: waits up to 10 s for the list to hold TEXT (a click is handled after xdotool
 # returns).
@@ -147,26 +107,18 @@ wait_for_end
 check "Speichern saves and ends the program ($status)" \
   '[ "$status" = 0 ] && [ "$(tail -n 1 KERBELIN.TXT)" = "Otto Zwei,4.4.1970" ]'
 
-# Two Kerbelins, each with an edit of its own, both save: both edits.
+# Two Kerbelins, each with an edit of its own, both save: both edits. One desktop session runs one
+# Kerbelin: the second is another session's (an X server and a session bus of its own), as when two
+# people keep one list in a shared folder.
 printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
 start
 first_pid=$pid first_wid=$wid
 editor_open
 type_at_end "$first_wid" "Aus dem ersten,5.5.1955"
-xdotool windowmove --sync "$first_wid" 1300 100
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & other_pid=$!
-wid=
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --name '^Kerbelin   V3.2$' 2>/dev/null | grep -vx "$first_wid" | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-editor_open 1200
-xdotool windowfocus --sync "$wid"
-xdotool key --clearmodifiers ctrl+Home
-xdotool type --delay 5 "Aus dem zweiten,6.6.1966"
-xdotool key --clearmodifiers Return
-click "Save/Ende" 1200
+second=0
+bash "$here/with_session_bus.sh" bash "$here/with_xvfb.sh" bash "$here/second_session_writer.sh" "$program" "$work/list" \
+  "Aus dem zweiten,6.6.1966" || second=$?
+check "another session's Kerbelin saves its edit meanwhile (status $second)" '[ "$second" = 0 ]'
 click "Save/Ende"
 check "two Kerbelins save their edits: both are in the list" \
   'list_becomes "Aus dem zweiten,6.6.1966

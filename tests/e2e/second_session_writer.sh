@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Another desktop session's Kerbelin, for two_writers_test.sh: started in FOLDER with a home of its
+# own, it opens the editor, puts LINE first and saves, then ends. Run under with_session_bus.sh and
+# with_xvfb.sh. Usage: second_session_writer.sh KERBELIN FOLDER LINE
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+program=$1
+folder=$2
+line=$3
+work=$(mktemp -d)
+trap end_test EXIT
+use_own_home
+cd "$folder"
+/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin >/dev/null 2>&1 || true # starts the accessibility bus
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
+pid=$!
+wid=$(wait_for_window)
+editor_open
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+Home
+xdotool type --delay 5 "$line"
+xdotool key --clearmodifiers Return
+click "Save/Ende"
+for _ in $(seq 100); do grep -qxF "$line" KERBELIN.TXT && exit 0; sleep 0.1; done
+echo "the list does not hold $line"
+cat "$work/stderr.log"
+exit 1
