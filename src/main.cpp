@@ -40,9 +40,10 @@ int runCommandLine(int argc, char *argv[])
                                  kerbelin::DefaultAutostartEntryPath(), kerbelin::SystemClock().today().year()},
                                 out, err);
 }
+
 // A first use without a list: the question says where the list belongs and offers the example
-// list, before the start-up reads it. Returns the messages it leaves for the start-up's: a list
-// that could not be created says why; declined, the question stood for "file not found".
+// list, before the start-up reads it. A list that could not be created says why, first among the
+// start-up's messages; declined, the question stands for the start-up's "file not found".
 struct FirstUse {
     bool declined = false;
     QString failure;
@@ -92,7 +93,7 @@ int main(int argc, char *argv[])
     application.setWindowIcon(kerbelin::ProgramIcon());
     // One Kerbelin per desktop session: a second start (the menu entry while autostart's runs)
     // brings the first one's window to the front and ends, before it writes or announces anything.
-    std::unique_ptr<kerbelin::SingleInstance> instance = kerbelin::SingleInstance::claim(kerbelin::DesktopSessionName());
+    const std::unique_ptr<kerbelin::SingleInstance> instance = kerbelin::SingleInstance::claim(kerbelin::DesktopSessionName());
     if (!instance)
         return 0;
 
@@ -117,8 +118,7 @@ int main(int argc, char *argv[])
     // program to end, so skip it, unless a copied text is to be handed on to the clipboard
     // manager, which happens then.
     if (!QGuiApplication::clipboard()->ownsClipboard()) {
-        instance.reset(); // the next start need not find the lock stale
-        std::fflush(nullptr);
+        std::fflush(nullptr); // the session's name and lock go with the process
         ::_exit(status);
     }
     return status;
