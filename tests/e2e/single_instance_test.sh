@@ -22,10 +22,14 @@ mapfile -t files < <(voice_files "$voice" Kerbelin O t t)
 expected=$(total_duration "${files[@]}")
 start_window_manager
 
+# first_start: a start; how long it took to show its window (ms) in $shown_after.
 first_start() {
+  local started
+  started=$(date +%s%N)
   "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
   pid=$!
   wid=$(wait_for_window || true)
+  shown_after=$((($(date +%s%N) - started) / 1000000))
 }
 # second_start: another start meanwhile; its status in $second, how long it ran (ms) in $took.
 second_start() {
@@ -48,8 +52,11 @@ one_at_a_time() {
   local before
   before=$(md5sum < "$ini")
   second_start
-  check "$how: a second start ends with status 0 within a second (status $second, $took ms)" \
-    '[ "$second" = 0 ] && [ "$took" -lt 1000 ]'
+  # Within a second, or, in a build slower than that (the sanitizers'), no slower than a first
+  # start takes to show its window.
+  local limit=$((shown_after > 1000 ? shown_after : 1000))
+  check "$how: a second start ends with status 0 within a second (status $second, $took ms, limit $limit ms)" \
+    '[ "$second" = 0 ] && [ "$took" -lt "$limit" ]'
   for _ in $(seq 50); do minimised "$wid" || break; sleep 0.1; done
   check "$how: the running window is restored and in front" '! minimised "$wid" && [ "$(xdotool getactivewindow)" = "$wid" ]'
   check "$how: one window" '[ "$(windows)" = 1 ]'
