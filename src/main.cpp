@@ -94,8 +94,11 @@ int main(int argc, char *argv[])
     // One Kerbelin per desktop session: a second start (the menu entry while autostart's runs)
     // brings the first one's window to the front and ends, before it writes or announces anything.
     const std::unique_ptr<kerbelin::SingleInstance> instance = kerbelin::SingleInstance::claim(kerbelin::DesktopSessionName());
-    if (!instance)
-        return 0;
+    if (!instance) {
+        // Nothing of this start is to be kept: it ends without taking down what it built.
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
 
     const kerbelin::StartupPlaces places{{settingsPath, kerbelin::InstalledSpeechFolder()},
                                          kerbelin::ListFolderFor(QDir::currentPath(), kerbelin::DefaultAutostartEntryPath())};
