@@ -71,8 +71,11 @@ QString DesktopSessionName()
 std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &session)
 {
     std::unique_ptr<SingleInstance> instance(new SingleInstance);
-    const bool claimed =
-        QDBusConnection::sessionBus().isConnected() ? instance->claimOnSessionBus() : instance->claimWithLockAndSocket(session);
+    // Only a bus the session names: without an address, the bus library would launch a bus of its
+    // own for the display (autolaunch), which outlives the program and can stall its start.
+    const bool onSessionBus =
+        qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && QDBusConnection::sessionBus().isConnected();
+    const bool claimed = onSessionBus ? instance->claimOnSessionBus() : instance->claimWithLockAndSocket(session);
     if (!claimed)
         return nullptr;
     return instance;
