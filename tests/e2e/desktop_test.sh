@@ -9,12 +9,10 @@ program=$1
 work=$(mktemp -d)
 trap end_test EXIT
 use_own_home
-ini="$HOME/.config/Kerbelin.ini"
 cd "$work/list"
 printf 'Anna Berg,20.12.1980\n' > kerbelin.txt
 start_window_manager
-# The accessibility bus, started before the program so that the program registers on it.
-/usr/bin/python3 "$here/accessible_extents.py" kerbelin >/dev/null 2>&1 || true
+start_accessibility_bus
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print w, h }')
 
 stored_rect() { echo "$(value Left) $(value Top) $(value Width) $(value Height)"; }

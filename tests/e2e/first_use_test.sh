@@ -12,8 +12,7 @@ example=$2
 work=$(mktemp -d)
 trap end_test EXIT
 use_own_home
-# The accessibility bus, started before the program so that the program registers on it.
-/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin >/dev/null 2>&1 || true
+start_accessibility_bus
 cd "$HOME"
 
 # question: the id of the program's question box once it shows.

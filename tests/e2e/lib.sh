@@ -21,12 +21,18 @@ end_test() {
 
 # use_own_home: a home ($work/home), a private runtime folder and a list folder ($work/list) of
 # the test's own, so that neither the user's settings nor a sound server of theirs take part.
+# $ini names the settings file in that home.
 use_own_home() {
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+  ini="$HOME/.config/Kerbelin.ini"
   unset XDG_CONFIG_HOME PULSE_SERVER
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/list"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
+
+# start_accessibility_bus: asks the screen reader's view once, which starts the accessibility
+# bus, so that a program started afterwards registers on it.
+start_accessibility_bus() { /usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin >/dev/null 2>&1 || true; }
 
 # start_null_sink_server: a PulseAudio server of the test's own (in $XDG_RUNTIME_DIR) whose
 # default sink is a null sink, and a recording of that sink's monitor into $work/recording.wav.

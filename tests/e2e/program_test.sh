@@ -9,7 +9,6 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap end_test EXIT
 use_own_home # no sound server at all, as on many machines: the program says nothing about it
-ini="$HOME/.config/Kerbelin.ini"
 cd "$work/list"
 printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > kerbelin.txt
 

@@ -24,12 +24,10 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap end_test EXIT
 use_own_home
-ini="$HOME/.config/Kerbelin.ini"
 cd "$work/list"
 printf 'Anna Berg,20.12.1980\n' > kerbelin.txt
 start_window_manager
-# The accessibility bus, started before the program so that the program registers on it.
-/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin >/dev/null 2>&1 || true
+start_accessibility_bus
 # The work area, once openbox has announced it.
 for _ in $(seq 100); do xprop -root _NET_WORKAREA | grep -q = && break; sleep 0.05; done
 read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' | head -n 1 | tr -d ,)

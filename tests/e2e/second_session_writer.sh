@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap end_test EXIT
 use_own_home
 cd "$folder"
-/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin >/dev/null 2>&1 || true # starts the accessibility bus
+start_accessibility_bus
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
 pid=$!
 wid=$(wait_for_window)

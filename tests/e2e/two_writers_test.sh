@@ -12,7 +12,7 @@ trap end_test EXIT
 use_own_home
 cd "$work/list"
 start_window_manager
-/usr/bin/python3 "$here/accessible_extents.py" kerbelin >/dev/null 2>&1 || true # starts the accessibility bus
+start_accessibility_bus
 
 # cards PREFIX COUNT: an address book of COUNT people with a full birthday.
 cards() {

@@ -13,7 +13,6 @@ use_own_home
 export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kerbelin-test
 unset DISPLAY
 mkdir -p "$work/shots"
-ini="$HOME/.config/Kerbelin.ini"
 
 # --debug lets weston-screenshooter take pictures.
 weston --backend=headless-backend.so --use-pixman --debug --socket="$WAYLAND_DISPLAY" \
