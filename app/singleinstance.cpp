@@ -6,12 +6,15 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kerbelin {
@@ -34,19 +37,57 @@ void activateOverSessionBus(QDBusConnection bus)
     bus.interface()->isServiceRegistered(ServiceName);
 }
 
+// The socket is a datagram socket of the system's own rather than Qt Network's local socket:
+// loading Qt Network and the libraries it needs made every start about ten milliseconds slower.
+// A request is one datagram, so there are no connections to follow.
+
+// The address of the socket at `path`, or false when the path is too long for one.
+bool socketAddress(const QString &path, sockaddr_un &address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+bool sendActivateRequest(const sockaddr_un &address)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool sent = ::sendto(fd, ActivateRequest.constData(), size_t(ActivateRequest.size()), 0,
+                               reinterpret_cast<const sockaddr *>(&address), sizeof address)
+        >= 0;
+    ::close(fd);
+    return sent;
+}
+
 // The same over the socket; the running instance may still be setting it up.
 void activateOverSocket(const QString &socketPath)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(AnswerWaitMs / 10)) {
-            socket.write(ActivateRequest);
-            socket.waitForBytesWritten(AnswerWaitMs);
-            return;
-        }
+    sockaddr_un address;
+    if (!socketAddress(socketPath, address))
+        return;
+    for (int attempt = 0; attempt < 10 && !sendActivateRequest(address); ++attempt)
         QThread::msleep(AnswerWaitMs / 10);
+}
+
+// A datagram socket bound at `address` that only this user can write to, or -1.
+int bindRequestSocket(const sockaddr_un &address)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    // The socket file takes the socket's own mode when bound: set before, so it is never open to
+    // others.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
     }
+    return fd;
 }
 
 QString runtimeFolder()
@@ -106,26 +147,36 @@ bool SingleInstance::claimWithLockAndSocket(const QString &session)
         activateOverSocket(socketPath);
         return false;
     }
-    // Without a lock file (a runtime folder not writable) the program runs without the guard.
-    // A socket left by a crashed instance is in the way; the lock says it is no one's.
-    QLocalServer::removeServer(socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(ActivateRequest.trimmed()))
-                    Activate();
-            });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
-    m_server->listen(socketPath);
+    // Without a lock file or a socket (a runtime folder not writable, a path too long) the program
+    // runs without the guard. A socket left by a crashed instance is in the way; the lock says it
+    // is no one's.
+    sockaddr_un address;
+    if (!socketAddress(socketPath, address))
+        return true;
+    ::unlink(address.sun_path);
+    m_socketFd = bindRequestSocket(address);
+    if (m_socketFd < 0)
+        return true;
+    m_requests = std::make_unique<QSocketNotifier>(m_socketFd, QSocketNotifier::Read);
+    connect(m_requests.get(), &QSocketNotifier::activated, this, &SingleInstance::takeRequests);
     return true;
+}
+
+void SingleInstance::takeRequests()
+{
+    char request[64];
+    ssize_t size;
+    while ((size = ::recv(m_socketFd, request, sizeof request, 0)) >= 0) {
+        if (QByteArray::fromRawData(request, size) == ActivateRequest)
+            Activate();
+    }
 }
 
 SingleInstance::~SingleInstance()
 {
+    m_requests.reset();
+    if (m_socketFd >= 0)
+        ::close(m_socketFd);
     if (m_lockFd >= 0)
         ::close(m_lockFd);
 }

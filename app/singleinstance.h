@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <memory>
@@ -38,8 +38,11 @@ private:
     bool claimOnSessionBus();
     bool claimWithLockAndSocket(const QString &session);
 
+    void takeRequests();
+
     int m_lockFd = -1;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_socketFd = -1;
+    std::unique_ptr<QSocketNotifier> m_requests;
 };
 
 // The name of the desktop session the program runs in: the Wayland or X display, with what a file

@@ -18,8 +18,12 @@ printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=%s/\n[Aufruf
 mapfile -t files < <(voice_files "$voice" Kerbelin O t t Und E v a)
 expected=$(total_duration "${files[@]}")
 
-# sound_libraries: the sound libraries the running program has loaded.
-sound_libraries() { { grep -oE 'kerbelin-sound[^/]*\.so|libQt6Multimedia[^/]*\.so|libsndfile[^/]*\.so|libpulse[^/]*\.so' "/proc/$pid/maps" || true; } | sort -u | tr '\n' ' '; }
+# sound_libraries: the libraries only the sound needs that the running program has loaded. Qt
+# Network comes with Qt Multimedia; loaded without it, it costs every start ten milliseconds.
+sound_libraries() {
+  { grep -oE 'kerbelin-sound[^/]*\.so|libQt6Multimedia[^/]*\.so|libQt6Network[^/]*\.so|libsndfile[^/]*\.so|libpulse[^/]*\.so' "/proc/$pid/maps" || true; } |
+    sort -u | tr '\n' ' '
+}
 
 # A day without a birthday, with a sound server ready: nothing of the sound is loaded.
 env "LD_PRELOAD=$libfaketime" "FAKETIME=@2026-12-16 09:00:00" "$program" &

@@ -14,7 +14,6 @@ work=$(mktemp -d)
 trap end_test EXIT
 use_own_home
 mkdir -p "$HOME/.config"
-ini="$HOME/.config/Kerbelin.ini"
 cd "$work/list"
 printf 'Tom Eva Ott,15.12.1990\nAnna Berg,20.12.1980\n' > KERBELIN.TXT
 printf '[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=%s/\n[Aufruf]\nAufruf=0\n' "$voice" > "$ini"
@@ -95,7 +94,8 @@ wait "$pid" 2>/dev/null || true
 pid=
 crashed_first "without a session bus"
 check "the socket and its lock are in the runtime folder, for the user only" \
-  '[ "$(stat -c %a "$XDG_RUNTIME_DIR"/kerbelin-*.lock)" = 600 ] && [ -S "$(ls "$XDG_RUNTIME_DIR"/kerbelin-*.socket)" ]'
+  '[ "$(stat -c %a "$XDG_RUNTIME_DIR"/kerbelin-*.lock)" = 600 ] && [ -S "$(ls "$XDG_RUNTIME_DIR"/kerbelin-*.socket)" ] &&
+   [ "$(stat -c %a "$XDG_RUNTIME_DIR"/kerbelin-*.socket)" = 600 ]'
 
 check "nothing is printed" '[ ! -s "$work/stderr.log" ] || ! cat "$work/stderr.log"'
 [ "$failures" -eq 0 ]
