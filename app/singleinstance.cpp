@@ -23,7 +23,9 @@ namespace {
 const QString ServiceName = QStringLiteral("org.kerbelin.kerbelin");
 const QString ObjectPath = QStringLiteral("/org/kerbelin/kerbelin");
 const QString InterfaceName = QStringLiteral("org.kerbelin.kerbelin.Instance");
-constexpr int AnswerWaitMs = 1000;
+// A running instance may still be setting up its socket: it is tried for a second.
+constexpr int SocketAttempts = 10;
+constexpr int SocketRetryMs = 100;
 const QByteArray ActivateRequest = "activate\n";
 
 // Asks the running instance to come to the front, over the bus. Its answer is not waited for: it
@@ -71,8 +73,8 @@ void activateOverSocket(const QString &socketPath)
     sockaddr_un address;
     if (!socketAddress(socketPath, address))
         return;
-    for (int attempt = 0; attempt < 10 && !sendActivateRequest(address); ++attempt)
-        QThread::msleep(AnswerWaitMs / 10);
+    for (int attempt = 0; attempt < SocketAttempts && !sendActivateRequest(address); ++attempt)
+        QThread::msleep(SocketRetryMs);
 }
 
 // A datagram socket bound at `address` that only this user can write to, or -1.
