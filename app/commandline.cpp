@@ -7,6 +7,7 @@
 #include "core/birthdaylist.h"
 #include "core/errors.h"
 #include "core/listfile.h"
+#include "core/showntext.h"
 
 #include <QFileInfo>
 
@@ -51,7 +52,7 @@ int enableAutostart(const CommandPlaces &places, QTextStream &out, QTextStream &
 
 int importContacts(const Command &command, const CommandPlaces &places, QTextStream &out)
 {
-    out << DescribeImport(ImportContacts(places.currentFolder, command.files, places.todayYear));
+    out << EscapeControlCharacters(DescribeImport(ImportContacts(places.currentFolder, command.files, places.todayYear)));
     return 0;
 }
 
@@ -59,10 +60,10 @@ int exportCalendar(const Command &command, const CommandPlaces &places, QTextStr
 {
     const ExportReport report = ExportCalendar(FindListFile(places.currentFolder), command.files.first(), places.todayYear);
     if (!report.skippedLines.isEmpty())
-        err << FormatSkippedLines(report.skippedLines) << u'\n';
+        err << EscapeControlCharacters(FormatSkippedLines(report.skippedLines)) << u'\n';
     const QString written =
         report.events == 1 ? QStringLiteral("1 Geburtstag") : QStringLiteral("%1 Geburtstage").arg(report.events);
-    out << QStringLiteral("%1 in %2 geschrieben.\n").arg(written, FullPath(command.files.first()));
+    out << EscapeControlCharacters(QStringLiteral("%1 in %2 geschrieben.\n").arg(written, FullPath(command.files.first())));
     return 0;
 }
 
@@ -128,10 +129,10 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
         case CommandKind::Invalid: break;
         }
     } catch (const KerbelinError &error) {
-        err << QStringLiteral("kerbelin: ") << error.message() << u'\n';
+        err << QStringLiteral("kerbelin: ") << EscapeControlCharacters(error.message()) << u'\n';
         return 1;
     }
-    err << QStringLiteral("kerbelin: %1\n").arg(command.complaint) << Usage << QStringLiteral("„kerbelin --help“ zeigt mehr.\n");
+    err << EscapeControlCharacters(QStringLiteral("kerbelin: %1\n").arg(command.complaint)) << Usage << QStringLiteral("„kerbelin --help“ zeigt mehr.\n");
     return 2;
 }
 

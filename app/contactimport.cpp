@@ -5,9 +5,9 @@
 #include "core/birthdaylist.h"
 #include "core/errors.h"
 #include "core/fileaccess.h"
-#include "core/folderlock.h"
 #include "core/listdocument.h"
 #include "core/listfile.h"
+#include "core/writelock.h"
 
 #include <QSet>
 
@@ -47,30 +47,25 @@ QString dayKeyOf(const Contact &contact)
     return QStringLiteral("%1.%2").arg(contact.day, 2, 10, QChar(u'0')).arg(contact.month, 2, 10, QChar(u'0'));
 }
 
-ListDocument documentToExtend(const QString &listFolder)
+ListDocument documentToExtend(const WriteLock &lock)
 {
-    const QString path = FindListFile(listFolder);
-    return ListFileExists(path) ? LoadListDocument(path) : ListDocumentOf(path, QByteArray());
+    return ListDocumentOf(lock.path(), ReadRegularFile(lock.path(), EditorCapacity));
 }
-} // namespace
 
-ImportReport ImportContacts(const QString &listFolder, const QStringList &files, int todayYear)
+QSet<QString> peopleListed(const ListDocument &document, int todayYear)
 {
-    QList<Contact> contacts;
-    for (const QString &file : files)
-        contacts += readContacts(file);
-
-    // The list is read and written under its folder's lock: a second import, or an editor saving,
-    // waits for this one and then finds its lines.
-    const FolderLock lock(FindListFile(listFolder));
-    const ListDocument document = documentToExtend(listFolder);
     QSet<QString> listed;
     for (const ListDocumentLine &line : document.lines) {
         const ParsedLine parsed = ParseListLine(line.text, todayYear, todayYear);
         if (!parsed.error)
             listed.insert(personKey(parsed.entry.displayName, parsed.entry.dayKey));
     }
+    return listed;
+}
 
+ImportReport addContacts(const ListDocument &document, const QList<Contact> &contacts, int todayYear)
+{
+    QSet<QString> listed = peopleListed(document, todayYear);
     ImportReport report{document.path, {}, 0, 0, {}, {}};
     for (const Contact &contact : contacts) {
         // A comma would end the name early in the list.
@@ -87,16 +82,45 @@ ImportReport ImportContacts(const QString &listFolder, const QStringList &files,
             report.added << QStringLiteral("%1,%2.%3").arg(name, dayKey).arg(contact.year, 4, 10, QChar(u'0'));
         }
     }
-    if (report.added.isEmpty())
-        return report;
+    return report;
+}
+
+// Writes the added lines behind the list's text; false when another program wrote the list
+// since it was read.
+bool writeAdded(const ListDocument &document, ImportReport &report, bool createdByUs)
+{
     QString text = document.text;
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         text += u'\n';
     text += report.added.join(u'\n') + u'\n';
     if (document.encoding == TextEncoding::Windows1252)
         report.newEncodingCause = CharacterWindows1252Lacks(report.added.join(u'\n'));
-    WriteListDocument(document, text);
-    return report;
+    if (createdByUs) {
+        WriteListDocument(document, text);
+        return true;
+    }
+    return WriteListDocumentIfUnchanged(document, text);
+}
+} // namespace
+
+ImportReport ImportContacts(const QString &listFolder, const QStringList &files, int todayYear)
+{
+    QList<Contact> contacts;
+    for (const QString &file : files)
+        contacts += readContacts(file);
+
+    // The list is read and written under its write lock: a second import, or an editor saving,
+    // waits for this one and then finds its lines. A program that takes no lock (a text editor
+    // saving) may still write between the read and the write: then the import starts over.
+    const WriteLock lock(FindListFile(listFolder));
+    for (int tries = 1;; ++tries) {
+        const ListDocument document = documentToExtend(lock);
+        ImportReport report = addContacts(document, contacts, todayYear);
+        if (report.added.isEmpty() || writeAdded(document, report, lock.createdFile() && tries == 1))
+            return report;
+        if (tries == 5)
+            throw FileInUseError(lock.path());
+    }
 }
 
 QString DescribeImport(const ImportReport &report)

@@ -19,8 +19,8 @@ struct ImportReport {
 // list file of `listFolder`, found as the program finds it, or created there as UTF-8 with LF:
 // one line "Name,dd.mm.yyyy" per person with a full date (a comma in the name as a blank),
 // appended through the editor's writer, so that the list keeps its encoding, byte order mark and
-// line ends. The list is read and written under its folder's lock (FolderLock), so that imports
-// at the same time add all their people. Every file is read before anything is written; throws
+// line ends. The list is read and written under its write lock (WriteLock), so that imports
+// at the same time add all their people, and written only while it is still what was read. Every file is read before anything is written; throws
 // KerbelinError naming the file when one cannot be read, is no regular file, is no address-book
 // export or is a CSV whose quote never closes, and writes nothing then.
 ImportReport ImportContacts(const QString &listFolder, const QStringList &files, int todayYear);

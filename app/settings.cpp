@@ -3,9 +3,13 @@
 #include "inifile.h"
 
 #include "core/datetext.h"
-#include "core/folderlock.h"
+#include "core/writelock.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace kerbelin {
 
@@ -26,6 +30,19 @@ void writeCall(IniFile &ini, const QRect &windowRect, const Clock &clock)
     ini.writeInteger(Left, Left, windowRect.left());
     ini.writeInteger(Width, Width, windowRect.width());
     ini.writeInteger(Height, Height, windowRect.height());
+}
+
+// The settings file's write lock, its folder made first. A file that cannot be opened for
+// writing is reported as a write of it would be.
+std::unique_ptr<WriteLock> lockSettings(const QString &iniPath)
+{
+    const QString path = FullPath(iniPath);
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return std::make_unique<WriteLock>(path);
+    } catch (const FileWriteError &) {
+        throw KerbelinError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    }
 }
 
 std::optional<qint32> readNumber(const IniFile &ini, const QString &key)
@@ -69,7 +86,7 @@ bool DayAlreadyRecorded(const StoredSettings &settings, QDate today)
 
 StoredChoices WriteFirstStartSettings(const SettingsPlace &place, const Clock &clock, QSize designSize)
 {
-    const FolderLock lock(place.iniPath);
+    const auto lock = lockSettings(place.iniPath);
     IniFile ini(place.iniPath);
     // The design size rather than a fixed 680 x 456, which at most resolutions either leaves an
     // empty band or hides Quit behind scroll bars at the next start.
@@ -84,7 +101,7 @@ StoredChoices WriteFirstStartSettings(const SettingsPlace &place, const Clock &c
 // the folder's lock: what another Kerbelin wrote meanwhile stays.
 void RecordCall(const QRect &windowRect, const Clock &clock, const SettingsPlace &place)
 {
-    const FolderLock lock(place.iniPath);
+    const auto lock = lockSettings(place.iniPath);
     IniFile ini(place.iniPath);
     writeCall(ini, windowRect, clock);
     ini.commit();
@@ -92,7 +109,7 @@ void RecordCall(const QRect &windowRect, const Clock &clock, const SettingsPlace
 
 void SaveSettings(const QRect &windowRect, const Clock &clock, const SettingsPlace &place, const StoredChoices &chosen)
 {
-    const FolderLock lock(place.iniPath);
+    const auto lock = lockSettings(place.iniPath);
     IniFile ini(place.iniPath);
     writeCall(ini, windowRect, clock);
     ini.writeText(SpeechSection, SpeechKey, chosen.speechFolder);

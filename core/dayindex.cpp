@@ -1,5 +1,7 @@
 #include "dayindex.h"
 
+#include "showntext.h"
+
 #include "conversions.h"
 #include "datetext.h"
 
@@ -231,9 +233,8 @@ void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
             break;
     }
     const QString text = DecodeText(start, encoding());
-    const QStringView shown = FirstCharacters(text, ShownLineLength);
     m_errors.shown.append(
-        {m_lineCount, shown.size() < text.size() ? shown.toString() + u'…' : text, InvalidIntegerMessage(yearText)});
+        {m_lineCount, CutForDisplay(text, ShownLineLength), InvalidIntegerMessage(CutForDisplay(yearText, ShownLineLength))});
 }
 
 DayIndex::DayIndex(QByteArrayView text, std::optional<TextEncoding> encoding, int todayYear, Parallelism parallelism)

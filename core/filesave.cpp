@@ -2,6 +2,8 @@
 
 #include "errors.h"
 #include "fileaccess.h"
+#include "writejournal.h"
+#include "writelock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,13 +28,6 @@ struct Descriptor {
             ::close(fd);
     }
 };
-
-// The file the name leads to, through any symbolic links, or the name itself for a new file.
-QString targetOf(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
 
 bool folderIsWritable(const QString &path)
 {
@@ -77,15 +72,37 @@ void replaceInOneStep(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         throw FileWriteError(Stage::Write, path, errno, true);
 }
+// The steps of a write in place after the journal: reserve, write, sync, shorten.
+void writeOver(int fd, qint64 oldSize, const QByteArray &bytes, const QString &path,
+               const std::function<void(InPlaceStep)> &done)
+{
+    reserve(fd, bytes.size(), path);
+    done(InPlaceStep::Reserved);
+
+    // The rest of a longer old content becomes line feeds: blank lines to every reader of ours.
+    const QByteArray content = oldSize > bytes.size() ? bytes + QByteArray(oldSize - bytes.size(), '\n') : bytes;
+    writeAll(fd, content, path);
+    done(InPlaceStep::Written);
+
+    if (::fdatasync(fd) != 0)
+        throw FileWriteError(Stage::Write, path, errno, false);
+    done(InPlaceStep::Synced);
+
+    if (oldSize > bytes.size()) {
+        if (::ftruncate(fd, bytes.size()) != 0 || ::fdatasync(fd) != 0)
+            throw FileWriteError(Stage::Write, path, errno, false);
+    }
+}
 } // namespace
 
 void WriteInPlace(const QString &path, const QByteArray &bytes, const std::function<void(InPlaceStep)> &afterStep)
 {
-    const auto done = [&](InPlaceStep step) {
+    const std::function<void(InPlaceStep)> done = [&](InPlaceStep step) {
         if (afterStep)
             afterStep(step);
     };
-    const Descriptor file{::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+    // Open for reading too: the journal keeps the old content.
+    const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
         const int error = errno;
         ThrowIfNotAFile(path);
@@ -98,28 +115,21 @@ void WriteInPlace(const QString &path, const QByteArray &bytes, const std::funct
         throw NotAFileError(path, info.st_mode);
     done(InPlaceStep::Opened);
 
-    reserve(file.fd, bytes.size(), path);
-    done(InPlaceStep::Reserved);
-
-    // The rest of a longer old content becomes line feeds: blank lines to every reader of ours.
-    const QByteArray content = info.st_size > bytes.size() ? bytes + QByteArray(info.st_size - bytes.size(), '\n') : bytes;
-    writeAll(file.fd, content, path);
-    done(InPlaceStep::Written);
-
-    if (::fdatasync(file.fd) != 0)
-        throw FileWriteError(Stage::Write, path, errno, false);
-    done(InPlaceStep::Synced);
-
-    if (info.st_size > bytes.size()) {
-        if (::ftruncate(file.fd, bytes.size()) != 0 || ::fdatasync(file.fd) != 0)
-            throw FileWriteError(Stage::Write, path, errno, false);
+    WriteJournal journal(path, file.fd, info);
+    done(InPlaceStep::Journaled);
+    try {
+        writeOver(file.fd, info.st_size, bytes, path, done);
+    } catch (const FileWriteError &) {
+        journal.rollBack(path, info);
+        throw;
     }
+    journal.finish();
     done(InPlaceStep::Shortened);
 }
 
 void ReplaceFileContent(const QString &path, const QByteArray &bytes)
 {
-    const QString target = targetOf(path);
+    const QString target = ResolveForWriting(path);
     struct stat info {};
     const bool exists = ::stat(QFile::encodeName(target).constData(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode))

@@ -186,12 +186,15 @@ LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QSt
         } else if (from == to) {
             merge.lines += bothAdded(ourLines, theirLines);
         } else {
-            // Nothing is dropped: our lines, then theirs that ours do not hold.
+            // Nothing is dropped: our lines, then the lines theirs put there that ours do not
+            // hold (a base line they left alone is not theirs to bring back).
             merge.conflicts << merge.lines.size() + 1;
             merge.lines += ourLines;
-            for (const QString &line : theirLines) {
-                if (!ourLines.contains(line))
-                    merge.lines << line;
+            for (const Hunk &hunk : theirGroup) {
+                for (const QString &line : hunk.lines) {
+                    if (!ourLines.contains(line))
+                        merge.lines << line;
+                }
             }
         }
     }

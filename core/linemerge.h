@@ -14,7 +14,7 @@ QList<qsizetype> MatchLines(const QStringList &old, const QStringList &now);
 struct LineMerge {
     QStringList lines;
     // Where the two edits changed the same lines differently, 1-based in `lines`, which then
-    // hold our side's lines there, followed by those of theirs that ours do not hold.
+    // hold our side's lines there, followed by the lines theirs put there that ours do not hold.
     QList<qsizetype> conflicts;
     bool clean() const { return conflicts.isEmpty(); }
 };
@@ -22,8 +22,8 @@ struct LineMerge {
 // Merges two edits of `base`, ours and theirs: a stretch of lines that only one side changed
 // takes that side's lines, one both changed alike is taken once, and lines that both sides only
 // added at the same place are all kept, ours first (the list's order means nothing). Where both
-// changed the same lines differently, the place is a conflict: ours stand there, and their other
-// lines follow, so that no line of either side is lost.
+// changed the same lines differently, the place is a conflict: ours stand there, and the lines
+// theirs wrote there follow, so that no line of either side is lost.
 LineMerge MergeLines(const QStringList &base, const QStringList &ours, const QStringList &theirs);
 
 } // namespace kerbelin

@@ -3,10 +3,12 @@
 #include "errors.h"
 #include "fileaccess.h"
 #include "filesave.h"
-#include "folderlock.h"
+#include "listfile.h"
 #include "linemerge.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -189,30 +191,137 @@ void WriteListDocument(const ListDocument &document, const QString &text)
     ReplaceFileContent(document.path, EncodeListDocument(document, text));
 }
 
+namespace {
+qsizetype countTextLines(const QStringList &lines)
+{
+    return std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) { return !line.trimmed().isEmpty(); });
+}
+
+// Their version cut off inside a line: the start of the old bytes, ending where no line ends.
+bool isCutShort(const QByteArray &old, const QByteArray &now)
+{
+    return now.size() < old.size() && old.startsWith(now) && !now.endsWith('\n') && !now.endsWith('\r');
+}
+
+bool hasNonAscii(QByteArrayView bytes)
+{
+    return std::any_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) != 0; });
+}
+
+OtherDamage damageOf(const ListDocument &loaded, const ListDocument &theirs, const QStringList &base,
+                     const QList<qsizetype> &kept)
+{
+    if (theirs.originalBytes.trimmed().isEmpty() && !loaded.originalBytes.trimmed().isEmpty())
+        return OtherDamage::Emptied;
+    if (isCutShort(loaded.originalBytes, theirs.originalBytes))
+        return OtherDamage::CutShort;
+    // A UTF-8 list that is no UTF-8 any more, or bytes no text holds: not the list's text.
+    if (theirs.originalBytes.contains('\0')
+        || (loaded.encoding == TextEncoding::Utf8 && hasNonAscii(loaded.originalBytes) && theirs.encoding != TextEncoding::Utf8))
+        return OtherDamage::Undecodable;
+    QList<bool> stays(base.size(), false);
+    for (const qsizetype line : kept) {
+        if (line >= 0)
+            stays[line] = true;
+    }
+    qsizetype removed = 0;
+    for (qsizetype line = 0; line < base.size(); ++line)
+        removed += !stays[line] && !base[line].trimmed().isEmpty();
+    return removed * 2 > countTextLines(base) ? OtherDamage::MostLinesRemoved : OtherDamage::None;
+}
+
+// A text's lines, without the empty line after a final line end, which the editor shows as a
+// place to type: two programs that each add a last line have not changed the same line.
+QStringList linesWithoutFinalEnd(const QString &text, bool &finalEnd)
+{
+    QStringList lines = text.split(u'\n');
+    finalEnd = lines.size() > 1 && lines.last().isEmpty();
+    if (finalEnd)
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+ListMerge MergeListEdit(const ListDocument &loaded, const QString &ours, const ListDocument &theirs)
+{
+    bool baseEnd = false, ourEnd = false, theirEnd = false;
+    const QStringList base = linesWithoutFinalEnd(loaded.text, baseEnd);
+    const QStringList ourLines = linesWithoutFinalEnd(ours, ourEnd);
+    const QStringList theirLines = linesWithoutFinalEnd(theirs.text, theirEnd);
+    const QList<qsizetype> kept = MatchLines(base, theirLines);
+
+    ListMerge merge;
+    merge.othersAdded = std::count(kept.cbegin(), kept.cend(), qsizetype(-1));
+    merge.othersRemoved = base.size() - (kept.size() - merge.othersAdded);
+    merge.damage = damageOf(loaded, theirs, base, kept);
+    if (merge.damage != OtherDamage::None) {
+        merge.text = ours;
+        return merge;
+    }
+    const LineMerge lines = MergeLines(base, ourLines, theirLines);
+    merge.conflicts = lines.conflicts;
+    merge.text = lines.lines.join(u'\n');
+    if (ourEnd != baseEnd ? ourEnd : theirEnd)
+        merge.text += u'\n';
+    return merge;
+}
+
+QString SavePathOf(const ListDocument &loaded)
+{
+    if (QFileInfo::exists(loaded.path))
+        return loaded.path;
+    const QString renamed = FindListFile(QFileInfo(loaded.path).absolutePath());
+    return ListFileExists(renamed) ? renamed : loaded.path;
+}
+
+ListSave SaveListDocument(const ListDocument &loaded, const QString &text, const WriteLock &lock)
+{
+    // Another program that takes no lock may write between our read and our write: then once
+    // more, a few times.
+    for (int tries = 1;; ++tries) {
+        ListSave save;
+        save.text = text;
+        save.document = loaded;
+        save.document.path = lock.path();
+        QByteArray now = ReadRegularFile(lock.path(), EditorCapacity);
+        const bool writtenAnew = lock.createdFile();
+        if (!writtenAnew && now != loaded.originalBytes) {
+            // Another program wrote the list since the editor loaded it: both edits, line by line.
+            save.document = ListDocumentOf(lock.path(), std::move(now));
+            save.merge = MergeListEdit(loaded, text, save.document);
+            save.text = save.merge.text;
+            save.mergedWithOthers = true;
+            if (!save.merge.clean())
+                return save;
+        } else if (writtenAnew) {
+            save.document = ListDocumentOf(lock.path(), QByteArray());
+            save.document.lineEnd = loaded.lineEnd;
+        }
+        if (save.document.encoding == TextEncoding::Windows1252 && save.text != save.document.text)
+            save.newEncodingCause = CharacterWindows1252Lacks(save.text);
+        if (writtenAnew ? (WriteListDocument(save.document, save.text), true)
+                        : WriteListDocumentIfUnchanged(save.document, save.text)) {
+            save.saved = true;
+            return save;
+        }
+        if (tries == 5)
+            throw FileInUseError(lock.path());
+    }
+}
+
 ListSave SaveListDocument(const ListDocument &loaded, const QString &text)
 {
-    const FolderLock lock(loaded.path);
-    ListSave save;
-    save.text = text;
-    save.document = loaded;
-    if (QFileInfo::exists(loaded.path)) {
-        QByteArray now = ReadRegularFile(loaded.path, EditorCapacity);
-        if (now != loaded.originalBytes) {
-            // Someone else wrote the list since the editor loaded it: both edits, line by line.
-            save.document = ListDocumentOf(loaded.path, std::move(now));
-            const LineMerge merge = MergeLines(textsOf(loaded.lines), text.split(u'\n'), textsOf(save.document.lines));
-            save.text = merge.lines.join(u'\n');
-            save.mergedWithOthers = true;
-            save.conflictLines = merge.conflicts;
-            if (!merge.clean())
-                return save;
-        }
-    }
-    if (save.document.encoding == TextEncoding::Windows1252 && save.text != save.document.text)
-        save.newEncodingCause = CharacterWindows1252Lacks(save.text);
-    WriteListDocument(save.document, save.text);
-    save.saved = true;
-    return save;
+    const WriteLock lock(SavePathOf(loaded));
+    return SaveListDocument(loaded, text, lock);
+}
+
+bool WriteListDocumentIfUnchanged(const ListDocument &document, const QString &text)
+{
+    const QByteArray bytes = EncodeListDocument(document, text);
+    if (ReadRegularFile(document.path, EditorCapacity) != document.originalBytes)
+        return false;
+    ReplaceFileContent(document.path, bytes);
+    return true;
 }
 
 } // namespace kerbelin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listtext.h"
+#include "writelock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,25 +54,55 @@ QByteArray EncodeListDocument(const ListDocument &document, const QString &text)
 QString CharacterWindows1252Lacks(const QString &text);
 
 // Writes `text` over the list file of `document` (EncodeListDocument, ReplaceFileContent), as it
-// stands: for a caller that holds the folder's lock and has just read the document. Throws
+// stands: for a caller that holds the list's write lock and has just read the document. Throws
 // FileWriteError or NotAFileError, naming the file's full path; a save that fails leaves the
 // previous list whole.
 void WriteListDocument(const ListDocument &document, const QString &text);
+
+// Why another program's version of the list is taken as damaged rather than as an edit: a sync
+// client or a crash that left the file empty or cut short, half the list gone, or bytes that are
+// no text of the list's encoding.
+enum class OtherDamage { None, Emptied, CutShort, MostLinesRemoved, Undecodable };
+
+// The merge of the editor's text with another program's version of the list.
+struct ListMerge {
+    QString text; // on a conflict, the editor's lines with theirs where both changed the same
+    QList<qsizetype> conflicts; // where both changed the same lines, 1-based in `text`
+    OtherDamage damage = OtherDamage::None; // then `text` is the editor's text, unmerged
+    qsizetype othersAdded = 0, othersRemoved = 0; // lines the other program added and removed
+    bool clean() const { return damage == OtherDamage::None && conflicts.isEmpty(); }
+};
+
+// Merges `ours`, the editor's edit of `loaded`, with `theirs`, the file as another program left
+// it. A damaged other side is never merged: that is a conflict. Otherwise lines both changed are
+// a conflict, and lines both added after the last line are kept, ours first.
+ListMerge MergeListEdit(const ListDocument &loaded, const QString &ours, const ListDocument &theirs);
 
 // What saving the editor's text did.
 struct ListSave {
     bool saved = false; // false: a conflict, nothing written
     ListDocument document; // the list file as the save found it
     QString text; // the text saved, or on a conflict the merge with the editor's lines standing
-    bool mergedWithOthers = false; // the file had changed since it was loaded: both edits joined
-    QList<qsizetype> conflictLines; // where both changed the same lines, 1-based in `text`
+    bool mergedWithOthers = false; // the file had changed since it was loaded
+    ListMerge merge; // when it had: what came in, and where the edits met
     QString newEncodingCause; // the character for which a Windows-1252 list became UTF-8
 };
 
-// Saves `text`, the editor's edit of `loaded`, under the folder's lock. When the file changed
-// since it was loaded (another writer), the two edits are merged line by line (MergeLines) and
-// the merge is written; where both changed the same lines nothing is written, and the result
-// says where. A list deleted meanwhile is written anew. Throws as WriteListDocument does.
+// Where a save of `loaded` writes: the file it was loaded from, or, when that is gone, the list
+// the folder now holds under another case of its name (renamed by another program).
+QString SavePathOf(const ListDocument &loaded);
+
+// Saves `text`, the editor's edit of `loaded`, under the list's write lock, which the caller
+// holds on SavePathOf(loaded). When the file changed since it was loaded (another writer), the
+// two edits are merged (MergeListEdit) and the merge is written; on a conflict nothing is
+// written. A list deleted meanwhile is written anew. Throws as WriteListDocument does.
+ListSave SaveListDocument(const ListDocument &loaded, const QString &text, const WriteLock &lock);
+// The same, waiting for the lock as long as a writer waits (WriteLockPatience).
 ListSave SaveListDocument(const ListDocument &loaded, const QString &text);
+
+// Writes `text` over `document` when the file is still the one it was read from (under the
+// list's write lock, against programs that take none); false when another program wrote it
+// since, and nothing was written.
+bool WriteListDocumentIfUnchanged(const ListDocument &document, const QString &text);
 
 } // namespace kerbelin

@@ -36,6 +36,7 @@ void TForm2::setupControls()
     const auto label = [&](const char *name, const QString &text, int top, bool bold) {
         auto *control = new QLabel(text, this);
         control->setObjectName(QLatin1String(name));
+        control->setTextFormat(Qt::PlainText);
         control->setFont(scale.font(MsSansSerif, 17, bold));
         control->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         control->setWordWrap(true);

@@ -1,23 +1,81 @@
 #include "editormessages.h"
 
 #include "core/errors.h"
+#include "core/showntext.h"
 
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace kerbelin {
 
+namespace {
+// What the damage did to the list, as the end of "... ist seit dem Laden des Editors ...".
+QString damageText(OtherDamage damage)
+{
+    switch (damage) {
+    case OtherDamage::Emptied: return QStringLiteral("geleert worden");
+    case OtherDamage::CutShort: return QStringLiteral("mitten in einer Zeile abgeschnitten worden");
+    case OtherDamage::MostLinesRemoved: return QStringLiteral("um mehr als die Hälfte ihrer Zeilen gekürzt worden");
+    case OtherDamage::Undecodable: return QStringLiteral("mit etwas überschrieben worden, das kein Text der Liste ist");
+    case OtherDamage::None: break;
+    }
+    return {};
+}
+
+// The first lines of the list as the other program left it, each cut to a readable length.
+QString firstLinesOf(const ListDocument &document)
+{
+    constexpr qsizetype ShownLines = 5, ShownCharacters = 80;
+    QStringList shown;
+    for (const ListDocumentLine &line : document.lines) {
+        if (shown.size() == ShownLines) {
+            shown << QStringLiteral("  …");
+            break;
+        }
+        if (!line.text.trimmed().isEmpty())
+            shown << QStringLiteral("  ") + CutForDisplay(line.text, ShownCharacters);
+    }
+    return shown.isEmpty() ? QStringLiteral("Die Datei ist jetzt leer.")
+                           : QStringLiteral("Die Datei beginnt jetzt mit:\n") + shown.join(u'\n');
+}
+
+QString linesCount(qsizetype count, const char *what)
+{
+    return count == 1 ? QStringLiteral("1 Zeile %1").arg(QLatin1String(what))
+                      : QStringLiteral("%1 Zeilen %2").arg(count).arg(QLatin1String(what));
+}
+} // namespace
+
 QString ConflictMessage(const ListSave &save)
 {
+    const QString path = FullPath(save.document.path);
+    if (save.merge.damage != OtherDamage::None)
+        return QStringLiteral("%1 ist seit dem Laden des Editors von einem anderen Programm %2. Das sieht nach einem "
+                              "Fehler aus (etwa eines Synchronisationsprogramms) und nicht nach einer Bearbeitung; es "
+                              "wurde nichts gespeichert.\n\n%3\n\nDer Editor zeigt weiter Ihren Text. „Save/Ende“ "
+                              "speichert ihn so über die Datei, „Ende“ verwirft Ihre Änderungen.")
+            .arg(path, damageText(save.merge.damage), firstLinesOf(save.document));
     QStringList lines;
-    for (const qsizetype line : save.conflictLines)
+    for (const qsizetype line : save.merge.conflicts)
         lines << QString::number(line);
     return QStringLiteral("%1 wurde geändert, seit der Editor die Liste geladen hat, und zwar in Zeilen, die Sie "
                           "auch bearbeitet haben (Zeile %2). Es wurde nichts gespeichert.\n\n"
                           "Der Editor zeigt jetzt die Liste mit den Änderungen beider Seiten; wo beide dieselben "
                           "Zeilen geändert haben, stehen Ihre Zeilen und darunter die des anderen Programms. "
                           "„Save/Ende“ speichert den Text, wie er dann dasteht, „Ende“ verwirft Ihre Änderungen.")
-        .arg(FullPath(save.document.path), lines.join(QStringLiteral(", ")));
+        .arg(path, lines.join(QStringLiteral(", ")));
+}
+
+QString MergedMessage(const ListSave &save)
+{
+    QStringList cameIn;
+    if (save.merge.othersAdded > 0)
+        cameIn << linesCount(save.merge.othersAdded, "neu");
+    if (save.merge.othersRemoved > 0)
+        cameIn << linesCount(save.merge.othersRemoved, "entfernt");
+    return QStringLiteral("Gespeichert, zusammen mit den Änderungen eines anderen Programms an %1: %2.")
+        .arg(FullPath(save.document.path), cameIn.isEmpty() ? QStringLiteral("nur Zeilenenden") : cameIn.join(QStringLiteral(", ")));
 }
 
 QString NewEncodingMessage(const ListSave &save)
@@ -27,11 +85,35 @@ QString NewEncodingMessage(const ListSave &save)
         .arg(FullPath(save.document.path), save.newEncodingCause);
 }
 
+RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const QDateTime &when)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"),
+                    QStringLiteral("Beim Beenden am %1 um %2 Uhr waren Änderungen an %3 noch nicht gespeichert. Kerbelin "
+                                   "hat sie aufbewahrt. Im Editor öffnen?")
+                        .arg(when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")), listPath),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("RestoreQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *open = box.addButton(QStringLiteral("Im Editor &öffnen"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("&Später"), QMessageBox::RejectRole);
+    open->setObjectName(QStringLiteral("Oeffnen"));
+    discard->setObjectName(QStringLiteral("Verwerfen"));
+    later->setObjectName(QStringLiteral("Spaeter"));
+    box.setDefaultButton(open);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == open)
+        return RestoreChoice::Open;
+    return box.clickedButton() == discard ? RestoreChoice::Discard : RestoreChoice::Later;
+}
+
 EditsChoice AskToSaveEdits(QWidget *parent, const QString &fileName)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"),
                     QStringLiteral("Änderungen an %1 speichern?").arg(fileName), QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("SaveQuestion"));
+    box.setTextFormat(Qt::PlainText);
     QPushButton *save = box.addButton(QStringLiteral("&Speichern"), QMessageBox::AcceptRole);
     QPushButton *discard = box.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
     QPushButton *keep = box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);

@@ -4,12 +4,16 @@
 
 #include <QString>
 
+class QDateTime;
 class QWidget;
 
 namespace kerbelin {
 
 // What a save that met another writer's changes in the same lines tells the user.
 QString ConflictMessage(const ListSave &save);
+
+// The one line a save tells when it took in another program's changes.
+QString MergedMessage(const ListSave &save);
 
 // What a save tells when a Windows-1252 list had to become UTF-8.
 QString NewEncodingMessage(const ListSave &save);
@@ -19,5 +23,10 @@ enum class EditsChoice { Save, Discard, Keep };
 // "Änderungen an <file> speichern?" with Speichern, Verwerfen and Abbrechen (Escape: keep the
 // window and the edits).
 EditsChoice AskToSaveEdits(QWidget *parent, const QString &fileName);
+
+enum class RestoreChoice { Open, Discard, Later };
+
+// Edits kept at an earlier end: "Im Editor öffnen", "Verwerfen" or "Später" (Escape).
+RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const QDateTime &when);
 
 } // namespace kerbelin

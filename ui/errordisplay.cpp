@@ -17,6 +17,7 @@ void ShowError(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kerbelin"), MessageWithFullStop(message), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorDisplay"));
+    box.setTextFormat(Qt::PlainText); // a file's text is shown as text, never as markup
     box.exec();
 }
 
@@ -31,6 +32,7 @@ void ShowNotice(QWidget *parent, bool warning, const QString &message)
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("Kerbelin"), message,
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("Notice"));
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -17,6 +17,7 @@ bool OfferExampleList(const QString &listPath)
                                    "mit einem Texteditor anpassen, an einem Geburtstag auch mit „Editor aufrufen“.")
                         .arg(FullPath(listPath)));
     box.setObjectName(QStringLiteral("FirstUse"));
+    box.setTextFormat(Qt::PlainText); // the folder's name is text
     QPushButton *create = box.addButton(QStringLiteral("Beispielliste anlegen"), QMessageBox::AcceptRole);
     QPushButton *later = box.addButton(QStringLiteral("Nicht jetzt"), QMessageBox::RejectRole);
     box.setDefaultButton(later);

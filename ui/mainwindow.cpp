@@ -10,6 +10,7 @@
 
 #include "core/listfile.h"
 #include "core/listtext.h"
+#include "app/unsavededits.h"
 #include "sound/speaker.h"
 
 #include <QCloseEvent>
@@ -37,6 +38,8 @@ const QColor Red(255, 0, 0);
 constexpr int FrameWaitMs = 1000;
 constexpr int FrameWatchIntervalMs = 20;
 constexpr qsizetype LongestShownLine = 1000;
+// How often a save that waits for the list's lock tries again.
+constexpr int LockRetryMs = 25;
 // The window's outer size as designed, in design pixels.
 constexpr QSize DesignOuterSize(669, 654);
 
@@ -225,6 +228,10 @@ void MainWindow::setupControls()
     Quit->installEventFilter(this); // Alt+Q
     connect(Editor, &QPushButton::clicked, this, &MainWindow::EditorClick);
     connect(Save_Ende, &QPushButton::clicked, this, &MainWindow::Save_EndeClick);
+    m_lockWait = new QTimer(this);
+    m_lockWait->setSingleShot(true);
+    m_lockWait->setInterval(LockRetryMs);
+    connect(m_lockWait, &QTimer::timeout, this, &MainWindow::tryToSave);
     connect(Ende, &QPushButton::clicked, this, &MainWindow::EndeClick);
     connect(Ini_Info, &QPushButton::clicked, this, &MainWindow::Info);
     connect(Einstellungen, &QPushButton::clicked, this, &MainWindow::EinstellungenClick);
@@ -322,42 +329,108 @@ void MainWindow::EditorClick()
             return; // the editor never creates the list
         Memo2->show();
         Quit->setEnabled(false);
-        m_listDocument = LoadListDocument(path);
-        Memo2->setPlainText(m_listDocument.text);
-        Memo2->setFocus();
-        Save_Ende->setEnabled(true);
-        Ende->setEnabled(true);
+        openEditor(LoadListDocument(path), std::nullopt);
     });
 }
 
-void MainWindow::Save_EndeClick()
+void MainWindow::openEditor(ListDocument document, const std::optional<QString> &edited)
+{
+    Memo2->show();
+    Quit->setEnabled(false);
+    m_listDocument = std::move(document);
+    m_markedChanged = edited.has_value(); // kept edits stay to be saved
+    Memo2->setPlainText(edited.value_or(m_listDocument.text));
+    Memo2->setFocus();
+    Save_Ende->setEnabled(true);
+    Ende->setEnabled(true);
+}
+
+void MainWindow::offerKeptEdits()
 {
     RunHandler(this, [this] {
-        Memo2->hide();
-        const ListSave save = SaveListDocument(m_listDocument, editorText());
-        if (!save.saved) {
-            // Another program changed the same lines: the editor now holds both edits, the
-            // user's lines first where they met, and saving again writes that over the list as
-            // the save found it.
-            m_listDocument = save.document;
-            Memo2->setPlainText(save.text);
-            Memo2->show();
-            Memo2->setFocus();
-            ShowNotice(this, true, ConflictMessage(save));
+        const QString path = FindListFile(m_places.listFolder);
+        const std::optional<KeptEdits> kept = FindKeptEdits(path);
+        if (!kept)
             return;
+        switch (AskToRestoreEdits(this, FullPath(path), kept->when)) {
+        case RestoreChoice::Later: return;
+        case RestoreChoice::Discard: break;
+        case RestoreChoice::Open:
+            GroupBox1->setEnabled(true); // Save/Ende, whatever the day
+            openEditor(ListDocumentOf(path, kept->base), kept->text);
+            break;
         }
-        Save_Ende->setEnabled(false);
-        Ende->setEnabled(false);
-        Quit->setEnabled(true);
-        Editor->setFocus(); // not into the missed-birthdays area, where typing would edit it
-        if (!save.newEncodingCause.isEmpty())
-            ShowNotice(this, false, NewEncodingMessage(save));
+        DiscardKeptEdits(path);
     });
+}
+
+// The save waits for the list's write lock without holding the window up: it tries at once,
+// then every few milliseconds, for as long as a writer waits. When another program holds the
+// list for longer, the save fails as any failed save: the edits stay, to be saved again.
+void MainWindow::Save_EndeClick()
+{
+    if (m_lockWait->isActive())
+        return; // a save is already waiting
+    Memo2->hide();
+    m_lockWaitEnds = std::chrono::steady_clock::now() + WriteLockPatience;
+    tryToSave();
+}
+
+void MainWindow::tryToSave()
+{
+    RunHandler(this, [this] {
+        const QString path = SavePathOf(m_listDocument);
+        if (const std::unique_ptr<WriteLock> lock = WriteLock::tryTake(path)) {
+            saveUnderLock(*lock);
+        } else if (std::chrono::steady_clock::now() < m_lockWaitEnds) {
+            m_lockWait->start();
+        } else {
+            m_closeAfterSave = false;
+            throw FileInUseError(path);
+        }
+    });
+}
+
+void MainWindow::saveUnderLock(const WriteLock &lock)
+{
+    const ListSave save = SaveListDocument(m_listDocument, editorText(), lock);
+    if (!save.saved) {
+        // Another program changed the same lines, or left the list damaged: the editor holds
+        // both edits (or the user's, unmerged), and saving again writes that over the list as
+        // the save found it. It stays marked as changed, even where it now equals the file.
+        m_listDocument = save.document;
+        m_markedChanged = true;
+        m_closeAfterSave = false;
+        Memo2->setPlainText(save.text);
+        Memo2->show();
+        Memo2->setFocus();
+        ShowNotice(this, true, ConflictMessage(save));
+        return;
+    }
+    m_markedChanged = false;
+    closeEditor();
+    if (save.mergedWithOthers)
+        ShowNotice(this, false, MergedMessage(save));
+    if (!save.newEncodingCause.isEmpty())
+        ShowNotice(this, false, NewEncodingMessage(save));
+    if (m_closeAfterSave) {
+        m_closeAfterSave = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::closeEditor()
+{
+    Memo2->hide();
+    Save_Ende->setEnabled(false);
+    Ende->setEnabled(false);
+    Quit->setEnabled(true);
+    Editor->setFocus(); // not into the missed-birthdays area, where typing would edit it
 }
 
 bool MainWindow::hasUnsavedEdits() const
 {
-    return Save_Ende->isEnabled() && editorText() != m_listDocument.text;
+    return Save_Ende->isEnabled() && (m_markedChanged || editorText() != m_listDocument.text);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -369,13 +442,38 @@ void MainWindow::closeEvent(QCloseEvent *event)
     switch (AskToSaveEdits(this, QFileInfo(m_listDocument.path).fileName())) {
     case EditsChoice::Save:
         Save_EndeClick();
-        if (Save_Ende->isEnabled())
+        if (m_lockWait->isActive()) {
+            m_closeAfterSave = true; // once the save is written, after the wait for the lock
+            event->ignore();
+        } else if (Save_Ende->isEnabled()) {
             event->ignore(); // not saved: the edits stay
-        else
+        } else {
             event->accept();
+        }
         return;
-    case EditsChoice::Discard: event->accept(); return;
+    case EditsChoice::Discard: m_markedChanged = false; event->accept(); return;
     case EditsChoice::Keep: event->ignore(); return;
+    }
+}
+
+bool MainWindow::keepUnsavedEdits()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    try {
+        const WriteLock lock(SavePathOf(m_listDocument));
+        if (SaveListDocument(m_listDocument, editorText(), lock).saved) {
+            m_markedChanged = false;
+            return true;
+        }
+    } catch (const KerbelinError &) {
+        // Not saved: kept for the next start instead.
+    }
+    try {
+        KeepUnsavedEdits(m_listDocument, editorText());
+        return true;
+    } catch (const KerbelinError &) {
+        return false;
     }
 }
 
@@ -390,11 +488,10 @@ QString MainWindow::editorText() const
 
 void MainWindow::EndeClick()
 {
-    Memo2->hide();
-    Quit->setEnabled(true);
-    Save_Ende->setEnabled(false);
-    Ende->setEnabled(false);
-    Editor->setFocus();
+    m_lockWait->stop();
+    m_markedChanged = false;
+    m_closeAfterSave = false;
+    closeEditor();
 }
 
 void MainWindow::Info()

@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -74,6 +77,12 @@ public:
     void EinstellungenClick();
     void Button1Click();
 
+    // Unsaved edits of the editor at a logout or a signal to end: saved where the merge is
+    // clean, else kept for the next start (KeepUnsavedEdits). False when neither worked.
+    bool keepUnsavedEdits();
+    // Edits kept at an earlier end: offered to be opened in the editor.
+    void offerKeptEdits();
+
     // The first show places the window where the settings asked, on a screen.
     void setVisible(bool visible) override;
 
@@ -99,6 +108,10 @@ private:
     void showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts);
     void appendLaterSlice();
     QString editorText() const;
+    void openEditor(ListDocument document, const std::optional<QString> &edited);
+    void closeEditor();
+    void tryToSave();
+    void saveUnderLock(const WriteLock &lock);
     bool hasUnsavedEdits() const;
     const SettingsPlace &settingsPlace() const { return m_places.settings; }
 
@@ -119,6 +132,12 @@ private:
     TForm3 *m_settings = nullptr;
     StoredChoices m_stored; // what the settings dialog opens with
     ListDocument m_listDocument; // the list as the editor loaded it
+    // The editor's text counts as changed even where it equals the file: after a conflict (a
+    // deletion of a line the other program changed) and for edits kept from an earlier end.
+    bool m_markedChanged = false;
+    QTimer *m_lockWait = nullptr; // the next try of a save that waits for the list's lock
+    std::chrono::steady_clock::time_point m_lockWaitEnds;
+    bool m_closeAfterSave = false; // the window closes once the save is written
     // What a long result list still has to add once the window shows (see showResultLines).
     struct LaterLines {
         QPlainTextEdit *memo;

@@ -1,11 +1,13 @@
-// Writers of the list take turns: while another process holds the list folder's lock, an import
+// Writers of the list take turns: while another process holds the list's write lock, an import
 // or an editor's save waits, and then writes over what the other one left.
 #include "app/contactimport.h"
-#include "core/folderlock.h"
+#include "core/writelock.h"
 #include "core/listdocument.h"
 
 #include "support/test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
@@ -22,17 +24,16 @@ struct WriterCase : kerbelin::test::NamedCase {
     QByteArray file; // the list afterwards
 };
 
-class FolderLockTest : public testing::TestWithParam<WriterCase> {};
+class WriteLockTest : public testing::TestWithParam<WriterCase> {};
 
-// True once the process `pid` waits for a lock that another holds (a "->" line of /proc/locks),
-// within ten seconds.
-bool waitsForALock(pid_t pid)
+// True once the process `pid` has the file `path` open (a writer that tries for its lock), within
+// ten seconds.
+bool hasOpen(pid_t pid, const QString &path)
 {
-    const QString waiter = QStringLiteral(" %1 ").arg(pid);
     for (int tries = 0; tries < 1000; ++tries) {
-        const QStringList locks = QString::fromLatin1(readFile("/proc/locks")).split(u'\n');
-        for (const QString &line : locks) {
-            if (line.contains(u"->") && line.contains(waiter))
+        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QFileInfo &fd : descriptors.entryInfoList(QDir::AllEntries | QDir::System)) {
+            if (fd.symLinkTarget() == path)
                 return true;
         }
         usleep(10'000);
@@ -40,7 +41,7 @@ bool waitsForALock(pid_t pid)
     return false;
 }
 
-TEST_P(FolderLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
+TEST_P(WriteLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
 {
     QTemporaryDir dir;
     const QString list = dir.filePath("KERBELIN.TXT");
@@ -52,8 +53,8 @@ TEST_P(FolderLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
     ASSERT_EQ(pipe(release), 0);
     const pid_t holder = fork();
     if (holder == 0) {
-        const FolderLock lock(list);
-        char byte = lock.held() ? 'y' : 'n';
+        const WriteLock lock(list);
+        char byte = 'y';
         (void)!write(locked[1], &byte, 1);
         (void)!read(release[0], &byte, 1);
         writeFile(list, "Anna,15.12.1980\nOtto,1.1.1970\n");
@@ -67,7 +68,7 @@ TEST_P(FolderLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
         GetParam().write(dir.path());
         _exit(0);
     }
-    EXPECT_TRUE(waitsForALock(writer)) << "the writer did not wait for the lock";
+    EXPECT_TRUE(hasOpen(writer, QFileInfo(list).canonicalFilePath())) << "the writer did not wait for the lock";
     int status = 0;
     EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer did not wait for the lock";
     ASSERT_EQ(write(release[1], "x", 1), 1);
@@ -79,7 +80,7 @@ TEST_P(FolderLockTest, AWriterWaitsForTheLockAndKeepsTheOtherWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FolderLockTest,
+    Table, WriteLockTest,
     testing::Values(WriterCase{"Import", [](const QString &folder) { ImportContacts(folder, {folder + "/k.vcf"}, 2026); },
                                "Anna,15.12.1980\nOtto,1.1.1970\nEva Neu,03.03.1990\n"},
                     WriterCase{"EditorSave",

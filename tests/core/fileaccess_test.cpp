@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/fileaccess.h"
 #include "core/filesave.h"
+#include "core/writejournal.h"
 #include "core/listdocument.h"
 #include "core/listfile.h"
 
@@ -130,22 +131,22 @@ struct InPlaceCase : kerbelin::test::NamedCase {
 class InPlaceWriteTest : public testing::TestWithParam<InPlaceCase> {};
 
 // A child writes in place and is killed right after one step: the file holds the old content,
-// or the new one (followed by blank lines until it is shortened), never less.
+// or the new one (followed by blank lines until it is shortened), never less; and once the next
+// start has rolled back what the kill left, the old text or the new one exactly.
 TEST_P(InPlaceWriteTest, KilledAfterAnyStepLeavesOldOrNewContent)
 {
     const InPlaceCase &c = GetParam();
     QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
     const QString path = dir.filePath("KERBELIN.TXT");
     const QByteArray padded = c.after + QByteArray(std::max<qsizetype>(c.before.size() - c.after.size(), 0), '\n');
     const struct {
         InPlaceStep step;
-        QByteArray expected;
-    } steps[] = {{InPlaceStep::Opened, c.before},
-                 {InPlaceStep::Reserved, c.before},
-                 {InPlaceStep::Written, padded},
-                 {InPlaceStep::Synced, padded},
-                 {InPlaceStep::Shortened, c.after}};
-    for (const auto &[step, expected] : steps) {
+        QByteArray killed, nextStart;
+    } steps[] = {{InPlaceStep::Opened, c.before, c.before},      {InPlaceStep::Journaled, c.before, c.before},
+                 {InPlaceStep::Reserved, c.before, c.before},    {InPlaceStep::Written, padded, c.before},
+                 {InPlaceStep::Synced, padded, c.before},        {InPlaceStep::Shortened, c.after, c.after}};
+    for (const auto &[step, killed, nextStart] : steps) {
         writeFile(path, c.before);
         const pid_t child = fork();
         if (child == 0) {
@@ -158,8 +159,26 @@ TEST_P(InPlaceWriteTest, KilledAfterAnyStepLeavesOldOrNewContent)
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status)) << int(step);
-        EXPECT_EQ(readFile(path), expected) << "killed after step " << int(step);
+        EXPECT_EQ(readFile(path), killed) << "killed after step " << int(step);
+        RollBackInterruptedWrites();
+        EXPECT_EQ(readFile(path), nextStart) << "next start after a kill after step " << int(step);
+        EXPECT_TRUE(QDir(JournalFolder()).entryList({"*.journal"}, QDir::Files).isEmpty());
     }
+    qunsetenv("XDG_STATE_HOME");
+}
+
+// A journal that cannot be written refuses the write before any byte of the file changes.
+TEST(InPlaceWrite, WithoutAJournalNothingIsWritten)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("state"), "a file where the journal's folder would be");
+    qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, "Hans,1.2.1950\n");
+    const QString message = test::thrownMessage([&] { WriteInPlace(path, "Otto,1.1.1970\n"); });
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_TRUE(message.startsWith(path + " wird nicht geschrieben: Die Sicherungskopie")) << message.toStdString();
+    EXPECT_EQ(readFile(path), "Hans,1.2.1950\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InPlaceWriteTest,

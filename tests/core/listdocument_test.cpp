@@ -92,6 +92,7 @@ struct OtherWriterCase : kerbelin::test::NamedCase {
     QString text; // what the save reports as its text (on a conflict, the editor's new text:
                   // both sides' lines where they met)
     QList<qsizetype> conflicts;
+    OtherDamage damage = OtherDamage::None; // the other side taken as damaged, not merged
 };
 
 class OtherWriterTest : public testing::TestWithParam<OtherWriterCase> {};
@@ -109,13 +110,14 @@ TEST_P(OtherWriterTest, KeepsBothEditsOrWritesNothing)
     EXPECT_TRUE(save.mergedWithOthers);
     EXPECT_EQ(readFile(path), c.file);
     EXPECT_EQ(save.text, c.text);
-    EXPECT_EQ(save.conflictLines, c.conflicts);
+    EXPECT_EQ(save.merge.conflicts, c.conflicts);
+    EXPECT_EQ(save.merge.damage, c.damage);
     if (!c.saved) {
         // Saving the editor's new text again writes it over the list as the save found it.
         const ListSave again = SaveListDocument(save.document, save.text);
         EXPECT_TRUE(again.saved);
         EXPECT_FALSE(again.mergedWithOthers);
-        EXPECT_EQ(QString::fromUtf8(readFile(path)).replace("\r\n", "\n"), save.text);
+        EXPECT_EQ(ListDocumentOf(path, readFile(path)).text, save.text);
     }
 }
 
@@ -153,8 +155,95 @@ INSTANTIATE_TEST_SUITE_P(Table, OtherWriterTest,
                                              false,
                                              "Hans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
                                              "Hans,1.2.1951\nHans,1.2.1952\nGrete,2.3.1960\nOtto,1.1.1970\n",
-                                             {1}}),
+                                             {1}},
+                             // Only the lines theirs changed follow ours in a conflict: Grete's old line does not
+                             // come back.
+                             OtherWriterCase{"TheyChangedOneOfTheLinesTheEditorChanged",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\n",
+                                             "Hans,1.2.1951\nGrete,2.3.1961\n",
+                                             "Hans,1.2.1952\nGrete,2.3.1960\n",
+                                             false,
+                                             "Hans,1.2.1952\nGrete,2.3.1960\n",
+                                             "Hans,1.2.1951\nGrete,2.3.1961\nHans,1.2.1952\n",
+                                             {1}},
+                             // Each added a last line where the list ended with a line end: no conflict.
+                             OtherWriterCase{"BothTypedALastLine",
+                                             "Hans,1.2.1950\n",
+                                             "Hans,1.2.1950\nEva,3.3.1990",
+                                             "Hans,1.2.1950\nOtto,1.1.1970",
+                                             true,
+                                             "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970",
+                                             "Hans,1.2.1950\nEva,3.3.1990\nOtto,1.1.1970",
+                                             {}},
+                             // What a sync client or a crash leaves is no edit: nothing is written, the editor keeps
+                             // its text.
+                             OtherWriterCase{"Emptied",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\n",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\nEva,3.3.1990\n",
+                                             "",
+                                             false,
+                                             "",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\nEva,3.3.1990\n",
+                                             {},
+                                             OtherDamage::Emptied},
+                             OtherWriterCase{"CutShortInsideALine",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\n",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\nEva,3.3.1990\n",
+                                             "Hans,1.2.1950\nGr",
+                                             false,
+                                             "Hans,1.2.1950\nGr",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\nEva,3.3.1990\n",
+                                             {},
+                                             OtherDamage::CutShort},
+                             OtherWriterCase{"MostLinesRemoved",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\nAnna,2.2.1980\n",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\nAnna,2.2.1981\n",
+                                             "Hans,1.2.1950\n",
+                                             false,
+                                             "Hans,1.2.1950\n",
+                                             "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\nAnna,2.2.1981\n",
+                                             {},
+                                             OtherDamage::MostLinesRemoved},
+                             OtherWriterCase{"NoLongerUtf8",
+                                             "J\xC3\xBCrgen,1.2.1950\n",
+                                             "Jürgen,1.2.1950\nEva,3.3.1990\n",
+                                             "J\xFCrgen,1.2.1950\n\xFF\xFE",
+                                             false,
+                                             "J\xFCrgen,1.2.1950\n\xFF\xFE",
+                                             "Jürgen,1.2.1950\nEva,3.3.1990\n",
+                                             {},
+                                             OtherDamage::Undecodable}),
                          kerbelin::test::RowName());
+
+// A deletion that meets another's change of the same line is a conflict, though the merged text
+// then equals the file: the editor is to keep it marked as changed.
+TEST(ListDocumentTest, ADeletionMeetingAChangeIsAConflict)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, "Hans,1.2.1950\nGrete,2.3.1960\n");
+    const ListDocument loaded = LoadListDocument(path);
+    writeFile(path, "Hans,1.2.1952\nGrete,2.3.1960\n");
+    const ListSave save = SaveListDocument(loaded, "Grete,2.3.1960\n");
+    EXPECT_FALSE(save.saved);
+    EXPECT_EQ(save.text, save.document.text);
+}
+
+// The list renamed by another program while the editor was open: the save finds it under its
+// new spelling and writes there, taking in the other program's change.
+TEST(ListDocumentTest, ARenamedListIsSavedWhereItNowIs)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("KERBELIN.TXT"), "Hans,1.2.1950\nGrete,2.3.1960\n");
+    const ListDocument loaded = LoadListDocument(dir.filePath("KERBELIN.TXT"));
+    QFile::rename(dir.filePath("KERBELIN.TXT"), dir.filePath("kerbelin.txt"));
+    writeFile(dir.filePath("kerbelin.txt"), "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\n");
+    const ListSave save = SaveListDocument(loaded, "Hans,1.2.1951\nGrete,2.3.1960\n");
+    EXPECT_TRUE(save.saved);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kerbelin.txt"});
+    EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")), "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\n");
+    EXPECT_EQ(save.merge.othersAdded, 1);
+}
 
 TEST(ListDocumentTest, AListDeletedMeanwhileIsWrittenAnew)
 {

@@ -103,6 +103,11 @@ inline void becomeNobody()
     const gid_t nogroup = 65534;
     if (setgroups(0, nullptr) != 0 || setresgid(nogroup, nogroup, nogroup) != 0 || setresuid(65534, 65534, 65534) != 0)
         _exit(1);
+    // The user's own folder for the journals of writes in place, as a home would give.
+    char state[] = "/tmp/kerbelin-state-XXXXXX";
+    if (!mkdtemp(state))
+        _exit(1);
+    setenv("XDG_STATE_HOME", state, 1);
 }
 
 // The lines of a text of result lines, each ended by a line break.

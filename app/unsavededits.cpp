@@ -1,0 +1,64 @@
+#include "unsavededits.h"
+
+#include "core/errors.h"
+#include "core/fileaccess.h"
+#include "core/writejournal.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kerbelin {
+
+namespace {
+constexpr char Header[] = "KERBELIN-EDITS 1\n";
+
+// One file per list, named by its full path.
+QString keptEditsFile(const QString &listPath)
+{
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(FullPath(listPath)), QCryptographicHash::Sha1);
+    return JournalFolder() + QStringLiteral("/edits-") + QString::fromLatin1(hash.toHex().left(16));
+}
+} // namespace
+
+void KeepUnsavedEdits(const ListDocument &loaded, const QString &text)
+{
+    const QString path = keptEditsFile(loaded.path);
+    QDir().mkpath(JournalFolder());
+    QSaveFile file(path);
+    const QByteArray content = Header + QFile::encodeName(FullPath(loaded.path)) + '\n'
+        + QByteArray::number(loaded.originalBytes.size()) + '\n' + loaded.originalBytes + text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(content) != content.size() || !file.commit())
+        throw KerbelinError(QStringLiteral("Die ungesicherten Änderungen an %1 können in %2 nicht aufbewahrt werden")
+                                .arg(FullPath(loaded.path), path));
+}
+
+std::optional<KeptEdits> FindKeptEdits(const QString &listPath)
+{
+    const QString path = keptEditsFile(listPath);
+    QByteArray bytes;
+    try {
+        bytes = ReadRegularFile(path);
+    } catch (const KerbelinError &) {
+        return std::nullopt;
+    }
+    const QByteArray name = QFile::encodeName(FullPath(listPath));
+    const QByteArray head = Header + name + '\n';
+    const qsizetype sizeEnd = bytes.indexOf('\n', head.size());
+    bool isNumber = false;
+    const qint64 baseSize = sizeEnd < 0 ? -1 : bytes.mid(head.size(), sizeEnd - head.size()).toLongLong(&isNumber);
+    if (!bytes.startsWith(head) || !isNumber || baseSize < 0 || bytes.size() - sizeEnd - 1 < baseSize)
+        return std::nullopt;
+    return KeptEdits{bytes.mid(sizeEnd + 1, baseSize), QString::fromUtf8(bytes.sliced(sizeEnd + 1 + baseSize)),
+                     QFileInfo(path).lastModified()};
+}
+
+void DiscardKeptEdits(const QString &listPath)
+{
+    QFile::remove(keptEditsFile(listPath));
+}
+
+} // namespace kerbelin
