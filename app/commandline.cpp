@@ -132,7 +132,8 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
         err << QStringLiteral("kerbelin: ") << EscapeControlCharacters(error.message()) << u'\n';
         return 1;
     }
-    err << EscapeControlCharacters(QStringLiteral("kerbelin: %1\n").arg(command.complaint)) << Usage << QStringLiteral("„kerbelin --help“ zeigt mehr.\n");
+    err << EscapeControlCharacters(QStringLiteral("kerbelin: %1\n").arg(command.complaint)) << Usage
+        << QStringLiteral("„kerbelin --help“ zeigt mehr.\n");
     return 2;
 }
 

@@ -20,9 +20,9 @@ struct ImportReport {
 // one line "Name,dd.mm.yyyy" per person with a full date (a comma in the name as a blank),
 // appended through the editor's writer, so that the list keeps its encoding, byte order mark and
 // line ends. The list is read and written under its write lock (WriteLock), so that imports
-// at the same time add all their people, and written only while it is still what was read. Every file is read before anything is written; throws
-// KerbelinError naming the file when one cannot be read, is no regular file, is no address-book
-// export or is a CSV whose quote never closes, and writes nothing then.
+// at the same time add all their people, and written only while it is still what was read. Every file is read before anything is
+// written; throws KerbelinError naming the file when one cannot be read, is no regular file, is no address-book export or is a
+// CSV whose quote never closes, and writes nothing then.
 ImportReport ImportContacts(const QString &listFolder, const QStringList &files, int todayYear);
 
 // The report in German, one fact a line.

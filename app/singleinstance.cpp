@@ -6,7 +6,6 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cstring>
@@ -92,10 +91,17 @@ int bindRequestSocket(const sockaddr_un &address)
     return fd;
 }
 
+// The session's runtime folder, only where it is the user's alone: owned by the user, entered by
+// no one else, and no symbolic link. Elsewhere (a shared /tmp) another user could put a lock or
+// a socket there first and so keep Kerbelin from starting. Empty when there is none such.
 QString runtimeFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QDir::tempPath() : folder;
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!QDir::isAbsolutePath(folder) || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return {};
+    const bool ownAlone = S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    return ownAlone ? folder : QString();
 }
 } // namespace
 
@@ -140,8 +146,10 @@ bool SingleInstance::claimOnSessionBus()
 
 bool SingleInstance::claimWithLockAndSocket(const QString &session)
 {
-    const QString base =
-        runtimeFolder() + QStringLiteral("/kerbelin-") + (session.isEmpty() ? QStringLiteral("session") : session);
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return true; // no folder of the user's own: the program runs without the guard
+    const QString base = folder + QStringLiteral("/kerbelin-") + (session.isEmpty() ? QStringLiteral("session") : session);
     const QString socketPath = base + QStringLiteral(".socket");
     // Held for the program's life; the system releases it when the process ends, however it ends.
     m_lockFd = ::open(QFile::encodeName(base + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -73,8 +73,7 @@ void replaceInOneStep(const QString &path, const QByteArray &bytes)
         throw FileWriteError(Stage::Write, path, errno, true);
 }
 // The steps of a write in place after the journal: reserve, write, sync, shorten.
-void writeOver(int fd, qint64 oldSize, const QByteArray &bytes, const QString &path,
-               const std::function<void(InPlaceStep)> &done)
+void writeOver(int fd, qint64 oldSize, const QByteArray &bytes, const QString &path, const std::function<void(InPlaceStep)> &done)
 {
     reserve(fd, bytes.size(), path);
     done(InPlaceStep::Reserved);

@@ -21,11 +21,10 @@ enum class InPlaceStep { Opened, Journaled, Reserved, Written, Synced, Shortened
 
 // Writes `bytes` over an existing regular file without ever emptying it: its old content is
 // kept in a journal first (WriteJournal), so that a kill at any byte leaves the old text or the
-// new one after the next start; the space for the new content is reserved (a full disk or quota refuses the write before any byte changes),
-// then the content is written from the start and synced, and the file shortened last. Until it
-// is shortened, what is left of a longer old content has become blank lines, so that a program
-// killed at any step leaves the old text or the new one (then perhaps followed by blank lines),
-// never a torn line or an empty file. `afterStep` is called after each step (for tests).
+// new one after the next start; the space for the new content is reserved (a full disk or quota refuses the write before any byte
+// changes), then the content is written from the start and synced, and the file shortened last. Until it is shortened, what is
+// left of a longer old content has become blank lines, so that a program killed at any step leaves the old text or the new one
+// (then perhaps followed by blank lines), never a torn line or an empty file. `afterStep` is called after each step (for tests).
 void WriteInPlace(const QString &path, const QByteArray &bytes, const std::function<void(InPlaceStep)> &afterStep = {});
 
 } // namespace kerbelin

@@ -3,15 +3,15 @@
 #include "errors.h"
 #include "fileaccess.h"
 #include "filesave.h"
-#include "listfile.h"
 #include "linemerge.h"
+#include "listfile.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace kerbelin {
 

@@ -3,6 +3,7 @@
 
 #include "app/autostart.h"
 #include "app/commandline.h"
+#include "app/endsignals.h"
 #include "app/listplace.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -10,6 +11,7 @@
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/listfile.h"
+#include "core/writejournal.h"
 #include "ui/designscale.h"
 #include "ui/errordisplay.h"
 #include "ui/firstuse.h"
@@ -21,6 +23,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QSessionManager>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +78,8 @@ void takeFirstUse(const FirstUse &firstUse, const QString &listPath, QStringList
 
 int main(int argc, char *argv[])
 {
+    // A write in place that a kill cut short is undone before anything is read.
+    kerbelin::RollBackInterruptedWrites();
     if (argc > 1)
         return runCommandLine(argc, argv);
 
@@ -112,8 +117,16 @@ int main(int argc, char *argv[])
     kerbelin::MainWindow window(nullptr, session);
     QObject::connect(instance.get(), &kerbelin::SingleInstance::activationRequested, &window,
                      &kerbelin::MainWindow::bringToFront);
+    // A logout or a signal to end keeps what the user typed in the editor before the program ends.
+    const kerbelin::EndSignals endSignals;
+    QObject::connect(&endSignals, &kerbelin::EndSignals::endRequested, &window, [&window] {
+        window.keepUnsavedEdits();
+        QCoreApplication::exit(0); // quit() would first ask the window to close
+    });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&window] { window.keepUnsavedEdits(); });
     kerbelin::ShowErrors(&window, session.messages);
     window.show();
+    QMetaObject::invokeMethod(&window, &kerbelin::MainWindow::offerKeptEdits, Qt::QueuedConnection);
     const int status = application.exec();
     // Everything the run has to keep is on disk by now: the handlers write and commit the settings
     // and the list before the window closes. Taking down the rest (a memo of a year's missed

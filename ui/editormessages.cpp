@@ -75,7 +75,8 @@ QString MergedMessage(const ListSave &save)
     if (save.merge.othersRemoved > 0)
         cameIn << linesCount(save.merge.othersRemoved, "entfernt");
     return QStringLiteral("Gespeichert, zusammen mit den Änderungen eines anderen Programms an %1: %2.")
-        .arg(FullPath(save.document.path), cameIn.isEmpty() ? QStringLiteral("nur Zeilenenden") : cameIn.join(QStringLiteral(", ")));
+        .arg(FullPath(save.document.path),
+             cameIn.isEmpty() ? QStringLiteral("nur Zeilenenden") : cameIn.join(QStringLiteral(", ")));
 }
 
 QString NewEncodingMessage(const ListSave &save)

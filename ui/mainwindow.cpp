@@ -8,9 +8,9 @@
 #include "errordisplay.h"
 #include "windowplacement.h"
 
+#include "app/unsavededits.h"
 #include "core/listfile.h"
 #include "core/listtext.h"
-#include "app/unsavededits.h"
 #include "sound/speaker.h"
 
 #include <QCloseEvent>
@@ -451,7 +451,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->accept();
         }
         return;
-    case EditsChoice::Discard: m_markedChanged = false; event->accept(); return;
+    case EditsChoice::Discard:
+        m_markedChanged = false;
+        event->accept();
+        return;
     case EditsChoice::Keep: event->ignore(); return;
     }
 }
@@ -460,21 +463,24 @@ bool MainWindow::keepUnsavedEdits()
 {
     if (!hasUnsavedEdits())
         return true;
+    bool kept = false;
     try {
         const WriteLock lock(SavePathOf(m_listDocument));
-        if (SaveListDocument(m_listDocument, editorText(), lock).saved) {
-            m_markedChanged = false;
-            return true;
-        }
+        kept = SaveListDocument(m_listDocument, editorText(), lock).saved;
     } catch (const KerbelinError &) {
         // Not saved: kept for the next start instead.
     }
     try {
-        KeepUnsavedEdits(m_listDocument, editorText());
-        return true;
+        if (!kept)
+            KeepUnsavedEdits(m_listDocument, editorText());
+        kept = true;
     } catch (const KerbelinError &) {
-        return false;
     }
+    if (kept) {
+        m_markedChanged = false;
+        closeEditor(); // nothing left to ask about
+    }
+    return kept;
 }
 
 QString MainWindow::editorText() const

@@ -1,8 +1,8 @@
 // Writers of the list take turns: while another process holds the list's write lock, an import
 // or an editor's save waits, and then writes over what the other one left.
 #include "app/contactimport.h"
-#include "core/writelock.h"
 #include "core/listdocument.h"
+#include "core/writelock.h"
 
 #include "support/test_support.h"
 

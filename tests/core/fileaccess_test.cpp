@@ -4,9 +4,9 @@
 #include "core/errors.h"
 #include "core/fileaccess.h"
 #include "core/filesave.h"
-#include "core/writejournal.h"
 #include "core/listdocument.h"
 #include "core/listfile.h"
+#include "core/writejournal.h"
 
 #include "support/test_support.h"
 
@@ -143,9 +143,9 @@ TEST_P(InPlaceWriteTest, KilledAfterAnyStepLeavesOldOrNewContent)
     const struct {
         InPlaceStep step;
         QByteArray killed, nextStart;
-    } steps[] = {{InPlaceStep::Opened, c.before, c.before},      {InPlaceStep::Journaled, c.before, c.before},
-                 {InPlaceStep::Reserved, c.before, c.before},    {InPlaceStep::Written, padded, c.before},
-                 {InPlaceStep::Synced, padded, c.before},        {InPlaceStep::Shortened, c.after, c.after}};
+    } steps[] = {{InPlaceStep::Opened, c.before, c.before},   {InPlaceStep::Journaled, c.before, c.before},
+                 {InPlaceStep::Reserved, c.before, c.before}, {InPlaceStep::Written, padded, c.before},
+                 {InPlaceStep::Synced, padded, c.before},     {InPlaceStep::Shortened, c.after, c.after}};
     for (const auto &[step, killed, nextStart] : steps) {
         writeFile(path, c.before);
         const pid_t child = fork();
@@ -185,6 +185,58 @@ INSTANTIATE_TEST_SUITE_P(Table, InPlaceWriteTest,
                          testing::Values(InPlaceCase{"Longer", "Hans,1.2.1950\n", "Hans,1.2.1950\nGrete,2.3.1960\n"},
                                          InPlaceCase{"Shorter", "Hans,1.2.1950\nGrete,2.3.1960\n", "Otto,1.1.1970\n"},
                                          InPlaceCase{"Emptied", "Hans,1.2.1950\n", ""}),
+                         kerbelin::test::RowName());
+
+} // namespace
+
+namespace {
+
+// Which symbolic links a write goes through: the user's own, but none that someone else could
+// have turned.
+struct LinkCase : kerbelin::test::NamedCase {
+    bool sharedFolder; // others may write to the link's folder
+    bool targetInside; // the target lies in the link's folder
+    bool linkOfAnother; // the link belongs to another user (only where the test may give it away)
+    bool refused;
+};
+
+class WriteThroughLinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(WriteThroughLinkTest, FollowsOnlyLinksNoOneElseCouldTurn)
+{
+    const LinkCase &c = GetParam();
+    if (c.linkOfAnother && geteuid() != 0)
+        GTEST_SKIP() << "giving a link away needs root";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("liste"), elsewhere = dir.filePath("privat");
+    QDir().mkpath(folder);
+    QDir().mkpath(elsewhere);
+    const QString target = (c.targetInside ? folder : elsewhere) + "/echt.txt";
+    writeFile(target, "Hans,1.2.1950\n");
+    const QString link = folder + "/KERBELIN.TXT";
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    if (c.linkOfAnother) {
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), c.sharedFolder ? 01777 : 0755);
+    const QString message = test::thrownMessage([&] { ReplaceFileContent(link, "Otto,1.1.1970\n"); });
+    if (c.refused) {
+        EXPECT_EQ(message,
+                  link + " ist eine Verknüpfung auf " + target
+                      + ", die ein anderer Benutzer angelegt oder umgelenkt haben kann. Kerbelin schreibt nicht dorthin.");
+        EXPECT_EQ(readFile(target), "Hans,1.2.1950\n");
+    } else {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(readFile(target), "Otto,1.1.1970\n");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteThroughLinkTest,
+                         testing::Values(LinkCase{"OwnLinkInOwnFolder", false, false, false, false},
+                                         LinkCase{"OwnLinkInASharedFolderLeadingOut", true, false, false, true},
+                                         LinkCase{"OwnLinkInASharedFolderLeadingWithin", true, true, false, false},
+                                         LinkCase{"AnotherUsersLink", false, true, true, true}),
                          kerbelin::test::RowName());
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Another desktop session's Kerbelin, for two_writers_test.sh: started in FOLDER with a home of its
-# own, it opens the editor, puts LINE first and saves, then ends. Run under with_session_bus.sh and
-# with_xvfb.sh. Usage: second_session_writer.sh KERBELIN FOLDER LINE
+# own, it opens the editor, puts LINE first (or last, with "last") and saves, then ends. Run under
+# with_session_bus.sh and with_xvfb.sh. Usage: second_session_writer.sh KERBELIN FOLDER LINE [last]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -17,9 +17,14 @@ pid=$!
 wid=$(wait_for_window)
 editor_open
 xdotool windowfocus --sync "$wid"
-xdotool key --clearmodifiers ctrl+Home
-xdotool type --delay 5 "$line"
-xdotool key --clearmodifiers Return
+if [ "${4:-}" = last ]; then
+  xdotool key --clearmodifiers ctrl+End
+  xdotool type --delay 5 "$line"
+else
+  xdotool key --clearmodifiers ctrl+Home
+  xdotool type --delay 5 "$line"
+  xdotool key --clearmodifiers Return
+fi
 click "Save/Ende"
 for _ in $(seq 100); do grep -qxF "$line" KERBELIN.TXT && exit 0; sleep 0.1; done
 echo "the list does not hold $line"

@@ -369,6 +369,26 @@ TEST_F(OpenEditorTest, ASaveThatMeetsAnotherWritersChangeInTheSameLineWritesNoth
     EXPECT_FALSE(form->Memo2->isVisible());
 }
 
+// The user deleted Hans, another program changed him: the editor then holds what the file holds,
+// and still counts as changed, so that closing asks instead of dropping the deletion unseen.
+TEST_F(OpenEditorTest, ADeletionThatMeetsAChangeStaysToBeSaved)
+{
+    MessageBoxAnswerer boxes;
+    form->Memo2->setPlainText("Anna,15.12.1990\n");
+    writeFile(listPath, "Anna,15.12.1990\nHans,1.2.1952\n");
+    form->Save_Ende->click();
+    ASSERT_EQ(boxes.seen.size(), 1);
+    EXPECT_EQ(form->Memo2->toPlainText(), "Anna,15.12.1990\nHans,1.2.1952\n");
+    QString question;
+    test::onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        question = box->text();
+        box->findChild<QPushButton *>("Abbrechen")->click();
+    });
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(question, "Änderungen an KERBELIN.TXT speichern?");
+}
+
 TEST_F(OpenEditorTest, AListThatBecomesUtf8IsSaid)
 {
     writeFile(listPath, "Anna,15.12.1990\nJ\xFCrgen,1.2.1950\n");
