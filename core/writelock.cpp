@@ -31,8 +31,34 @@ bool othersMayWrite(const struct stat &folder)
     return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-// The process holding a lock on the file, as /proc/locks tells ("Prozess 1234, kerbelin"), or
-// empty where the system does not say.
+// "Prozess 1234, „kerbelin“" for a process id.
+QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+    return name.isEmpty() ? QStringLiteral("Prozess %1").arg(pid) : QStringLiteral("Prozess %1, „%2“").arg(pid).arg(name);
+}
+
+// The process whose descriptor holds a lock on the inode (the system names no owner of a lock on
+// an open file description in /proc/locks, but each descriptor's fdinfo lists its locks): only
+// processes whose /proc entries the user may read.
+qint64 processHoldingLock(const QString &inode)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit() || pid.toLongLong() == ::getpid())
+            continue;
+        const QDir fdinfo(proc.filePath(pid + QStringLiteral("/fdinfo")));
+        for (const QString &fd : fdinfo.entryList(QDir::Files)) {
+            QFile info(fdinfo.filePath(fd));
+            if (info.open(QIODevice::ReadOnly) && QString::fromLatin1(info.readAll()).contains(inode))
+                return pid.toLongLong();
+        }
+    }
+    return 0;
+}
+
+// The process holding a lock on the file, as the system tells, or empty.
 QString holderOf(const struct stat &file)
 {
     const QString inode = QStringLiteral(" %1:%2:%3 ")
@@ -48,11 +74,10 @@ QString holderOf(const struct stat &file)
             continue;
         const QStringList fields = text.simplified().split(u' ');
         const qint64 pid = fields.size() > 4 ? fields[4].toLongLong() : 0;
-        if (pid <= 0)
-            continue;
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
-        return name.isEmpty() ? QStringLiteral("Prozess %1").arg(pid) : QStringLiteral("Prozess %1, „%2“").arg(pid).arg(name);
+        if (pid > 0)
+            return processName(pid);
+        if (const qint64 holder = processHoldingLock(inode))
+            return processName(holder);
     }
     return {};
 }

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <iterator>
+
 namespace kerbelin {
 
 namespace {
@@ -86,49 +89,54 @@ QString NewEncodingMessage(const ListSave &save)
         .arg(FullPath(save.document.path), save.newEncodingCause);
 }
 
+namespace {
+// A button of a three-way question: its caption and the name tests find it by.
+struct Answer {
+    QString caption;
+    const char *name;
+};
+
+// A question with three answers: the first is the default, the last the Escape answer (also
+// when the box is closed otherwise). Returns the index of the answer given.
+int askThreeWays(QWidget *parent, const char *name, const QString &question, const Answer (&answers)[3])
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"), question, QMessageBox::NoButton, parent);
+    box.setObjectName(QLatin1String(name));
+    box.setTextFormat(Qt::PlainText);
+    const QMessageBox::ButtonRole roles[] = {QMessageBox::AcceptRole, QMessageBox::DestructiveRole, QMessageBox::RejectRole};
+    QPushButton *buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = box.addButton(answers[i].caption, roles[i]);
+        buttons[i]->setObjectName(QLatin1String(answers[i].name));
+    }
+    box.setDefaultButton(buttons[0]);
+    box.setEscapeButton(buttons[2]);
+    box.exec();
+    const auto given = std::find(std::begin(buttons), std::end(buttons), box.clickedButton());
+    return given == std::end(buttons) ? 2 : int(given - std::begin(buttons));
+}
+} // namespace
+
 RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const QDateTime &when)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"),
-                    QStringLiteral("Beim Beenden am %1 um %2 Uhr waren Änderungen an %3 noch nicht gespeichert. Kerbelin "
-                                   "hat sie aufbewahrt. Im Editor öffnen?")
-                        .arg(when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")), listPath),
-                    QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("RestoreQuestion"));
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *open = box.addButton(QStringLiteral("Im Editor &öffnen"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
-    QPushButton *later = box.addButton(QStringLiteral("&Später"), QMessageBox::RejectRole);
-    open->setObjectName(QStringLiteral("Oeffnen"));
-    discard->setObjectName(QStringLiteral("Verwerfen"));
-    later->setObjectName(QStringLiteral("Spaeter"));
-    box.setDefaultButton(open);
-    box.setEscapeButton(later);
-    box.exec();
-    if (box.clickedButton() == open)
-        return RestoreChoice::Open;
-    return box.clickedButton() == discard ? RestoreChoice::Discard : RestoreChoice::Later;
+    const QString question =
+        QStringLiteral("Beim Beenden am %1 um %2 Uhr waren Änderungen an %3 noch nicht gespeichert. "
+                       "Kerbelin hat sie aufbewahrt. Im Editor öffnen?")
+            .arg(when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")), listPath);
+    const RestoreChoice choices[] = {RestoreChoice::Open, RestoreChoice::Discard, RestoreChoice::Later};
+    return choices[askThreeWays(parent, "RestoreQuestion", question,
+                                {{QStringLiteral("Im Editor &öffnen"), "Oeffnen"},
+                                 {QStringLiteral("&Verwerfen"), "Verwerfen"},
+                                 {QStringLiteral("&Später"), "Spaeter"}})];
 }
 
 EditsChoice AskToSaveEdits(QWidget *parent, const QString &fileName)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"),
-                    QStringLiteral("Änderungen an %1 speichern?").arg(fileName), QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("SaveQuestion"));
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *save = box.addButton(QStringLiteral("&Speichern"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
-    QPushButton *keep = box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
-    save->setObjectName(QStringLiteral("Speichern"));
-    discard->setObjectName(QStringLiteral("Verwerfen"));
-    keep->setObjectName(QStringLiteral("Abbrechen"));
-    box.setDefaultButton(save);
-    box.setEscapeButton(keep);
-    box.exec();
-    if (box.clickedButton() == save)
-        return EditsChoice::Save;
-    if (box.clickedButton() == discard)
-        return EditsChoice::Discard;
-    return EditsChoice::Keep;
+    const EditsChoice choices[] = {EditsChoice::Save, EditsChoice::Discard, EditsChoice::Keep};
+    return choices[askThreeWays(parent, "SaveQuestion", QStringLiteral("Änderungen an %1 speichern?").arg(fileName),
+                                {{QStringLiteral("&Speichern"), "Speichern"},
+                                 {QStringLiteral("&Verwerfen"), "Verwerfen"},
+                                 {QStringLiteral("&Abbrechen"), "Abbrechen"}})];
 }
 
 } // namespace kerbelin

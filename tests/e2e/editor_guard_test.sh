@@ -17,23 +17,6 @@ cd "$work/list"
 start_window_manager
 start_accessibility_bus
 
-start() {
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
-  wid=$(wait_for_window || true)
-}
-type_at_end() {
-  xdotool windowfocus --sync "$wid"
-  xdotool key --clearmodifiers ctrl+End
-  xdotool type --delay 5 "$1"
-}
-# file_becomes FILE TEXT: waits up to 10 s for FILE to hold TEXT.
-file_becomes() {
-  for _ in $(seq 100); do
-    [ "$(cat "$1" 2>/dev/null)" = "$2" ] && return
-    sleep 0.1
-  done
-  echo "$1 holds:"; cat "$1"; return 1
-}
 # box_text: the text of the program's message box, as a screen reader reads it (10 s at most).
 box_text() {
   local text=
@@ -45,15 +28,7 @@ box_text() {
   echo "$text"
 }
 # close_box: presses the message box's default button.
-close_box() {
-  local box
-  box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kerbelin$' | head -n 1 || true)
-  [ -n "$box" ] || return 1
-  xdotool windowfocus --sync "$box"
-  xdotool key --clearmodifiers Return
-  for _ in $(seq 100); do xdotool search --onlyvisible --name '^Kerbelin$' >/dev/null 2>&1 || return 0; sleep 0.1; done
-  return 1
-}
+close_box() { answer_box Return && box_gone; }
 editor_text() { controls | awk -F '\t' '$2 == "Geburtstagsliste bearbeiten" { found = 1 } END { exit !found }'; }
 three='Anna Berg,15.12.1980
 Hans Meier,1.2.1950
@@ -61,7 +36,7 @@ Grete Wagner,2.3.1960'
 
 # A list line that looks like markup is shown as it stands, not as a heading and a link.
 printf '%s\n%s\n' '<h1>Liste beschädigt</h1><a href="https://example.org">Hier klicken</a>,1.1.19xx' "$three" > KERBELIN.TXT
-start
+start_for_editing
 shown=$(box_text)
 check "a line that looks like markup is shown as text ($shown)" '[[ "$shown" == *"<h1>Liste beschädigt</h1><a href="* ]]'
 close_box || true
@@ -73,7 +48,7 @@ for damage in emptied cut; do
   printf '%s\n' "$three" > KERBELIN.TXT
   start
   editor_open
-  type_at_end "Eva Neu,3.3.1990"
+  type_at_end "$wid" "Eva Neu,3.3.1990"
   if [ "$damage" = emptied ]; then : > KERBELIN.TXT; else printf 'Anna Berg,15.1' > KERBELIN.TXT; fi
   before=$(cat KERBELIN.TXT)
   click "Save/Ende"
@@ -90,9 +65,9 @@ done
 
 # Renamed by another program (and changed) while the editor is open: saved where it now is.
 printf '%s\n' "$three" > KERBELIN.TXT
-start
+start_for_editing
 editor_open
-type_at_end "Eva Neu,3.3.1990"
+type_at_end "$wid" "Eva Neu,3.3.1990"
 mv KERBELIN.TXT kerbelin.txt
 printf 'Otto Schulz,1.1.1970\n' >> kerbelin.txt
 click "Save/Ende"
@@ -115,7 +90,7 @@ time.sleep(float(sys.argv[1]))' "$1"
 }
 printf '%s\n' "$three" > KERBELIN.TXT
 editor_open
-type_at_end "Eva Neu,3.3.1990"
+type_at_end "$wid" "Eva Neu,3.3.1990"
 hold_lock 1.5 > "$work/lock.out" & holder=$!
 until grep -q held "$work/lock.out"; do sleep 0.05; done
 click "Save/Ende"
@@ -127,7 +102,7 @@ wait "$holder"
 check "once the lock is free the save is written" "file_becomes KERBELIN.TXT \"$three
 Eva Neu,3.3.1990\""
 editor_open
-type_at_end ""
+type_at_end "$wid" ""
 xdotool key --clearmodifiers Return
 xdotool type --delay 5 "Otto Schulz,1.1.1970"
 hold_lock 6 > "$work/lock.out" & holder=$!
@@ -135,7 +110,7 @@ until grep -q held "$work/lock.out"; do sleep 0.05; done
 click "Save/Ende"
 said=$(box_text)
 check "a lock held longer than a writer waits: the save fails and says why ($said)" \
-  '[[ "$said" == *"wird gerade von einem anderen Programm geändert"* ]]'
+  '[[ "$said" == *"wird gerade von einem anderen Programm geändert (Prozess "*"python3"* ]]'
 close_box
 wait "$holder"
 click "Save/Ende"
@@ -147,9 +122,9 @@ kill "$pid"; wait "$pid" 2>/dev/null || true
 # Two Kerbelins each type a last line: no conflict, both lines (the second is another desktop
 # session's, as when two people keep one list in a shared folder).
 printf '%s\n' "$three" > KERBELIN.TXT
-start
+start_for_editing
 editor_open
-type_at_end "Aus dem ersten,5.5.1955"
+type_at_end "$wid" "Aus dem ersten,5.5.1955"
 second=0
 bash "$here/with_session_bus.sh" bash "$here/with_xvfb.sh" bash "$here/second_session_writer.sh" "$program" "$work/list" \
   "Aus dem zweiten,6.6.1966" last || second=$?
@@ -161,9 +136,9 @@ kill "$pid"; wait "$pid" 2>/dev/null || true
 
 # SIGTERM (a logout) with edits: saved where the merge is clean.
 printf '%s\n' "$three" > KERBELIN.TXT
-start
+start_for_editing
 editor_open
-type_at_end "Eva Neu,3.3.1990"
+type_at_end "$wid" "Eva Neu,3.3.1990"
 kill -TERM "$pid"
 wait_for_end
 check "SIGTERM with edits saves them and ends ($status)" "[ \"$status\" = 0 ] && [ \"\$(cat KERBELIN.TXT)\" = \"$three
@@ -172,14 +147,14 @@ Eva Neu,3.3.1990\" ]"
 # SIGTERM where the save cannot merge (the list emptied meanwhile): the edits are kept and the
 # next start offers them in the editor.
 printf '%s\n' "$three" > KERBELIN.TXT
-start
+start_for_editing
 editor_open
-type_at_end "Eva Neu,3.3.1990"
+type_at_end "$wid" "Eva Neu,3.3.1990"
 : > KERBELIN.TXT
 kill -TERM "$pid"
 wait_for_end
 check "SIGTERM over an emptied list writes nothing ($status)" '[ "$status" = 0 ] && [ ! -s KERBELIN.TXT ]'
-start
+start_for_editing
 said=$(box_text)
 check "the next start offers the kept edits ($said)" '[[ "$said" == *"noch nicht gespeichert"* ]]'
 close_box # "Im Editor öffnen"

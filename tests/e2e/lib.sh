@@ -242,3 +242,46 @@ editor_open() {
   done
   echo "the editor did not open"
 }
+
+# Writers of the list: the editor, imports, other programs.
+# cards PREFIX COUNT: an address book of COUNT people with a full birthday.
+cards() {
+  awk -v p="$1" -v n="$2" 'BEGIN { for (i = 1; i <= n; i++)
+    printf "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%s %d\r\nBDAY:19%02d-%02d-%02d\r\nEND:VCARD\r\n", p, i, i % 100, i % 12 + 1, i % 28 + 1 }'
+}
+# start_for_editing: starts $program as start does, without waiting for the frame to settle.
+start_for_editing() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
+  wid=$(wait_for_window || true)
+}
+# type_at_end WINDOW TEXT: types TEXT at the end of the editor of WINDOW.
+type_at_end() {
+  xdotool windowfocus --sync "$1"
+  xdotool key --clearmodifiers ctrl+End
+  xdotool type --delay 5 "$2"
+}
+# file_becomes FILE TEXT: waits up to 10 s for FILE to hold TEXT (a click is handled after
+# xdotool returns).
+file_becomes() {
+  for _ in $(seq 100); do
+    [ "$(cat "$1" 2>/dev/null)" = "$2" ] && return
+    sleep 0.1
+  done
+  echo "$1 holds:"; cat "$1"; return 1
+}
+# answer_box KEY: the program's question or notice answered by Alt+KEY, or by Return.
+answer_box() {
+  local box
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kerbelin$' | head -n 1 || true)
+  [ -n "$box" ] || return 1
+  xdotool windowfocus --sync "$box"
+  if [ "$1" = Return ]; then xdotool key --clearmodifiers Return; else xdotool key --clearmodifiers "alt+$1"; fi
+}
+# box_gone: true once the program's question or notice has closed (10 s at most).
+box_gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Kerbelin$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}

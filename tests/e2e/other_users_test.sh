@@ -15,12 +15,6 @@ trap end_test EXIT
 chmod 755 "$work"
 use_own_home
 
-# cards PREFIX COUNT: an address book of COUNT people with a full birthday.
-cards() {
-  awk -v p="$1" -v n="$2" 'BEGIN { for (i = 1; i <= n; i++)
-    printf "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%s %d\r\nBDAY:19%02d-%02d-%02d\r\nEND:VCARD\r\n", p, i, i % 100, i % 12 + 1, i % 28 + 1 }'
-}
-
 # held FILE: waits up to 10 s for a lock holder to say in FILE that it holds its locks.
 held() {
   for _ in $(seq 200); do grep -q held "$1" && return; sleep 0.05; done
@@ -43,10 +37,25 @@ for round in $(seq 10); do
 done
 check "imports through a link and beside it take turns: nothing lost in 10 rounds ($lost lost)" '[ "$lost" = 0 ]'
 
+# A text editor saves the list (a new file put in its place) while an import runs: the import
+# writes only over the list it read, so it reads and adds again, and both changes stay.
+mkdir -p "$work/renamed"
+awk 'BEGIN { for (i = 1; i <= 200000; i++) printf "Person %d,%d.%d.19%02d\n", i, i % 28 + 1, i % 12 + 1, i % 100 }' \
+  > "$work/renamed/KERBELIN.TXT"
+cards "Importiert" 2 > "$work/renamed/i.vcf"
+(cd "$work/renamed" && exec "$program" --import i.vcf > import.out 2>&1) & importer=$!
+sleep 0.3
+cp "$work/renamed/KERBELIN.TXT" "$work/renamed/.KERBELIN.TXT.swp"
+printf 'Vom Texteditor,7.7.1977\n' >> "$work/renamed/.KERBELIN.TXT.swp"
+mv "$work/renamed/.KERBELIN.TXT.swp" "$work/renamed/KERBELIN.TXT"
+status=0; wait "$importer" || status=$?
+check "a text editor's save during an import stays, and so do the imported people (status $status)" \
+  '[ "$status" = 0 ] && grep -qx "Vom Texteditor,7.7.1977" "$work/renamed/KERBELIN.TXT" && [ "$(grep -c "^Importiert" "$work/renamed/KERBELIN.TXT")" = 2 ]'
+
 # Bad lines reach the terminal as text: an escape sequence escaped, a huge line cut.
 mkdir -p "$work/terminal"
 { printf 'Anna Berg,15.12.1980\n'; printf 'Böse\033]0;gekapert\007\033[2J,1.1.19xx\n'
-  head -c 20000000 /dev/zero | tr '\0' x; printf ',1.1.19xx\n'; } > "$work/terminal/KERBELIN.TXT"
+  printf 'Riese,1.1.19'; head -c 20000000 /dev/zero | tr '\0' x; printf '\n'; } > "$work/terminal/KERBELIN.TXT"
 started=$(date +%s%N)
 (cd "$work/terminal" && "$program" --export-ics k.ics > out.txt 2> err.txt) || true
 took=$(( ($(date +%s%N) - started) / 1000000 ))
@@ -119,6 +128,7 @@ check "a reader's locks on the folder and the list hold no import up ($took ms, 
 
 # Without a runtime folder of the user's own, Otto's squat in /tmp keeps no Kerbelin from starting.
 display=${DISPLAY#:}
+rm -rf /tmp/runtime-kbl-anna "/tmp/kerbelin-_$display.lock" # left by an earlier run cut short
 as kbl-otto sh -c "mkdir -p /tmp/runtime-kbl-anna && chmod 777 /tmp/runtime-kbl-anna; \
   for f in /tmp/kerbelin-_$display /tmp/runtime-kbl-anna/kerbelin-_$display; do : > \$f.lock; chmod 666 \$f.lock; done"
 as kbl-otto python3 -c 'import fcntl, sys, time

@@ -14,12 +14,6 @@ cd "$work/list"
 start_window_manager
 start_accessibility_bus
 
-# cards PREFIX COUNT: an address book of COUNT people with a full birthday.
-cards() {
-  awk -v p="$1" -v n="$2" 'BEGIN { for (i = 1; i <= n; i++)
-    printf "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%s %d\r\nBDAY:19%02d-%02d-%02d\r\nEND:VCARD\r\n", p, i, i % 100, i % 12 + 1, i % 28 + 1 }'
-}
-
 # Two imports started at once: both sets arrive.
 printf 'Anna Berg,15.12.1980\n' > KERBELIN.TXT
 cards "Person A" 20000 > a.vcf
@@ -33,46 +27,13 @@ check "two imports at once both report their 20000 (status $status_a, $status_b)
 check "and the list holds both sets ($(grep -c "^Person A" KERBELIN.TXT) + $(grep -c "^Person B" KERBELIN.TXT))" \
   '[ "$(grep -c "^Person A" KERBELIN.TXT)" = 20000 ] && [ "$(grep -c "^Person B" KERBELIN.TXT)" = 20000 ] && [ "$(head -n 1 KERBELIN.TXT)" = "Anna Berg,15.12.1980" ]'
 
-start() {
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
-  wid=$(wait_for_window || true)
-}
-# type_at_end WINDOW TEXT: types a new last line into the editor of WINDOW.
-type_at_end() {
-  xdotool windowfocus --sync "$1"
-  xdotool key --clearmodifiers ctrl+End
-  xdotool type --delay 5 "$2"
-}
-# list_becomes TEXT: waits up to 10 s for the list to hold TEXT (a click is handled after xdotool
-# returns).
-list_becomes() {
-  for _ in $(seq 100); do
-    [ "$(cat KERBELIN.TXT)" = "$1" ] && return
-    sleep 0.1
-  done
-  echo "the list holds:"; cat KERBELIN.TXT; return 1
-}
-# answer_question KEY: the question "Änderungen an KERBELIN.TXT speichern?" answered by Alt+KEY.
-answer_question() {
-  local box
-  box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kerbelin$' | head -n 1 || true)
-  [ -n "$box" ] || return 1
-  xdotool windowfocus --sync "$box"
-  xdotool key --clearmodifiers "alt+$1"
-}
-# question_gone: true once the question has closed (10 s at most).
-question_gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Kerbelin$' >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+# list_becomes TEXT: waits up to 10 s for the list to hold TEXT.
+list_becomes() { file_becomes KERBELIN.TXT "$1"; }
 
 # The editor open, an import meanwhile, then Save/Ende: the edit and the imported people.
 printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
 cards "Importiert" 3 > c.vcf
-start
+start_for_editing
 editor_open
 type_at_end "$wid" "Eva Neu,3.3.1990"
 "$program" --import c.vcf > c.out 2>&1
@@ -80,10 +41,11 @@ click "Save/Ende"
 check "editor open, an import, then Save/Ende: the edit and the imported people are in the list" \
   'list_becomes "Anna Berg,15.12.1980
 Hans Meier,1.2.1950
+Eva Neu,3.3.1990
 Importiert 1,02.02.1901
 Importiert 2,03.03.1902
-Importiert 3,04.04.1903
-Eva Neu,3.3.1990"'
+Importiert 3,04.04.1903"'
+check "and a notice says what came in" 'answer_box Return && box_gone'
 
 # Closing by the frame with unsaved edits asks: Abbrechen keeps the window, Verwerfen discards.
 printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
@@ -91,18 +53,18 @@ editor_open
 type_at_end "$wid" "Otto Zwei,4.4.1970"
 wmctrl -i -c "$wid"
 check "closing by the frame with edits asks, and Abbrechen keeps the window" \
-  'answer_question a && question_gone && kill -0 "$pid" && xdotool search --onlyvisible --name "^Kerbelin   V3.2\$" >/dev/null'
+  'answer_box a && box_gone && kill -0 "$pid" && xdotool search --onlyvisible --name "^Kerbelin   V3.2\$" >/dev/null'
 wmctrl -i -c "$wid"
-answer_question v
+answer_box v
 wait_for_end
 check "Verwerfen ends the program and leaves the list ($status)" \
   '[ "$status" = 0 ] && [ "$(cat KERBELIN.TXT)" = "Anna Berg,15.12.1980
 Hans Meier,1.2.1950" ]'
-start
+start_for_editing
 editor_open
 type_at_end "$wid" "Otto Zwei,4.4.1970"
 wmctrl -i -c "$wid"
-answer_question s
+answer_box s
 wait_for_end
 check "Speichern saves and ends the program ($status)" \
   '[ "$status" = 0 ] && [ "$(tail -n 1 KERBELIN.TXT)" = "Otto Zwei,4.4.1970" ]'
@@ -111,7 +73,7 @@ check "Speichern saves and ends the program ($status)" \
 # Kerbelin: the second is another session's (an X server and a session bus of its own), as when two
 # people keep one list in a shared folder.
 printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
-start
+start_for_editing
 first_pid=$pid first_wid=$wid
 editor_open
 type_at_end "$first_wid" "Aus dem ersten,5.5.1955"
