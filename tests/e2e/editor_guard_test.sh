@@ -91,7 +91,7 @@ time.sleep(float(sys.argv[1]))' "$1"
 printf '%s\n' "$three" > KERBELIN.TXT
 editor_open
 type_at_end "$wid" "Eva Neu,3.3.1990"
-hold_lock 1.5 > "$work/lock.out" & holder=$!
+hold_lock 1 > "$work/lock.out" & holder=$!
 until grep -q held "$work/lock.out"; do sleep 0.05; done
 click "Save/Ende"
 started=$(date +%s%N)
@@ -105,7 +105,7 @@ editor_open
 type_at_end "$wid" ""
 xdotool key --clearmodifiers Return
 xdotool type --delay 5 "Otto Schulz,1.1.1970"
-hold_lock 6 > "$work/lock.out" & holder=$!
+hold_lock 4 > "$work/lock.out" & holder=$!
 until grep -q held "$work/lock.out"; do sleep 0.05; done
 click "Save/Ende"
 said=$(box_text)

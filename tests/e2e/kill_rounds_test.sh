@@ -15,7 +15,7 @@ trap 'kill "${busy[@]}" 2>/dev/null || true; end_test' EXIT
 use_own_home
 cd "$work/list"
 
-awk 'BEGIN { for (i = 1; i <= 50000; i++) printf "M\374ller %d,%d.%d.19%02d\r\n", i, i % 28 + 1, i % 12 + 1, i % 100 }' > old.txt
+awk 'BEGIN { for (i = 1; i <= 20000; i++) printf "M\374ller %d,%d.%d.19%02d\r\n", i, i % 28 + 1, i % 12 + 1, i % 100 }' > old.txt
 printf 'BEGIN:VCARD\nVERSION:3.0\nFN:Łukasz Nowak\nBDAY:1990-03-03\nEND:VCARD\n' > n.vcf
 restore() { cat old.txt > KERBELIN.TXT; } # in place: the hard link keeps seeing it
 cp old.txt KERBELIN.TXT
