@@ -293,19 +293,18 @@ ListSave SaveListDocument(const ListDocument &loaded, const QString &text, const
             save.mergedWithOthers = true;
             if (!save.merge.clean())
                 return save;
-        } else if (writtenAnew) {
-            save.document = ListDocumentOf(lock.path(), QByteArray());
-            save.document.lineEnd = loaded.lineEnd;
         }
         if (save.document.encoding == TextEncoding::Windows1252 && save.text != save.document.text)
             save.newEncodingCause = CharacterWindows1252Lacks(save.text);
-        if (writtenAnew ? (WriteListDocument(save.document, save.text), true)
-                        : WriteListDocumentIfUnchanged(save.document, save.text)) {
-            save.saved = true;
-            return save;
+        if (writtenAnew) {
+            WriteListDocument(save.document, save.text); // the list deleted meanwhile, written anew
+        } else if (!WriteListDocumentIfUnchanged(save.document, save.text)) {
+            if (tries == 5)
+                throw FileInUseError(lock.path());
+            continue;
         }
-        if (tries == 5)
-            throw FileInUseError(lock.path());
+        save.saved = true;
+        return save;
     }
 }
 

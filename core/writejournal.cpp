@@ -178,20 +178,19 @@ void RollBackInterruptedWrite(const QString &path, const struct stat &file)
 void RollBackInterruptedWrites()
 {
     const QDir folder(JournalFolder());
-    // A journal half written when its writer was killed: the file was not touched yet.
-    for (const QString &name : folder.entryList({QStringLiteral("*.journal.*.new")}, QDir::Files)) {
-        const int fd = ::open(QFile::encodeName(folder.filePath(name)).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && TryLockDescriptor(fd))
-            ::unlink(QFile::encodeName(folder.filePath(name)).constData());
-        if (fd >= 0)
-            ::close(fd);
-    }
-    for (const QString &name : folder.entryList({QStringLiteral("*.journal")}, QDir::Files)) {
+    for (const QString &name : folder.entryList(QDir::Files)) {
         const QString journal = folder.filePath(name);
-        const int fd = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(journal).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        const std::optional<Kept> kept = readJournal(fd);
+        if (name.endsWith(QLatin1String(".new"))) {
+            // A journal half written when its writer was killed: the file was not touched yet.
+            if (TryLockDescriptor(fd))
+                ::unlink(QFile::encodeName(journal).constData());
+            ::close(fd);
+            continue;
+        }
+        const std::optional<Kept> kept = name.endsWith(QLatin1String(".journal")) ? readJournal(fd) : std::nullopt;
         ::close(fd);
         if (!kept)
             continue;
