@@ -76,9 +76,12 @@ for user in kbl-anna kbl-otto; do
   id "$user" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin -G kbl-share "$user"
 done
 # The program where both may run it (a checkout under /root is closed to them).
-install -d -m 755 "$work/install"
-cp -a "$(dirname "$program")/.." "$work/install/build" 2>/dev/null || true
-own_program="$work/install/build/bin/$(basename "$program")"
+build=$(dirname "$program")/..
+for part in "bin/$(basename "$program")" lib/kerbelin share/kerbelin; do
+  install -d -m 755 "$work/install/$(dirname "$part")"
+  cp -a "$build/$part" "$work/install/$part" 2>/dev/null || true
+done
+own_program="$work/install/bin/$(basename "$program")"
 chmod -R a+rX "$work/install"
 # as USER COMMAND...: COMMAND as USER, in a home of theirs under $work.
 as() {
