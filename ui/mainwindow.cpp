@@ -335,6 +335,7 @@ void MainWindow::EditorClick()
 
 void MainWindow::openEditor(ListDocument document, const std::optional<QString> &edited)
 {
+    m_lockWait->stop(); // a save that waited is replaced by the list loaded anew
     Memo2->show();
     Quit->setEnabled(false);
     m_listDocument = std::move(document);
