@@ -92,6 +92,14 @@ QByteArray ReadableFile::readUpTo(qsizetype count)
     }
 }
 
+bool TryLockDescriptor(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 QByteArray ReadRegularFile(const QString &path, qint64 limit)
 {
     ReadableFile file(path, limit);

@@ -39,6 +39,10 @@ private:
     qint64 m_size = 0;
 };
 
+// A write lock on the open file description of `fd` (open for writing), without waiting: false
+// when another holds it. The system releases it when the last descriptor of it closes.
+bool TryLockDescriptor(int fd);
+
 // The whole content of a regular file (see ReadableFile).
 QByteArray ReadRegularFile(const QString &path, qint64 limit = LargestReadableFile);
 

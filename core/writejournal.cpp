@@ -1,7 +1,7 @@
 #include "writejournal.h"
 
 #include "errors.h"
-#include "writelock.h"
+#include "fileaccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,9 +175,10 @@ void RollBackInterruptedWrite(const QString &path, const struct stat &file)
     ::close(fd);
 }
 
-void RollBackInterruptedWrites()
+QStringList FilesWithJournals()
 {
     const QDir folder(JournalFolder());
+    QStringList files;
     for (const QString &name : folder.entryList(QDir::Files)) {
         const QString journal = folder.filePath(name);
         const int fd = ::open(QFile::encodeName(journal).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -194,16 +195,12 @@ void RollBackInterruptedWrites()
         ::close(fd);
         if (!kept)
             continue;
-        if (!QFileInfo::exists(kept->path)) {
+        if (QFileInfo::exists(kept->path))
+            files << kept->path;
+        else
             removeJournal(journal); // the file is gone, and its torn content with it
-            continue;
-        }
-        try {
-            WriteLock::tryTake(kept->path); // rolls the write back when it takes the lock
-        } catch (const KerbelinError &) {
-            // A file Kerbelin may no longer write: its writer rolls it back, or no one.
-        }
     }
+    return files;
 }
 
 } // namespace kerbelin

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/stat.h>
 
@@ -42,9 +43,9 @@ private:
 // place of it was cut short. The caller holds the file's write lock.
 void RollBackInterruptedWrite(const QString &path, const struct stat &file);
 
-// Rolls back every write in place that a killed program left half done, except those whose file
-// another program holds now (its writer rolls it back when it takes the lock). For the start,
-// before anything is read.
-void RollBackInterruptedWrites();
+// The files that a write in place left half done when its writer was killed: their journals'
+// paths. A journal of a file that is gone, and a journal its writer never finished (the file
+// was not touched then), are removed on the way.
+QStringList FilesWithJournals();
 
 } // namespace kerbelin

@@ -123,14 +123,6 @@ QString ResolveForWriting(const QString &path)
     return target.isEmpty() ? path : target;
 }
 
-bool TryLockDescriptor(int fd)
-{
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
 namespace {
 // Whether what holds the lock up is only a read lock: no writer takes one, and anyone who may
 // read the file can, so it must hold no writer up.
@@ -217,6 +209,17 @@ struct stat WriteLock::open()
         throw NotAFileError(m_path, opened.st_mode);
     }
     return opened;
+}
+
+void RollBackInterruptedWrites()
+{
+    for (const QString &path : FilesWithJournals()) {
+        try {
+            WriteLock::tryTake(path); // rolls the write back when it takes the lock
+        } catch (const KerbelinError &) {
+            // A file Kerbelin may no longer write: its writer rolls it back, or no one.
+        }
+    }
 }
 
 } // namespace kerbelin

@@ -67,8 +67,9 @@ private:
     bool m_created = false;
 };
 
-// Low level, for the journal of writes in place: a write lock on the open file description of
-// `fd` (open for writing), without waiting. False when another holds it.
-bool TryLockDescriptor(int fd);
+// Rolls back every write in place that a killed program left half done (the journals in
+// JournalFolder), except those whose file another program holds now: its writer rolls it back
+// when it takes the lock. For the start, before anything is read.
+void RollBackInterruptedWrites();
 
 } // namespace kerbelin

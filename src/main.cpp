@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "core/errors.h"
 #include "core/listfile.h"
-#include "core/writejournal.h"
+#include "core/writelock.h"
 #include "ui/designscale.h"
 #include "ui/errordisplay.h"
 #include "ui/firstuse.h"

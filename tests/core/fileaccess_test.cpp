@@ -7,6 +7,7 @@
 #include "core/listdocument.h"
 #include "core/listfile.h"
 #include "core/writejournal.h"
+#include "core/writelock.h"
 
 #include "support/test_support.h"
 
