@@ -15,10 +15,17 @@ namespace kerbelin {
 namespace {
 constexpr char Header[] = "KERBELIN-EDITS 1\n";
 
-// One file per list, named by its full path.
+// The list's path as the kept edits name it: where the file really is (through a link).
+QString listKey(const QString &listPath)
+{
+    const QString canonical = QFileInfo(listPath).canonicalFilePath();
+    return canonical.isEmpty() ? FullPath(listPath) : canonical;
+}
+
+// One file per list, named by its path.
 QString keptEditsFile(const QString &listPath)
 {
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(FullPath(listPath)), QCryptographicHash::Sha1);
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(listKey(listPath)), QCryptographicHash::Sha1);
     return JournalFolder() + QStringLiteral("/edits-") + QString::fromLatin1(hash.toHex().left(16));
 }
 } // namespace
@@ -28,7 +35,7 @@ void KeepUnsavedEdits(const ListDocument &loaded, const QString &text)
     const QString path = keptEditsFile(loaded.path);
     QDir().mkpath(JournalFolder());
     QSaveFile file(path);
-    const QByteArray content = Header + QFile::encodeName(FullPath(loaded.path)) + '\n'
+    const QByteArray content = Header + QFile::encodeName(listKey(loaded.path)) + '\n'
         + QByteArray::number(loaded.originalBytes.size()) + '\n' + loaded.originalBytes + text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(content) != content.size() || !file.commit())
@@ -45,7 +52,7 @@ std::optional<KeptEdits> FindKeptEdits(const QString &listPath)
     } catch (const KerbelinError &) {
         return std::nullopt;
     }
-    const QByteArray name = QFile::encodeName(FullPath(listPath));
+    const QByteArray name = QFile::encodeName(listKey(listPath));
     const QByteArray head = Header + name + '\n';
     const qsizetype sizeEnd = bytes.indexOf('\n', head.size());
     bool isNumber = false;
