@@ -40,13 +40,13 @@ start_for_editing
 shown=$(box_text)
 check "a line that looks like markup is shown as text ($shown)" '[[ "$shown" == *"<h1>Liste beschädigt</h1><a href="* ]]'
 close_box || true
-kill "$pid"; wait "$pid" 2>/dev/null || true
+# The same window goes on with every case below that ends without SIGTERM: the editor loads the
+# list anew each time.
 
 # Emptied by another program while the editor is open: nothing is written, the box says so, the
 # editor keeps its text; Save/Ende once more writes it.
 for damage in emptied cut; do
   printf '%s\n' "$three" > KERBELIN.TXT
-  start
   editor_open
   type_at_end "$wid" "Eva Neu,3.3.1990"
   if [ "$damage" = emptied ]; then : > KERBELIN.TXT; else printf 'Anna Berg,15.1' > KERBELIN.TXT; fi
@@ -60,12 +60,10 @@ for damage in emptied cut; do
   click "Save/Ende"
   check "Save/Ende once more writes the user's text over the $damage list" "file_becomes KERBELIN.TXT \"$three
 Eva Neu,3.3.1990\""
-  kill "$pid"; wait "$pid" 2>/dev/null || true
 done
 
 # Renamed by another program (and changed) while the editor is open: saved where it now is.
 printf '%s\n' "$three" > KERBELIN.TXT
-start_for_editing
 editor_open
 type_at_end "$wid" "Eva Neu,3.3.1990"
 mv KERBELIN.TXT kerbelin.txt
@@ -117,12 +115,10 @@ click "Save/Ende"
 check "the edits were kept, and the next Save/Ende writes them" "file_becomes KERBELIN.TXT \"$three
 Eva Neu,3.3.1990
 Otto Schulz,1.1.1970\""
-kill "$pid"; wait "$pid" 2>/dev/null || true
 
 # Two Kerbelins each type a last line: no conflict, both lines (the second is another desktop
 # session's, as when two people keep one list in a shared folder).
 printf '%s\n' "$three" > KERBELIN.TXT
-start_for_editing
 editor_open
 type_at_end "$wid" "Aus dem ersten,5.5.1955"
 second=0
@@ -132,11 +128,10 @@ click "Save/Ende"
 check "two Kerbelins each add a last line: both lines, no conflict (second: $second)" "[ \"$second\" = 0 ] && file_becomes KERBELIN.TXT \"$three
 Aus dem ersten,5.5.1955
 Aus dem zweiten,6.6.1966\""
-kill "$pid"; wait "$pid" 2>/dev/null || true
+close_box || true # the notice of what came in
 
 # SIGTERM (a logout) with edits: saved where the merge is clean.
 printf '%s\n' "$three" > KERBELIN.TXT
-start_for_editing
 editor_open
 type_at_end "$wid" "Eva Neu,3.3.1990"
 kill -TERM "$pid"
