@@ -25,9 +25,8 @@ QString ListFolderFor(const QString &startFolder, const QString &autostartEntry)
     return holdsList(autostartFolder) ? autostartFolder : startFolder;
 }
 
-void CreateListFromExample(const QString &examplePath, const QString &folder)
+void CreateListFromExample(const QString &examplePath, const QString &listPath)
 {
-    const QString listPath = FindListFile(folder);
     QFile example(examplePath);
     QFile list(listPath);
     if (!example.open(QIODevice::ReadOnly))

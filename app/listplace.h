@@ -11,8 +11,8 @@ namespace kerbelin {
 // one).
 QString ListFolderFor(const QString &startFolder, const QString &autostartEntry);
 
-// Writes the example list that ships with the program as the list file of `folder`, which has
-// none; throws KerbelinError when it cannot.
-void CreateListFromExample(const QString &examplePath, const QString &folder);
+// Writes the example list that ships with the program as the list file `listPath`, which does not
+// exist; throws KerbelinError when it cannot.
+void CreateListFromExample(const QString &examplePath, const QString &listPath);
 
 } // namespace kerbelin

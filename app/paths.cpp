@@ -1,18 +1,14 @@
 #include "paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace kerbelin {
 
 QString InstalledDataFolder()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kerbelin")) + u'/';
-}
-
-QString InstalledSpeechFolder()
-{
-    return InstalledDataFolder() + QStringLiteral("Alphabet/");
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(program).path() + QStringLiteral("/../share/kerbelin")) + u'/';
 }
 
 } // namespace kerbelin

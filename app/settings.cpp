@@ -71,46 +71,37 @@ StoredSettings ReadSettings(const QString &iniPath)
     const IniFile ini(iniPath);
     StoredSettings settings;
     settings.lastCallText = FirstCharacters(ini.readText(DateSection, DateKey, QString()), DateTextCapacity).toString();
-    settings.top = readNumber(ini, Top);
-    settings.left = readNumber(ini, Left);
-    settings.width = readNumber(ini, Width);
-    settings.height = readNumber(ini, Height);
+    settings.windowRect = {readNumber(ini, Top), readNumber(ini, Left), readNumber(ini, Width), readNumber(ini, Height)};
     settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0)};
     return settings;
 }
 
-bool DayAlreadyRecorded(const StoredSettings &settings, QDate today)
+StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock, QSize designSize, const QString &speechFolder)
 {
-    return !settings.isFirstStart() && EndsOnceADay(settings.callMode(), settings.lastCallText, today);
-}
-
-StoredChoices WriteFirstStartSettings(const SettingsPlace &place, const Clock &clock, QSize designSize)
-{
-    const auto lock = lockSettings(place.iniPath);
-    IniFile ini(place.iniPath);
-    // The design size rather than a fixed 680 x 456, which at most resolutions either leaves an
-    // empty band or hides Quit behind scroll bars at the next start.
+    const auto lock = lockSettings(iniPath);
+    IniFile ini(iniPath);
+    // The window's design size: a smaller one would hide Quit behind scroll bars at the next start.
     writeCall(ini, QRect(QPoint(0, 0), designSize), clock);
-    ini.writeText(SpeechSection, SpeechKey, place.firstStartSpeechFolder);
+    ini.writeText(SpeechSection, SpeechKey, speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();
-    return {place.firstStartSpeechFolder, 0};
+    return {speechFolder, 0};
 }
 
 // Quit and the settings dialog write their own keys over the file as it is at that moment, under
-// the folder's lock: what another Kerbelin wrote meanwhile stays.
-void RecordCall(const QRect &windowRect, const Clock &clock, const SettingsPlace &place)
+// the file's write lock: what another Kerbelin wrote meanwhile stays.
+void RecordCall(const QRect &windowRect, const Clock &clock, const QString &iniPath)
 {
-    const auto lock = lockSettings(place.iniPath);
-    IniFile ini(place.iniPath);
+    const auto lock = lockSettings(iniPath);
+    IniFile ini(iniPath);
     writeCall(ini, windowRect, clock);
     ini.commit();
 }
 
-void SaveSettings(const QRect &windowRect, const Clock &clock, const SettingsPlace &place, const StoredChoices &chosen)
+void SaveSettings(const QRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen)
 {
-    const auto lock = lockSettings(place.iniPath);
-    IniFile ini(place.iniPath);
+    const auto lock = lockSettings(iniPath);
+    IniFile ini(iniPath);
     writeCall(ini, windowRect, clock);
     ini.writeText(SpeechSection, SpeechKey, chosen.speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, chosen.callMode);

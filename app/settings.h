@@ -11,12 +11,6 @@
 
 namespace kerbelin {
 
-// Where the settings live and what a first start writes.
-struct SettingsPlace {
-    QString iniPath; // the settings file
-    QString firstStartSpeechFolder; // the installed recordings, with a final "/"
-};
-
 // "Kerbelin.ini" in the user's configuration folder, the same for every working directory.
 QString DefaultSettingsPath();
 
@@ -31,11 +25,15 @@ struct StoredChoices {
     bool operator==(const StoredChoices &) const = default;
 };
 
+// The window's outer rectangle in device pixels, each value when the settings file holds a number.
+struct StoredRect {
+    std::optional<qint32> top, left, width, height;
+};
+
 // What a start reads from the settings file, once.
 struct StoredSettings {
     QString lastCallText; // the last recorded call; empty before any
-    // The window's outer rectangle in device pixels, each value when the file holds a number.
-    std::optional<qint32> top, left, width, height;
+    StoredRect windowRect;
     StoredChoices choices; // the folder is FirstStartMark when the file never had one
 
     bool isFirstStart() const;
@@ -48,19 +46,33 @@ inline const QString FirstStartMark = QStringLiteral("Path");
 // Reads the settings file; a missing or unreadable one reads as a first start's.
 StoredSettings ReadSettings(const QString &iniPath);
 
-// True when a start would end once a day without writing anything: the rule holds and this is
-// not a first start.
-bool DayAlreadyRecorded(const StoredSettings &settings, QDate today);
-
 // A first start writes the defaults: today as the last call, the window at the top left corner
-// with its design size (device pixels), the installed recordings, a call at every start. They
-// take effect at the next start. Returns the choices written.
-StoredChoices WriteFirstStartSettings(const SettingsPlace &place, const Clock &clock, QSize designSize);
+// with its design size (device pixels), `speechFolder` (the installed recordings), a call at
+// every start. They take effect at the next start. Returns the choices written.
+StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock, QSize designSize, const QString &speechFolder);
 
 // Records today as the last call, with the window's outer rectangle in device pixels.
-void RecordCall(const QRect &windowRect, const Clock &clock, const SettingsPlace &place);
+void RecordCall(const QRect &windowRect, const Clock &clock, const QString &iniPath);
 
 // Records the call as RecordCall does, and the folder text and call mode as chosen.
-void SaveSettings(const QRect &windowRect, const Clock &clock, const SettingsPlace &place, const StoredChoices &chosen);
+void SaveSettings(const QRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen);
+
+// The run's way to record its call: the settings file and the run's clock.
+class SettingsRecorder {
+public:
+    SettingsRecorder() = default;
+    SettingsRecorder(QString iniPath, const Clock &clock) : m_iniPath(std::move(iniPath)), m_clock(&clock) {}
+
+    void recordCall(const QRect &windowRect) const { RecordCall(windowRect, *m_clock, m_iniPath); }
+    void save(const QRect &windowRect, const StoredChoices &chosen) const
+    {
+        SaveSettings(windowRect, *m_clock, m_iniPath, chosen);
+    }
+    const QString &iniPath() const { return m_iniPath; }
+
+private:
+    QString m_iniPath;
+    const Clock *m_clock = nullptr;
+};
 
 } // namespace kerbelin

@@ -1,74 +1,92 @@
 #include "startup.h"
 
+#include "autostart.h"
+#include "listplace.h"
+#include "paths.h"
+
 #include "core/datetext.h"
 #include "core/errors.h"
 #include "core/listfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kerbelin {
 
 namespace {
-// The list evaluation; a last call that is no date is named as the settings file's value.
-void evaluateList(Session &session, QDate today)
+QString callModeCaption(quint8 callMode)
 {
-    try {
-        EvaluateList(FindListFile(session.places.listFolder), today, session.state.lastCallText, session.found);
-    } catch (const ConversionError &error) {
-        // The one text the evaluation converts is the stored date of the last call.
-        throw ConversionError(QFileInfo(session.places.settings.iniPath).fileName() + QStringLiteral(", [Aufrufdatum] Datum: ")
-                              + error.message());
-    }
-}
-
-// Today's spoken keys; a list without lines, or none read, announces nothing.
-void queueAnnouncement(ProgramState &state, const ListEvaluation &found)
-{
-    state.announceQueue = found.today.spokenKeys;
-    state.announceCount = found.listHasLines ? int(found.today.spokenKeys.size()) + 1 : 0;
-}
-
-void takeSettings(Session &session)
-{
-    const StoredSettings &settings = session.settings;
-    session.state.lastCallText = settings.lastCallText;
-    session.state.speechFolder = settings.choices.speechFolder;
-    session.state.callMode = settings.callMode();
-    // As stored, so that saving unchanged keeps it; a first start's are those it writes.
-    session.stored =
-        settings.isFirstStart() ? StoredChoices{session.places.settings.firstStartSpeechFolder, 0} : settings.choices;
+    return callMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start");
 }
 } // namespace
 
-Session StartSession(const StoredSettings &settings, const Clock &clock, const StartupPlaces &places, QSize designSize)
+StartupPlaces DefaultStartupPlaces()
+{
+    return {DefaultSettingsPath(), QDir::currentPath(), DefaultAutostartEntryPath(), InstalledDataFolder()};
+}
+
+Startup::Startup(const Clock &clock, StartupPlaces places)
+    : m_clock(clock), m_places(std::move(places)), m_today(clock.today()), m_settings(ReadSettings(m_places.settingsPath)),
+      m_dayRecorded(EndsOnceADay(m_settings.callMode(), m_settings.lastCallText, m_today))
+{
+}
+
+Session Startup::run(const FirstUseQuestion &askFirstUse, QSize designSize) const
 {
     Session session;
-    session.clock = &clock;
-    session.places = places;
-    session.settings = settings;
-    ProgramState &state = session.state;
-    const QDate today = clock.today(); // one reading, so a start at midnight sees one day
+    session.windowRect = m_settings.windowRect;
+    session.settings = SettingsRecorder(m_places.settingsPath, m_clock);
+    // As stored, so that saving unchanged keeps them; a first start's are those it writes, which
+    // take effect at the next start: this run announces from the folder as read.
+    session.choices = m_settings.choices;
+    session.announcement.speechFolder = m_settings.choices.speechFolder;
     try {
-        takeSettings(session);
-        if (settings.isFirstStart())
-            WriteFirstStartSettings(places.settings, clock, designSize); // the choices takeSettings gave
-        session.settingsApplied = true;
-        session.callModeCaption =
-            state.callMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start");
-        state.todayText = DateTextOf(today);
-        if (EndsOnceADay(state.callMode, state.lastCallText, today)) {
+        if (m_settings.isFirstStart())
+            session.choices =
+                WriteFirstStartSettings(m_places.settingsPath, m_clock, designSize, RecordingsIn(m_places.dataFolder));
+        session.callModeCaption = callModeCaption(m_settings.callMode());
+        if (m_dayRecorded) {
             session.exitQuietly = true;
             return session;
         }
-        session.todayCaption = QStringLiteral("Heute ist der ") + state.todayText;
-        evaluateList(session, today);
+        session.todayCaption = QStringLiteral("Heute ist der ") + DateTextOf(m_today);
+        if (findList(session, askFirstUse))
+            evaluateList(session);
     } catch (const KerbelinError &error) {
         session.messages << error.message();
     }
-    queueAnnouncement(state, session.found);
+    // What today's scan found is announced, even where a later search failed.
+    session.announcement.keys = session.found.today.spokenKeys;
+    session.announcement.count = session.found.listHasLines ? int(session.found.today.spokenKeys.size()) + 1 : 0;
     if (!session.found.skippedLines.isEmpty())
         session.messages.prepend(FormatSkippedLines(session.found.skippedLines));
     return session;
+}
+
+// The list is looked up once, and the window and the editor take its path from here. Where there
+// is none, the first use offers the example list; a list that could not be created says why.
+// False when the user declined it: there is nothing to read, and nothing to report.
+bool Startup::findList(Session &session, const FirstUseQuestion &askFirstUse) const
+{
+    session.listPath = FindListFile(ListFolderFor(m_places.startFolder, m_places.autostartEntry));
+    if (!askFirstUse || QFileInfo::exists(session.listPath))
+        return true;
+    if (!askFirstUse(session.listPath))
+        return false;
+    CreateListFromExample(ExampleListIn(m_places.dataFolder), session.listPath);
+    return true;
+}
+
+// The list evaluation; a last call that is no date is named as the settings file's value.
+void Startup::evaluateList(Session &session) const
+{
+    try {
+        EvaluateList(session.listPath, m_today, m_settings.lastCallText, session.found);
+    } catch (const ConversionError &error) {
+        // The one text the evaluation converts is the stored date of the last call.
+        throw ConversionError(QFileInfo(m_places.settingsPath).fileName() + QStringLiteral(", [Aufrufdatum] Datum: ")
+                              + error.message());
+    }
 }
 
 } // namespace kerbelin

@@ -8,44 +8,76 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
 namespace kerbelin {
 
-// The one record of a run: what the start found and what the announcement plays.
-struct ProgramState {
-    QString todayText; // today's date text
-    QString lastCallText; // the last recorded call; empty before any
-    quint8 callMode = 0; // 0: show at every start, 1: only at the first start of a day
-    QString speechFolder; // prefix of every recording's file name
-    QStringList announceQueue; // spoken keys of today's birthdays, in list order
-    int announceCount = 0; // one more than the number of keys to announce; 0 without a list
-};
-
+// Where a start looks for what it reads.
 struct StartupPlaces {
-    SettingsPlace settings;
-    QString listFolder; // where the list file is looked up: the working directory
+    QString settingsPath; // Kerbelin.ini
+    QString startFolder; // the working directory
+    QString autostartEntry; // its Path names the list's folder when the start folder holds none
+    QString dataFolder; // what ships with the program: the example list, the recordings; with a final "/"
 };
 
-// What the start-up found, for the main window to show. A failure ends the start-up at its
-// step: the steps after it leave the window as designed.
+// The places of a start of the program as installed, in the current working directory.
+StartupPlaces DefaultStartupPlaces();
+
+// The first use: asked with the path where the list belongs, when no list is there. True when
+// the user takes the example list.
+using FirstUseQuestion = std::function<bool(const QString &listPath)>;
+
+// What today's announcement plays: the recordings' folder as the start read it, and the spoken
+// keys of today's birthdays in list order.
+struct TodaysAnnouncement {
+    QString speechFolder; // prefix of every recording's file name
+    QStringList keys;
+    int count = 0; // one more than the number of keys to announce; 0 without a list
+};
+
+// What the start-up hands to the window, each value once: what it shows, what it plays, where
+// the list is, the stored window rectangle and choices, and the way to record the call. A failure
+// ends the start-up at its step: the values after it stay as designed (empty).
 struct Session {
-    const Clock *clock = nullptr; // the run's clock, for the calls that Quit and the settings record
-    StartupPlaces places;
-    ProgramState state;
-    StoredSettings settings; // as the start read them: the window's stored rectangle among them
-    StoredChoices stored; // what the settings file holds after the start
     bool exitQuietly = false; // once a day, and the day is already recorded: nothing to show
-    bool settingsApplied = false; // the editor is closed and the call mode shown
-    QString callModeCaption; // the call mode in words
+    QString callModeCaption; // the call mode in words; empty when the settings were not applied
     QString todayCaption; // "Heute ist der dd.mm.yyyy"; empty when not reached
     ListEvaluation found; // today's, the upcoming and the missed birthdays
+    TodaysAnnouncement announcement;
+    QString listPath; // the list file the start read, which the editor opens
+    StoredRect windowRect; // as the start read it
+    StoredChoices choices; // what the settings file holds after the start: the dialog's choices
+    SettingsRecorder settings; // records the call, and the choices of the dialog
     QStringList messages; // for the error display, in the order they arose
 
+    bool settingsApplied() const { return !callModeCaption.isEmpty(); } // the editor is closed
     bool announces() const { return !found.today.lines.isEmpty(); }
 };
 
-// The start-up sequence on the settings as read: a first start's settings, the once-a-day exit,
-// today's date, the today scan and both searches. `designSize` is the main window's outer size
-// as designed, in device pixels, which a first start stores.
-Session StartSession(const StoredSettings &settings, const Clock &clock, const StartupPlaces &places, QSize designSize);
+// The start-up sequence. Its construction reads the clock and the settings, once each, and
+// decides the once-a-day rule; run() then does the rest on what it read.
+class Startup {
+public:
+    Startup(const Clock &clock, StartupPlaces places);
+
+    // Once a day, this day already recorded, and not a first start: the start ends before any
+    // window, having written nothing.
+    bool endsBeforeWindow() const { return m_dayRecorded && !m_settings.isFirstStart(); }
+
+    // A first start's settings (sized to `designSize`, the main window's outer size in device
+    // pixels), the once-a-day exit, today's date, the list found once (with the first use, when
+    // there is none and `askFirstUse` is given), the today scan and both searches.
+    Session run(const FirstUseQuestion &askFirstUse, QSize designSize) const;
+
+private:
+    bool findList(Session &session, const FirstUseQuestion &askFirstUse) const;
+    void evaluateList(Session &session) const;
+
+    const Clock &m_clock;
+    StartupPlaces m_places;
+    QDate m_today; // one reading, so that a start at midnight sees one day
+    StoredSettings m_settings;
+    bool m_dayRecorded; // the once-a-day rule holds: call mode 1, and today is the last call
+};
 
 } // namespace kerbelin

@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     QString lastCall;
     try {
         if (argc > 2)
-            today = StrToDate(QString::fromLocal8Bit(argv[2]));
+            today = StrToDate(QString::fromLocal8Bit(argv[2]), today.year());
         lastCall = argc > 3 ? QString::fromLocal8Bit(argv[3]) : DateToStr(today.addDays(-255));
     } catch (const KerbelinError &error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -112,23 +112,15 @@ const SkippedLines &BirthdayList::errors() const
     return m_snapshot->index.errors();
 }
 
-void BirthdayList::forEachNameOnDay(QStringView targetKey, qint32 currentYear,
-                                    const std::function<void(const NameOnDay &)> &onHit) const
+void BirthdayList::forEachNameOnDay(QDate day, const std::function<void(const NameOnDay &)> &onHit) const
 {
-    const auto bucket = bucketOf(targetKey);
+    const auto bucket = bucketOf(day.day(), day.month());
     if (!bucket)
         return;
+    const qint64 year = day.year();
     m_snapshot->index.forEachEntryOnDay(*bucket, [&](const ListPart &part, const IndexEntry &entry) {
         const qsizetype lineStart = part.lineStart(entry);
-        onHit(NameOnDay{m_snapshot->nameAt(lineStart, entry.nameLength), qint64(currentYear) - entry.birthYear, lineStart});
-    });
-}
-
-void BirthdayList::forEachOnDay(QStringView targetKey, qint32 currentYear, const std::function<void(const DayHit &)> &onHit) const
-{
-    const TextEncoding listEncoding = encoding();
-    forEachNameOnDay(targetKey, currentYear, [&](const NameOnDay &hit) {
-        onHit(DayHit{DecodeListBytes(hit.name, listEncoding), AgeTextOf(hit.age).toString(), hit.lineStart});
+        onHit(NameOnDay{m_snapshot->nameAt(lineStart, entry.nameLength), year - entry.birthYear, lineStart});
     });
 }
 

@@ -5,6 +5,7 @@
 #include "parallelism.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -74,18 +75,12 @@ struct SkippedLines {
     bool full() const { return shown.size() == ShownLines; }
 };
 
-// One birthday found on a day: what the result lines show of it.
-struct DayHit {
-    QString displayName;
-    QString ageText; // the age reached in the year under evaluation
-    qsizetype lineStart = 0; // where its line starts, for BirthdayList::spokenKeyAt
-};
-
-// The same, with the name as the list's bytes.
+// One birthday found on a day: its name as the list's bytes (in the list's encoding, CR
+// characters included), the age reached that year, and where its line starts.
 struct NameOnDay {
     QByteArrayView name;
     qint64 age = 0;
-    qsizetype lineStart = 0;
+    qsizetype lineStart = 0; // for BirthdayList::spokenKeyAt
 };
 
 // One reading of the list file, parsed once and indexed by day: every scan of a start
@@ -101,13 +96,9 @@ public:
     BirthdayList(BirthdayList &&) noexcept;
     ~BirthdayList();
 
-    // Calls `onHit(hit)` for every line whose day key equals `targetKey` (dd.mm), in file
-    // order, with the age reached in `currentYear`.
-    void forEachOnDay(QStringView targetKey, qint32 currentYear, const std::function<void(const DayHit &)> &onHit) const;
-
-    // The same lines with their name's bytes, in the list's encoding (CR characters included),
-    // for results built as bytes.
-    void forEachNameOnDay(QStringView targetKey, qint32 currentYear, const std::function<void(const NameOnDay &)> &onHit) const;
+    // Calls `onHit(hit)` for every line whose day key is the day and month of `day`, in file
+    // order, with the age reached in the year of `day`.
+    void forEachNameOnDay(QDate day, const std::function<void(const NameOnDay &)> &onHit) const;
 
     TextEncoding encoding() const;
 

@@ -22,7 +22,13 @@ static int readDigits(QStringView text, qsizetype &pos, int maxDigits, int &coun
     return value;
 }
 
-QDate StrToDate(QStringView text)
+int LatestYearEndingIn(int lastTwoDigits, int referenceYear)
+{
+    const int year = referenceYear - referenceYear % 100 + lastTwoDigits;
+    return year > referenceYear ? year - 100 : year;
+}
+
+QDate StrToDate(QStringView text, int referenceYear)
 {
     qsizetype pos = 0;
     int dayDigits = 0, monthDigits = 0, yearDigits = 0;
@@ -37,7 +43,7 @@ QDate StrToDate(QStringView text)
     const bool wellFormed =
         dayDigits > 0 && dayDot && monthDigits > 0 && monthDot && (yearDigits == 2 || yearDigits == 4) && pos == text.size();
     if (yearDigits == 2)
-        year += 2000;
+        year = LatestYearEndingIn(year, referenceYear);
     const QDate date(year, month, day);
     if (!wellFormed || !date.isValid())
         throw ConversionError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));

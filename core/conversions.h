@@ -12,10 +12,14 @@ namespace kerbelin {
 // process locale is.
 QString DateToStr(QDate day);
 
-// Reads day, month and year separated by dots (5.3.2024, 05.03.24; a two-digit year is one of
-// the 2000s) and checks that the day exists. Throws ConversionError
+// The one rule for a year written with two digits: the latest year up to `referenceYear` (today's)
+// that ends in them. In 2026, 50 is 1950 and 24 is 2024.
+int LatestYearEndingIn(int lastTwoDigits, int referenceYear);
+
+// Reads day, month and year separated by dots (5.3.2024, 05.03.24; a two-digit year as
+// LatestYearEndingIn reads it) and checks that the day exists. Throws ConversionError
 // "'%s' ist kein gültiges Datum" otherwise.
-QDate StrToDate(QStringView text);
+QDate StrToDate(QStringView text, int referenceYear);
 
 // Leading blanks, an optional sign, then decimal digits, or hexadecimal digits behind "$",
 // "x", "X", "0x" or "0X"; the value must fit 32 bits. Nothing otherwise.

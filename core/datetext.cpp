@@ -35,12 +35,8 @@ QStringView DateTextBuilder::widenedTwoCharacterYear(QStringView year)
     const char16_t first = year[0].unicode();
     const char16_t second = year.size() > 1 ? year[1].unicode() : u'\0';
     const bool digits = year.size() == 2 && first >= u'0' && first <= u'9' && second >= u'0' && second <= u'9';
-    if (m_rule == TwoDigitYears::LatestUpTo && digits) {
-        const int lastTwo = (first - u'0') * 10 + (second - u'0');
-        int widened = m_referenceYear - m_referenceYear % 100 + lastTwo;
-        if (widened > m_referenceYear)
-            widened -= 100;
-        const QString text = QString::number(widened);
+    if (digits) {
+        const QString text = QString::number(LatestYearEndingIn((first - u'0') * 10 + (second - u'0'), m_referenceYear));
         const qsizetype size = std::min<qsizetype>(text.size(), 4);
         std::copy_n(text.utf16(), size, m_widenedYear);
         return QStringView(m_widenedYear, size);
@@ -89,19 +85,14 @@ static QString buildDateText(QStringView text, DateTextBuilder builder)
     return builder.finish().toString();
 }
 
-QString NormalizeDateText(QStringView text)
-{
-    return buildDateText(text, DateTextBuilder());
-}
-
 QString NormalizeEntryDateText(QStringView text, int todayYear)
 {
-    return buildDateText(text, DateTextBuilder(DateTextBuilder::TwoDigitYears::LatestUpTo, todayYear));
+    return buildDateText(text, DateTextBuilder(todayYear));
 }
 
 QString DateTextOf(QDate day)
 {
-    return FirstCharacters(NormalizeDateText(DateToStr(day)), DateTextCapacity).toString();
+    return FirstCharacters(DateToStr(day), DateTextCapacity).toString();
 }
 
 QString CommasToDots(QStringView text)

@@ -44,20 +44,13 @@ private:
 };
 
 // Builds a date text from UTF-16 units fed one at a time: day and month are cut to two
-// characters and padded to two when they have one, the year is cut to four. Needs no memory of
-// its own, so the list scan can feed it straight from the file's bytes.
+// characters and padded to two when they have one, the year is cut to four. A year of two
+// digits becomes the latest year up to `referenceYear` that ends in them (LatestYearEndingIn);
+// two other characters get "19" in front when they are below "00", "20" otherwise. Needs no
+// memory of its own, so the list scan can feed it straight from the file's bytes.
 class DateTextBuilder {
 public:
-    // How a year part of exactly two characters is widened.
-    enum class TwoDigitYears {
-        Table, // "19" in front of a part below "00", "20" otherwise: 85 gives 2085
-        LatestUpTo, // two digits: the latest year up to the reference year that ends in them
-    };
-
-    explicit DateTextBuilder(TwoDigitYears rule = TwoDigitYears::Table, int referenceYear = 0)
-        : m_rule(rule), m_referenceYear(referenceYear)
-    {
-    }
+    explicit DateTextBuilder(int referenceYear) : m_referenceYear(referenceYear) {}
 
     void feed(char16_t c);
     // True once the year has its four characters: what follows is ignored anyway.
@@ -68,11 +61,9 @@ public:
 private:
     enum class Phase { Day, Month, Year, Done };
 
-    // A year of two characters made four: a century in front, or the latest year up to the
-    // reference year.
+    // A year of two characters made four.
     QStringView widenedTwoCharacterYear(QStringView year);
 
-    TwoDigitYears m_rule;
     int m_referenceYear;
     Phase m_phase = Phase::Day;
     // Four characters are kept: without a further dot they become the year.
@@ -84,16 +75,13 @@ private:
     char16_t m_result[2 * DateTextCapacity] = {};
 };
 
-// Turns a date written as day, month and year separated by dots into the normal form; never
-// fails. A two-digit year becomes a year of the 2000s (1.2.85 gives 01.02.2085).
-QString NormalizeDateText(QStringView text);
-
-// A day as a date text: the platform's rendering of it, in the normal form. The one way the
-// program writes today, the days it searches and the last call.
+// A day as a date text: the platform's rendering of it (dd.mm.yyyy), at most 10 characters. The
+// one way the program writes today and the last call.
 QString DateTextOf(QDate day);
 
-// The same for a date of a list entry, where a two-digit year means the latest year up to
-// `todayYear` that ends in those digits (in 2026: 1.2.50 is 1950, 1.2.24 is 2024).
+// Turns the date of a list entry, day, month and year separated by dots, into the normal form;
+// never fails. A two-digit year is the latest year up to `todayYear` that ends in those digits
+// (in 2026: 1.2.50 is 1950, 1.2.24 is 2024).
 QString NormalizeEntryDateText(QStringView text, int todayYear);
 
 // Every comma turned into a dot; nothing else changes.

@@ -170,7 +170,7 @@ void ListPart::parseLine(QByteArrayView line)
         return;
     }
 
-    DateTextBuilder builder(DateTextBuilder::TwoDigitYears::LatestUpTo, m_todayYear);
+    DateTextBuilder builder(m_todayYear);
     for (const char *pos = comma + 1; pos < line.end() && !builder.complete(); ++pos) {
         const auto c = static_cast<unsigned char>(*pos);
         if (c >= 0x80)

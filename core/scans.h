@@ -1,6 +1,7 @@
 #pragma once
 
 #include "birthdaylist.h"
+#include "misseddays.h"
 #include "parallelism.h"
 
 #include <QByteArrayList>
@@ -10,24 +11,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace kerbelin {
-
-// The day a scan evaluates, as its date text, its year and its key dd.mm.
-struct ScanDay {
-    QString dateText;
-    qint32 year = 0;
-    QString key;
-};
-ScanDay ScanDayOf(QDate day);
 
 // Today's birthdays, in list order: the result lines ("Name  74 Jahre") and each one's spoken key.
 struct TodaysBirthdays {
     QStringList lines;
     QStringList spokenKeys;
 };
-TodaysBirthdays ScanToday(const BirthdayList &list, const ScanDay &today);
+TodaysBirthdays ScanToday(const BirthdayList &list, QDate today);
 
 // The upcoming birthdays ("Name  74 Jahre am dd.mm.") and where the search stopped: days after
 // today searched, birthdays listed plus 1.
@@ -47,18 +38,7 @@ UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today);
 struct MissedBirthdays {
     QString caption;
     QByteArrayList days; // the days with lines, in order
-    QByteArray lines() const { return days.join(); }
 };
-// Takes one missed day's lines, UTF-8 with a line break behind each; it may keep the buffer by
-// moving it out, or leave it for a later day.
-using MissedDayHandler = std::function<void(QByteArray &lines)>;
-
-// One missed day's lines.
-QByteArray MissedDayLines(const BirthdayList &list, const ScanDay &day);
-// The days from the last call up to yesterday (at most the last 365). Nothing without a last
-// call, or with one on or after today. Throws ConversionError for a last call that is not a date.
-MissedBirthdays SearchMissed(const QString &lastCallText, const BirthdayList &list, QDate today,
-                             Parallelism parallelism = Parallelism::BySize);
 
 // What the list evaluation of a start found, in the order the window shows it.
 struct ListEvaluation {
@@ -75,6 +55,12 @@ struct ListEvaluation {
 // With `onMissedDay`, the missed days go there, a day at a time, instead of into `found` (a
 // benchmark that prints them needs no memory for a year's lines).
 void EvaluateList(const QString &listPath, QDate today, const QString &lastCallText, ListEvaluation &found,
+                  Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
+
+// The same on a list already read: the scans and searches, from today's to the missed days (the
+// days from the last call up to yesterday, at most the last 365; none without a last call, or
+// with one on or after today). Throws ConversionError for a last call that is not a date.
+void EvaluateList(const BirthdayList &list, QDate today, const QString &lastCallText, ListEvaluation &found,
                   Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
 
 } // namespace kerbelin

@@ -3,7 +3,6 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
-#include <QEventLoop>
 #include <QFile>
 #include <QMediaDevices>
 #include <QTimer>
@@ -13,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kerbelin {
@@ -120,6 +120,53 @@ void appendInFormat(QByteArray &stream, const std::vector<float> &samples, const
     }
 }
 
+// One stream playing on the event loop: ends, and deletes itself, once the whole sound has been
+// played and the sink has nothing left. The sink's idle state alone comes before the end is
+// heard, and stopping while the server still holds data would drop it. A guard ends a wait on a
+// server that stopped answering.
+class Playback : public QObject {
+public:
+    Playback(const QAudioDevice &device, const QAudioFormat &format, QByteArray stream, std::function<void()> heard)
+        : m_stream(std::move(stream)), m_duration(format.durationForBytes(m_stream.size())), m_sink(device, format),
+          m_heard(std::move(heard))
+    {
+        m_source.setBuffer(&m_stream);
+        m_source.open(QIODevice::ReadOnly);
+        connect(&m_progress, &QTimer::timeout, this, &Playback::checkProgress);
+        m_guard.setSingleShot(true);
+        connect(&m_guard, &QTimer::timeout, this, &Playback::end);
+        m_guard.start(int(m_duration / 1000) + 3000);
+        m_sink.start(&m_source);
+        m_progress.start(5);
+    }
+
+private:
+    void checkProgress()
+    {
+        const bool played = m_sink.processedUSecs() >= m_duration && m_sink.state() != QAudio::ActiveState;
+        if (played || m_sink.error() != QAudio::NoError)
+            end();
+    }
+
+    void end()
+    {
+        m_progress.stop();
+        m_guard.stop();
+        m_sink.stop();
+        if (m_heard)
+            std::exchange(m_heard, nullptr)();
+        deleteLater();
+    }
+
+    QByteArray m_stream;
+    qint64 m_duration;
+    QBuffer m_source;
+    QAudioSink m_sink; // after its source: stopped and gone before it
+    QTimer m_progress;
+    QTimer m_guard;
+    std::function<void()> m_heard;
+};
+
 QAudioFormat outputFormat(const QAudioDevice &device)
 {
     QAudioFormat format = device.preferredFormat();
@@ -151,37 +198,20 @@ QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAud
     return stream;
 }
 
-void PlayOnDefaultOutput(const QList<AnnouncementSound> &sounds)
+void StartOnDefaultOutput(const QList<AnnouncementSound> &sounds, std::function<void()> heard)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || sounds.isEmpty())
+    QByteArray stream;
+    QAudioFormat format;
+    if (!device.isNull()) {
+        format = outputFormat(device);
+        stream = RenderAnnouncement(sounds, format);
+    }
+    if (stream.isEmpty()) {
+        QTimer::singleShot(0, std::move(heard)); // on the event loop, as after a sound
         return;
-    const QAudioFormat format = outputFormat(device);
-    QByteArray stream = RenderAnnouncement(sounds, format);
-    if (stream.isEmpty())
-        return;
-    const qint64 duration = format.durationForBytes(stream.size());
-
-    QBuffer source(&stream);
-    source.open(QIODevice::ReadOnly);
-    QAudioSink sink(device, format);
-    QEventLoop loop;
-    // Done when the whole sound has been played and the sink has nothing left: its idle state
-    // alone comes before the end is heard, and stopping while the server still holds data would
-    // drop it. The guard ends a wait on a server that stopped answering.
-    QTimer progress;
-    QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
-        const bool played = sink.processedUSecs() >= duration && sink.state() != QAudio::ActiveState;
-        if (played || sink.error() != QAudio::NoError)
-            loop.quit();
-    });
-    QTimer::singleShot(duration / 1000 + 3000, &loop, &QEventLoop::quit);
-    sink.start(&source);
-    if (sink.error() != QAudio::NoError)
-        return;
-    progress.start(5);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    sink.stop();
+    }
+    new Playback(device, format, std::move(stream), std::move(heard)); // deletes itself when heard
 }
 
 } // namespace kerbelin

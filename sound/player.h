@@ -5,6 +5,8 @@
 #include <QAudioFormat>
 #include <QByteArray>
 
+#include <functional>
+
 namespace kerbelin {
 
 // Decoding and playing, with Qt Multimedia, libsndfile and libsamplerate. The program reaches
@@ -17,8 +19,9 @@ bool HasAudioOutput();
 // A file that cannot be decoded is passed over; the stand-in is a short tone.
 QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAudioFormat &format);
 
-// Plays the sounds as one stream on the default output and returns once the last has been
-// heard. Meanwhile the window repaints; clicks and keys wait until the end.
-void PlayOnDefaultOutput(const QList<AnnouncementSound> &sounds);
+// Starts the sounds as one stream on the default output and returns at once: the event loop
+// plays them. `heard` runs on the event loop once the last has been heard, or once nothing can
+// play (no output, nothing decoded, a server that stopped answering).
+void StartOnDefaultOutput(const QList<AnnouncementSound> &sounds, std::function<void()> heard);
 
 } // namespace kerbelin

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,11 +17,12 @@ namespace kerbelin {
 namespace {
 // What the sound module exports (soundmodule.cpp).
 using HasAudioOutputFunction = bool (*)();
-using PlayFunction = void (*)(const QList<AnnouncementSound> &);
+using HeardCallback = void (*)(void *context);
+using StartFunction = void (*)(const char *const *paths, size_t count, HeardCallback heard, void *context);
 
 struct SoundModule {
     HasAudioOutputFunction hasAudioOutput;
-    PlayFunction play;
+    StartFunction start;
 };
 
 // Beside the program as installed (the same relative place in the build tree), or else where
@@ -35,9 +39,9 @@ std::optional<SoundModule> loadSoundModule()
     for (const QString &candidate : moduleCandidates()) {
         QLibrary library(candidate);
         const auto hasAudioOutput = reinterpret_cast<HasAudioOutputFunction>(library.resolve("kerbelin_has_audio_output"));
-        const auto play = reinterpret_cast<PlayFunction>(library.resolve("kerbelin_play_announcement"));
-        if (hasAudioOutput && play)
-            return SoundModule{hasAudioOutput, play}; // stays loaded until the program ends
+        const auto start = reinterpret_cast<StartFunction>(library.resolve("kerbelin_start_announcement"));
+        if (hasAudioOutput && start)
+            return SoundModule{hasAudioOutput, start}; // stays loaded until the program ends
         failures += u'\n' + library.errorString();
     }
     // The program goes on without sound; say why, as a broken installation is the only cause.
@@ -73,10 +77,26 @@ bool HasWaveOutput()
     return module && module->hasAudioOutput();
 }
 
-void PlayAnnouncement(const QList<AnnouncementSound> &sounds)
+void StartAnnouncement(const QList<AnnouncementSound> &sounds, std::function<void()> heard)
 {
-    if (const SoundModule *module = soundModule())
-        module->play(sounds);
+    const SoundModule *module = soundModule();
+    if (!module || sounds.isEmpty()) {
+        QTimer::singleShot(0, std::move(heard)); // on the event loop, as after a sound
+        return;
+    }
+    QByteArrayList utf8Paths;
+    std::vector<const char *> paths;
+    for (const AnnouncementSound &sound : sounds)
+        utf8Paths << sound.path.toUtf8();
+    for (const QByteArray &path : utf8Paths)
+        paths.push_back(path.constData());
+    // The module calls back once, with the callback's own copy, which it then frees.
+    auto *context = new std::function<void()>(std::move(heard));
+    const HeardCallback callHeard = [](void *own) {
+        const std::unique_ptr<std::function<void()>> callback(static_cast<std::function<void()> *>(own));
+        (*callback)();
+    };
+    module->start(paths.data(), paths.size(), callHeard, context);
 }
 
 } // namespace kerbelin

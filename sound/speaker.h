@@ -2,6 +2,8 @@
 
 #include "announcement.h"
 
+#include <functional>
+
 namespace kerbelin {
 
 // The announcement's output. Decoding and playing live in the sound module, a shared library
@@ -12,8 +14,9 @@ namespace kerbelin {
 // and the server offers an output.
 bool HasWaveOutput();
 
-// Plays the sounds as one stream on the default output and returns once the last has been
-// heard. Meanwhile the window repaints; clicks and keys wait until the end.
-void PlayAnnouncement(const QList<AnnouncementSound> &sounds);
+// Starts the sounds as one stream on the default output and returns at once; the event loop
+// plays them, so the window goes on painting and answering. `heard` runs on the event loop once
+// the last has been heard, or once nothing can play (no sound module, no output).
+void StartAnnouncement(const QList<AnnouncementSound> &sounds, std::function<void()> heard);
 
 } // namespace kerbelin

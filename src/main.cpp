@@ -1,16 +1,11 @@
-// Kerbelin: a birthday reminder. Reads the settings, runs the start-up, builds the main window
-// from what it found, and runs the event loop until the main window closes.
+// Kerbelin: a birthday reminder. The wiring of a start: the options, the application object, the
+// one instance, the start-up sequence (app/startup.h) and the window built from what it found.
 
 #include "app/autostart.h"
 #include "app/commandline.h"
 #include "app/endsignals.h"
-#include "app/listplace.h"
-#include "app/paths.h"
-#include "app/settings.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
-#include "core/errors.h"
-#include "core/listfile.h"
 #include "core/writelock.h"
 #include "ui/designscale.h"
 #include "ui/errordisplay.h"
@@ -22,10 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileInfo>
 #include <QSessionManager>
 
-#include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
@@ -44,36 +37,6 @@ int runCommandLine(int argc, char *argv[])
                                 out, err);
 }
 
-// A first use without a list: the question says where the list belongs and offers the example
-// list, before the start-up reads it. A list that could not be created says why, first among the
-// start-up's messages; declined, the question stands for the start-up's "file not found".
-struct FirstUse {
-    bool declined = false;
-    QString failure;
-};
-
-FirstUse offerExampleListIfNone(const QString &listPath)
-{
-    if (QFileInfo::exists(listPath))
-        return {};
-    if (!kerbelin::OfferExampleList(listPath))
-        return {true, {}};
-    try {
-        kerbelin::CreateListFromExample(kerbelin::InstalledDataFolder() + QStringLiteral("KERBELIN.TXT"),
-                                        QFileInfo(listPath).path());
-    } catch (const kerbelin::KerbelinError &error) {
-        return {false, error.message()};
-    }
-    return {};
-}
-
-void takeFirstUse(const FirstUse &firstUse, const QString &listPath, QStringList &messages)
-{
-    if (firstUse.declined)
-        messages.removeAll(kerbelin::FileError(ENOENT, listPath).message());
-    if (!firstUse.failure.isEmpty())
-        messages.prepend(firstUse.failure);
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -83,12 +46,11 @@ int main(int argc, char *argv[])
     if (argc > 1)
         return runCommandLine(argc, argv);
 
-    // A start on a day already recorded, in once-a-day mode, shows nothing: end before the
-    // display is even opened.
+    // The clock and the settings, read once; a start on a day already recorded, in once-a-day
+    // mode, shows nothing and ends before the display is even opened.
     const kerbelin::SystemClock clock;
-    const QString settingsPath = kerbelin::DefaultSettingsPath();
-    const kerbelin::StoredSettings settings = kerbelin::ReadSettings(settingsPath);
-    if (kerbelin::DayAlreadyRecorded(settings, clock.today()))
+    const kerbelin::Startup startup(clock, kerbelin::DefaultStartupPlaces());
+    if (startup.endsBeforeWindow())
         return 0;
 
     kerbelin::FontConfigurationLoader fontConfiguration; // meanwhile Qt opens the display
@@ -105,12 +67,11 @@ int main(int argc, char *argv[])
         ::_exit(0);
     }
 
-    const kerbelin::StartupPlaces places{{settingsPath, kerbelin::InstalledSpeechFolder()},
-                                         kerbelin::ListFolderFor(QDir::currentPath(), kerbelin::DefaultAutostartEntryPath())};
-    const QString listPath = kerbelin::FindListFile(places.listFolder);
-    const FirstUse firstUse = offerExampleListIfNone(listPath);
-    kerbelin::Session session = kerbelin::StartSession(settings, clock, places, kerbelin::MainWindow::designOuterSize());
-    takeFirstUse(firstUse, listPath, session.messages);
+    const auto askFirstUse = [&fontConfiguration](const QString &listPath) {
+        fontConfiguration.wait(); // the question's text needs the fonts
+        return kerbelin::OfferExampleList(listPath);
+    };
+    const kerbelin::Session session = startup.run(askFirstUse, kerbelin::MainWindow::designOuterSize());
     if (session.exitQuietly)
         return 0; // once a day, and this day is already recorded: nothing to show
     fontConfiguration.wait();

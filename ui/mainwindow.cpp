@@ -9,7 +9,6 @@
 #include "windowplacement.h"
 
 #include "app/unsavededits.h"
-#include "core/listfile.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
@@ -18,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -95,13 +95,14 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const Session &session)
-    : QWidget(parent), m_state(session.state), m_clock(*session.clock), m_places(session.places), m_stored(session.stored)
+    : QWidget(parent), m_announcement(session.announcement), m_listPath(session.listPath), m_settingsFile(session.settings),
+      m_choices(session.choices)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
     setupControls();
     setupTabOrder();
-    FormCreate(session);
+    showFound(session);
 }
 
 QSize MainWindow::designOuterSize()
@@ -220,21 +221,17 @@ void MainWindow::setupControls()
     at(GroupBox2, 264, 520, 225, 49);
     Label3 = label("Label3", QString(), font(), 8, 24, 10, 20, GroupBox2);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Button1Click);
-    connect(Quit, &QPushButton::clicked, this, &MainWindow::QuitClick);
+    connect(Quit, &QPushButton::clicked, this, [this] { afterAnnouncement([this] { recordCallAndClose(); }); });
     Quit->installEventFilter(this); // Alt+Q
-    connect(Editor, &QPushButton::clicked, this, &MainWindow::EditorClick);
-    connect(Save_Ende, &QPushButton::clicked, this, &MainWindow::Save_EndeClick);
+    connect(Editor, &QPushButton::clicked, this, &MainWindow::openListInEditor);
+    connect(Save_Ende, &QPushButton::clicked, this, &MainWindow::saveEditedList);
     m_lockWait = new QTimer(this);
     m_lockWait->setSingleShot(true);
     m_lockWait->setInterval(LockRetryMs);
     connect(m_lockWait, &QTimer::timeout, this, &MainWindow::tryToSave);
-    connect(Ende, &QPushButton::clicked, this, &MainWindow::EndeClick);
-    connect(Ini_Info, &QPushButton::clicked, this, &MainWindow::Info);
-    connect(Einstellungen, &QPushButton::clicked, this, &MainWindow::EinstellungenClick);
+    connect(Ende, &QPushButton::clicked, this, &MainWindow::closeEditorUnsaved);
+    connect(Ini_Info, &QPushButton::clicked, this, [this] { afterAnnouncement([this] { showInfo(); }); });
+    connect(Einstellungen, &QPushButton::clicked, this, [this] { afterAnnouncement([this] { editSettings(); }); });
 
     const QRect occupied = m_client->childrenRect();
     m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
@@ -254,10 +251,10 @@ void MainWindow::setupTabOrder()
 }
 
 // Shows what the start-up found, as far as it got.
-void MainWindow::FormCreate(const Session &session)
+void MainWindow::showFound(const Session &session)
 {
-    applyStoredRect(session.settings);
-    if (session.settingsApplied) {
+    applyStoredRect(session.windowRect);
+    if (session.settingsApplied()) {
         Memo2->hide();
         Save_Ende->setEnabled(false);
         Ende->setEnabled(false);
@@ -276,18 +273,18 @@ void MainWindow::FormCreate(const Session &session)
         SizeToText(Label5);
     }
     showResultLines(Memo4, found.missed.days);
-    if (session.announces())
-        Timer1->start(); // the announcement follows once the window is up
+    if (session.announces()) // once the window is up
+        QMetaObject::invokeMethod(this, &MainWindow::announceTodaysBirthdays, Qt::QueuedConnection);
 }
 
 // The stored values replace the design's, each where the settings hold one.
-void MainWindow::applyStoredRect(const StoredSettings &settings)
+void MainWindow::applyStoredRect(const StoredRect &stored)
 {
     QRect rect = m_outerRect;
-    rect.moveTop(settings.top.value_or(rect.top()));
-    rect.moveLeft(settings.left.value_or(rect.left()));
-    rect.setWidth(settings.width.value_or(rect.width()));
-    rect.setHeight(settings.height.value_or(rect.height()));
+    rect.moveTop(stored.top.value_or(rect.top()));
+    rect.moveLeft(stored.left.value_or(rect.left()));
+    rect.setWidth(stored.width.value_or(rect.width()));
+    rect.setHeight(stored.height.value_or(rect.height()));
     setOuterRect(rect);
 }
 
@@ -299,10 +296,10 @@ void MainWindow::bringToFront()
     activateWindow();
 }
 
-void MainWindow::QuitClick()
+void MainWindow::recordCallAndClose()
 {
     RunHandler(this, [this] {
-        RecordCall(outerRect(), m_clock, settingsPlace());
+        m_settingsFile.recordCall(outerRect());
         close();
     });
 }
@@ -321,15 +318,14 @@ TForm3 *MainWindow::settingsDialog()
     return m_settings;
 }
 
-void MainWindow::EditorClick()
+void MainWindow::openListInEditor()
 {
     RunHandler(this, [this] {
-        const QString path = FindListFile(m_places.listFolder);
-        if (!ListFileExists(path))
+        if (!ListFileExists(m_listPath))
             return; // the editor never creates the list
-        Memo2->show();
+        Memo2->show(); // a list that cannot be loaded leaves the editor open and empty
         Quit->setEnabled(false);
-        openEditor(LoadListDocument(path), std::nullopt);
+        openEditor(LoadListDocument(m_listPath), std::nullopt);
     });
 }
 
@@ -349,26 +345,25 @@ void MainWindow::openEditor(ListDocument document, const std::optional<QString> 
 void MainWindow::offerKeptEdits()
 {
     RunHandler(this, [this] {
-        const QString path = FindListFile(m_places.listFolder);
-        const std::optional<KeptEdits> kept = FindKeptEdits(path);
+        const std::optional<KeptEdits> kept = FindKeptEdits(m_listPath);
         if (!kept)
             return;
-        switch (AskToRestoreEdits(this, FullPath(path), kept->when)) {
+        switch (AskToRestoreEdits(this, FullPath(m_listPath), kept->when)) {
         case RestoreChoice::Later: return;
         case RestoreChoice::Discard: break;
         case RestoreChoice::Open:
             GroupBox1->setEnabled(true); // Save/Ende, whatever the day
-            openEditor(ListDocumentOf(path, kept->base), kept->text);
+            openEditor(ListDocumentOf(m_listPath, kept->base), kept->text);
             break;
         }
-        DiscardKeptEdits(path);
+        DiscardKeptEdits(m_listPath);
     });
 }
 
 // The save waits for the list's write lock without holding the window up: it tries at once,
 // then every few milliseconds, for as long as a writer waits. When another program holds the
 // list for longer, the save fails as any failed save: the edits stay, to be saved again.
-void MainWindow::Save_EndeClick()
+void MainWindow::saveEditedList()
 {
     if (m_lockWait->isActive())
         return; // a save is already waiting
@@ -436,13 +431,18 @@ bool MainWindow::hasUnsavedEdits() const
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_announcing) { // closed by its frame: once the announcement has been heard
+        event->ignore();
+        afterAnnouncement([this] { close(); });
+        return;
+    }
     if (!hasUnsavedEdits()) {
         QWidget::closeEvent(event);
         return;
     }
     switch (AskToSaveEdits(this, QFileInfo(m_listDocument.path).fileName())) {
     case EditsChoice::Save:
-        Save_EndeClick();
+        saveEditedList();
         if (m_lockWait->isActive()) {
             m_closeAfterSave = true; // once the save is written, after the wait for the lock
             event->ignore();
@@ -493,7 +493,7 @@ QString MainWindow::editorText() const
     return text;
 }
 
-void MainWindow::EndeClick()
+void MainWindow::closeEditorUnsaved()
 {
     m_lockWait->stop();
     m_markedChanged = false;
@@ -501,34 +501,55 @@ void MainWindow::EndeClick()
     closeEditor();
 }
 
-void MainWindow::Info()
+void MainWindow::showInfo()
 {
     TForm2 *info = infoDialog();
     info->move(pos());
     info->exec();
 }
 
-void MainWindow::EinstellungenClick()
+void MainWindow::editSettings()
 {
     TForm3 *settings = settingsDialog();
     settings->move(pos());
     // Given the stored choices, so that saving unchanged changes nothing.
-    const std::optional<StoredChoices> chosen = settings->ask(m_stored);
+    const std::optional<StoredChoices> chosen = settings->ask(m_choices);
     if (!chosen)
         return;
     RunHandler(this, [this, &chosen] {
-        SaveSettings(outerRect(), m_clock, settingsPlace(), *chosen);
-        m_stored = *chosen;
+        m_settingsFile.save(outerRect(), *chosen);
+        m_choices = *chosen;
     });
 }
 
-void MainWindow::Button1Click()
+// The announcement plays on the event loop: the window repaints and answers meanwhile. The
+// editor opens once it has been heard.
+void MainWindow::announceTodaysBirthdays()
 {
-    // Stopped before the first sound: the announcement's own wait must not deliver a second tick.
-    Timer1->stop();
+    m_announcing = true;
+    QList<AnnouncementSound> sounds;
     if (HasWaveOutput())
-        PlayAnnouncement(AnnouncementSequence(m_state.speechFolder, m_state.announceQueue, m_state.announceCount));
+        sounds = AnnouncementSequence(m_announcement.speechFolder, m_announcement.keys, m_announcement.count);
+    StartAnnouncement(sounds, [window = QPointer(this)] {
+        if (window)
+            window->announcementHeard();
+    });
+}
+
+void MainWindow::announcementHeard()
+{
+    m_announcing = false;
     GroupBox1->setEnabled(true);
+    for (const std::function<void()> &action : std::exchange(m_waitingForAnnouncement, {}))
+        action();
+}
+
+void MainWindow::afterAnnouncement(const std::function<void()> &action)
+{
+    if (m_announcing)
+        m_waitingForAnnouncement.append(action);
+    else
+        action();
 }
 
 void MainWindow::setVisible(bool visible)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/settings.h"
 #include "app/startup.h"
 #include "core/listdocument.h"
 
@@ -13,6 +12,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QGroupBox;
@@ -37,17 +37,66 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // Built from what the start-up found: what it shows and plays, where the list is, the stored
+    // window rectangle and choices, and the way to record the call.
     MainWindow(QWidget *parent, const Session &session);
 
     // The window's outer size as designed, in device pixels, on the screen a new window opens on.
     static QSize designOuterSize();
-    // The run's record, as the start-up left it.
-    const ProgramState &state() const { return m_state; }
     // The dialogs, built when first opened: a start shows the main window without waiting for them.
     TForm2 *infoDialog();
     TForm3 *settingsDialog();
     // Shows the window in front, restored if minimised: a second start of the program asks for it.
     void bringToFront();
+
+    // Unsaved edits of the editor at a logout or a signal to end: saved where the merge is
+    // clean, else kept for the next start (KeepUnsavedEdits). False when neither worked.
+    bool keepUnsavedEdits();
+    // Edits kept at an earlier end: offered to be opened in the editor.
+    void offerKeptEdits();
+
+    // The first show places the window where the settings asked, on a screen.
+    void setVisible(bool visible) override;
+
+protected:
+    // Closing with unsaved edits in the editor asks whether to save them.
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The handlers, named for what they do. While today's birthdays are announced, what the user
+    // clicks waits, and takes effect once the announcement has been heard.
+    void recordCallAndClose();
+    void openListInEditor();
+    void saveEditedList();
+    void closeEditorUnsaved();
+    void showInfo();
+    void editSettings();
+    void announceTodaysBirthdays();
+    void announcementHeard();
+    void afterAnnouncement(const std::function<void()> &action);
+
+    void setupControls();
+    void setupTabOrder();
+    void showFound(const Session &session);
+    void applyStoredRect(const StoredRect &stored);
+    void placeBeforeFirstShow();
+    void watchForFrame();
+    void fitOuterSize();
+    void fitToFrame();
+    QMargins frameMargins() const;
+    QRect outerRect() const;
+    void setOuterRect(const QRect &rect);
+    void showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts);
+    void appendLaterSlice();
+    QString editorText() const;
+    void openEditor(ListDocument document, const std::optional<QString> &edited);
+    void closeEditor();
+    void tryToSave();
+    void saveUnderLock(const WriteLock &lock);
+    bool hasUnsavedEdits() const;
 
     // The controls, under their design names.
     QLabel *Label1 = nullptr;
@@ -67,57 +116,13 @@ public:
     QLabel *Label3 = nullptr;
     QLabel *Label5 = nullptr;
     QPlainTextEdit *Memo4 = nullptr;
-    QTimer *Timer1 = nullptr;
 
-    void QuitClick();
-    void EditorClick();
-    void Save_EndeClick();
-    void EndeClick();
-    void Info();
-    void EinstellungenClick();
-    void Button1Click();
-
-    // Unsaved edits of the editor at a logout or a signal to end: saved where the merge is
-    // clean, else kept for the next start (KeepUnsavedEdits). False when neither worked.
-    bool keepUnsavedEdits();
-    // Edits kept at an earlier end: offered to be opened in the editor.
-    void offerKeptEdits();
-
-    // The first show places the window where the settings asked, on a screen.
-    void setVisible(bool visible) override;
-
-protected:
-    // Closing with unsaved edits in the editor asks whether to save them.
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void setupControls();
-    void setupTabOrder();
-    void FormCreate(const Session &session);
-    void applyStoredRect(const StoredSettings &settings);
-    void placeBeforeFirstShow();
-    void watchForFrame();
-    void fitOuterSize();
-    void fitToFrame();
-    QMargins frameMargins() const;
-    QRect outerRect() const;
-    void setOuterRect(const QRect &rect);
-    void showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts);
-    void appendLaterSlice();
-    QString editorText() const;
-    void openEditor(ListDocument document, const std::optional<QString> &edited);
-    void closeEditor();
-    void tryToSave();
-    void saveUnderLock(const WriteLock &lock);
-    bool hasUnsavedEdits() const;
-    const SettingsPlace &settingsPlace() const { return m_places.settings; }
-
-    const ProgramState m_state;
-    const Clock &m_clock;
-    StartupPlaces m_places;
+    const TodaysAnnouncement m_announcement;
+    const QString m_listPath; // the list the start read: the editor opens it
+    const SettingsRecorder m_settingsFile;
+    StoredChoices m_choices; // what the settings dialog opens with
+    bool m_announcing = false;
+    QList<std::function<void()>> m_waitingForAnnouncement; // clicks during the announcement
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_client = nullptr;
     // The outer frame rectangle in device pixels, as the settings store it. The values asked for
@@ -130,7 +135,6 @@ private:
     QMargins m_appliedMargins;
     TForm2 *m_info = nullptr;
     TForm3 *m_settings = nullptr;
-    StoredChoices m_stored; // what the settings dialog opens with
     ListDocument m_listDocument; // the list as the editor loaded it
     // The editor's text counts as changed even where it equals the file: after a conflict (a
     // deletion of a line the other program changed) and for edits kept from an earlier end.

@@ -112,10 +112,10 @@ TEST(ListFolderTest, TheExampleListIsNeverWrittenOverAList)
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("example.txt"), "Hans Otto Meier,12.3.1950\n");
-    CreateListFromExample(dir.filePath("example.txt"), dir.path());
+    CreateListFromExample(dir.filePath("example.txt"), dir.filePath("KERBELIN.TXT"));
     EXPECT_EQ(readFile(dir.filePath("KERBELIN.TXT")), "Hans Otto Meier,12.3.1950\n");
     writeFile(dir.filePath("KERBELIN.TXT"), "Anna,2.2.1990\n");
-    EXPECT_THROW(CreateListFromExample(dir.filePath("example.txt"), dir.path()), KerbelinError);
+    EXPECT_THROW(CreateListFromExample(dir.filePath("example.txt"), dir.filePath("KERBELIN.TXT")), KerbelinError);
     EXPECT_EQ(readFile(dir.filePath("KERBELIN.TXT")), "Anna,2.2.1990\n");
 }
 

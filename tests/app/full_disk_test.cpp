@@ -84,7 +84,7 @@ TEST_P(FullDiskTest, LeavesTheFileAsItWasAndSaysWhich)
                   "Stream-Schreibfehler in " + path + ": kein Platz mehr auf dem Datenträger; die Datei ist unverändert");
     } else {
         const FixedClock clock{QDate(2026, 12, 16)};
-        message = messageInChild(asUser, [&] { RecordCall(QRect(353, 180, 669, 654), clock, {path, "/x/"}); });
+        message = messageInChild(asUser, [&] { RecordCall(QRect(353, 180, 669, 654), clock, path); });
         EXPECT_EQ(message,
                   "In " + path
                       + " kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger; die Datei "

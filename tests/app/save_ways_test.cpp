@@ -72,7 +72,7 @@ TEST_P(SaveWayTest, SavesAndKeepsEveryName)
         expected = "Otto,1.1.1970\n";
     } else {
         const FixedClock clock{QDate(2026, 12, 15)};
-        message = messageInChild(test::becomeNobody, [&] { RecordCall(QRect(353, 180, 669, 654), clock, {path, "/x/"}); });
+        message = messageInChild(test::becomeNobody, [&] { RecordCall(QRect(353, 180, 669, 654), clock, path); });
         expected =
             "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=180\n[Left]\nLeft=353\n[Width]\nWidth=669\n[Height]\nHeight=654\n";
     }

@@ -17,14 +17,15 @@ namespace {
 class SettingsTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    SettingsPlace place{dir.filePath("config/Kerbelin.ini"), "/opt/kerbelin/share/kerbelin/Alphabet/"};
+    QString iniPath = dir.filePath("config/Kerbelin.ini");
+    const QString recordings = "/opt/kerbelin/share/kerbelin/Alphabet/";
     FixedClock clock{QDate(2026, 12, 15)};
     QRect window{353, 180, 669, 654}; // the design's place and size, in device pixels
 
     void writeSettings(const QByteArray &content)
     {
         QDir().mkpath(dir.filePath("config"));
-        writeFile(place.iniPath, content);
+        writeFile(iniPath, content);
     }
 };
 
@@ -34,13 +35,14 @@ const char FirstStartFile[] =
 
 TEST_F(SettingsTest, FirstStartWritesTheSevenKeysInOrder)
 {
-    const StoredSettings settings = ReadSettings(place.iniPath);
+    const StoredSettings settings = ReadSettings(iniPath);
     EXPECT_TRUE(settings.isFirstStart());
     EXPECT_EQ(settings.lastCallText, "");
     EXPECT_EQ(settings.choices, (StoredChoices{"Path", 0}));
-    EXPECT_FALSE(settings.top || settings.left || settings.width || settings.height);
-    const StoredChoices written = WriteFirstStartSettings(place, clock, QSize(535, 523)); // the design size at 96 dpi
-    EXPECT_EQ(readFile(place.iniPath), FirstStartFile);
+    EXPECT_FALSE(settings.windowRect.top || settings.windowRect.left || settings.windowRect.width || settings.windowRect.height);
+    const StoredChoices written =
+        WriteFirstStartSettings(iniPath, clock, QSize(535, 523), recordings); // the design size at 96 dpi
+    EXPECT_EQ(readFile(iniPath), FirstStartFile);
     EXPECT_EQ(written, (StoredChoices{"/opt/kerbelin/share/kerbelin/Alphabet/", 0}));
 }
 
@@ -48,12 +50,12 @@ TEST_F(SettingsTest, SecondStartReadsTheValues)
 {
     writeSettings("[aufrufdatum]\ndatum=14.12.2026 und mehr\n[TOP]\ntop = 12\n[Left]\nLeft=$10\n[Width]\nWidth=0x2A8\n"
                   "[Height]\nHeight=abc\n[Sprachausgabe-Pfad]\nPath=/home/anna/Stimmen/\n[Aufruf]\nAufruf=257\n");
-    const StoredSettings settings = ReadSettings(place.iniPath);
+    const StoredSettings settings = ReadSettings(iniPath);
     EXPECT_EQ(settings.lastCallText, "14.12.2026");
-    EXPECT_EQ(settings.top, 12);
-    EXPECT_EQ(settings.left, 16);
-    EXPECT_EQ(settings.width, 680);
-    EXPECT_EQ(settings.height, std::nullopt); // malformed: the window keeps its value
+    EXPECT_EQ(settings.windowRect.top, 12);
+    EXPECT_EQ(settings.windowRect.left, 16);
+    EXPECT_EQ(settings.windowRect.width, 680);
+    EXPECT_EQ(settings.windowRect.height, std::nullopt); // malformed: the window keeps its value
     EXPECT_EQ(settings.choices, (StoredChoices{"/home/anna/Stimmen/", 257}));
     EXPECT_EQ(settings.callMode(), 1); // the low 8 bits of 257
     EXPECT_FALSE(settings.isFirstStart());
@@ -69,7 +71,7 @@ TEST_F(SettingsTest, FirstStartMark)
     };
     for (const auto &[content, firstStart] : cases) {
         writeSettings(content);
-        EXPECT_EQ(ReadSettings(place.iniPath).isFirstStart(), firstStart) << content;
+        EXPECT_EQ(ReadSettings(iniPath).isFirstStart(), firstStart) << content;
     }
 }
 
@@ -78,8 +80,8 @@ TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
     writeSettings("; Kommentar\n[Aufrufdatum]\nDatum=01.01.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
                   "[Fremd]\nSchluessel=Wert\n[Top]\nTop=5\n");
     window.moveLeft(-7);
-    RecordCall(window, clock, place);
-    EXPECT_EQ(readFile(place.iniPath),
+    RecordCall(window, clock, iniPath);
+    EXPECT_EQ(readFile(iniPath),
               "; Kommentar\n[Aufrufdatum]\nDatum=15.12.2026\n\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=1\n"
               "[Fremd]\nSchluessel=Wert\n[Top]\nTop=180\n[Left]\nLeft=-7\n[Width]\nWidth=669\n[Height]\nHeight=654\n");
 }
@@ -88,17 +90,17 @@ TEST_F(SettingsTest, QuitKeepsWhatAnotherKerbelinSavedMeanwhile)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n");
     // A second window's settings dialog saves a new folder and call mode; then this one quits.
-    SaveSettings(QRect(0, 0, 669, 654), clock, place, {"/anders/", 1});
-    RecordCall(window, clock, place);
-    const IniFile ini(place.iniPath);
+    SaveSettings(QRect(0, 0, 669, 654), clock, iniPath, {"/anders/", 1});
+    RecordCall(window, clock, iniPath);
+    const IniFile ini(iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/anders/");
     EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 1);
 }
 
 TEST_F(SettingsTest, SaveSettingsWritesTheFolderAsTyped)
 {
-    SaveSettings(window, clock, place, {"  Stimmen ohne Schrägstrich", 1});
-    const IniFile ini(place.iniPath);
+    SaveSettings(window, clock, iniPath, {"  Stimmen ohne Schrägstrich", 1});
+    const IniFile ini(iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "Stimmen ohne Schrägstrich");
     EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 1);
     EXPECT_EQ(ini.readText("Aufrufdatum", "Datum", "-"), "15.12.2026");
@@ -106,60 +108,60 @@ TEST_F(SettingsTest, SaveSettingsWritesTheFolderAsTyped)
 
 TEST_F(SettingsTest, ValuesCannotAddLines)
 {
-    SaveSettings(window, clock, place, {"/x/\n[Aufruf]\r\nAufruf=1", 0});
-    const IniFile ini(place.iniPath);
+    SaveSettings(window, clock, iniPath, {"/x/\n[Aufruf]\r\nAufruf=1", 0});
+    const IniFile ini(iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/x/[Aufruf]Aufruf=1");
     EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 0);
-    EXPECT_EQ(readFile(place.iniPath).count('\n'), 14);
+    EXPECT_EQ(readFile(iniPath).count('\n'), 14);
 }
 
 TEST_F(SettingsTest, LongTextsAreReadCut)
 {
     writeSettings("[Sprachausgabe-Pfad]\nPath=" + QByteArray(3000, 'a') + "\n");
-    EXPECT_EQ(IniFile(place.iniPath).readText("Sprachausgabe-Pfad", "Path", "-").size(), 2047);
+    EXPECT_EQ(IniFile(iniPath).readText("Sprachausgabe-Pfad", "Path", "-").size(), 2047);
 }
 
 TEST_F(SettingsTest, ARefusedWriteLeavesTheFileWhole)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n");
-    const QByteArray before = readFile(place.iniPath);
+    const QByteArray before = readFile(iniPath);
     // Readable for all, but nobody may put a new file into the folder.
     const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
     QFile::setPermissions(dir.path(), readOnly);
     QFile::setPermissions(dir.filePath("config"), readOnly);
-    QFile::setPermissions(place.iniPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    const auto record = [&] { RecordCall(window, clock, place); };
+    QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const auto record = [&] { RecordCall(window, clock, iniPath); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, record),
-              "In " + place.iniPath + " kann nicht geschrieben werden");
-    EXPECT_EQ(readFile(place.iniPath), before);
+              "In " + iniPath + " kann nicht geschrieben werden");
+    EXPECT_EQ(readFile(iniPath), before);
     QFile::setPermissions(dir.filePath("config"), readOnly | QFile::WriteOwner);
     QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner);
 
     // A folder under the settings file's name.
-    place.iniPath = dir.filePath("config/folder.ini");
-    QDir().mkpath(place.iniPath);
-    EXPECT_EQ(thrownMessage(record), "In " + place.iniPath + " kann nicht geschrieben werden");
+    iniPath = dir.filePath("config/folder.ini");
+    QDir().mkpath(iniPath);
+    EXPECT_EQ(thrownMessage(record), "In " + iniPath + " kann nicht geschrieben werden");
 }
 
 TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n");
-    QFile::setPermissions(place.iniPath, {});
+    QFile::setPermissions(iniPath, {});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
     QFile::setPermissions(dir.filePath("config"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
                               | QFile::ExeOther);
-    const auto firstStart = [&] { WriteFirstStartSettings(place, clock, window.size()); };
+    const auto firstStart = [&] { WriteFirstStartSettings(iniPath, clock, window.size(), recordings); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, firstStart),
-              "In " + place.iniPath + " kann nicht geschrieben werden");
-    QFile::setPermissions(place.iniPath, QFile::ReadOwner);
-    EXPECT_EQ(readFile(place.iniPath), "[Aufrufdatum]\nDatum=01.01.2026\n");
+              "In " + iniPath + " kann nicht geschrieben werden");
+    QFile::setPermissions(iniPath, QFile::ReadOwner);
+    EXPECT_EQ(readFile(iniPath), "[Aufrufdatum]\nDatum=01.01.2026\n");
 }
 
 TEST_F(SettingsTest, UnreadableOrOddFilesReadAsDefaults)
 {
-    QDir().mkpath(place.iniPath); // a folder where the file should be
-    EXPECT_EQ(IniFile(place.iniPath).readInteger("Top", "Top", 42), 42);
+    QDir().mkpath(iniPath); // a folder where the file should be
+    EXPECT_EQ(IniFile(iniPath).readInteger("Top", "Top", 42), 42);
     writeFile(dir.filePath("garbage.ini"), QByteArray("\x00\xff[Top\nTop=\x01\n=\n[", 17));
     EXPECT_EQ(IniFile(dir.filePath("garbage.ini")).readInteger("Top", "Top", 42), 42);
 }

@@ -14,24 +14,24 @@ namespace {
 class StartupTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    StartupPlaces places{{dir.filePath("Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
+    StartupPlaces places{dir.filePath("Kerbelin.ini"), dir.path(), dir.filePath("kerbelin.desktop"), dir.filePath("data/")};
     FixedClock clock{QDate(2026, 12, 15)};
     Session session;
 
     void writeSettings(const QString &lastCall, int callMode)
     {
-        writeFile(places.settings.iniPath,
+        writeFile(places.settingsPath,
                   QStringLiteral("[Aufrufdatum]\nDatum=%1\n[Sprachausgabe-Pfad]\nPath=/x/\n"
                                  "[Aufruf]\nAufruf=%2\n")
                       .arg(lastCall)
                       .arg(callMode)
                       .toUtf8());
     }
-    QByteArray settingsFile() const { return test::readFile(places.settings.iniPath); }
-    // A start as the program makes one: the settings read once, then the start-up on them.
-    const Session &start()
+    QByteArray settingsFile() const { return test::readFile(places.settingsPath); }
+    // A start as the program makes one, with the first use answered by `answer` (none: not asked).
+    const Session &start(const FirstUseQuestion &answer = {})
     {
-        session = StartSession(ReadSettings(places.settings.iniPath), clock, places, QSize(669, 654));
+        session = Startup(clock, places).run(answer, QSize(669, 654));
         return session;
     }
 };
@@ -47,18 +47,19 @@ TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
     EXPECT_EQ(session.found.today.lines, QStringList{"Anna Berg  36 Jahre"});
     EXPECT_EQ(session.found.upcoming, QStringList{"Otto  46 Jahre am 16.12."});
     EXPECT_TRUE(session.found.missed.caption.isEmpty());
-    EXPECT_TRUE(session.settingsApplied);
+    EXPECT_TRUE(session.settingsApplied());
     EXPECT_TRUE(session.announces());
-    EXPECT_EQ(session.state.announceQueue, QStringList{"Berg"});
-    EXPECT_EQ(session.state.announceCount, 2);
-    EXPECT_EQ(session.stored, (StoredChoices{"/usr/share/kerbelin/Alphabet/", 0}));
+    EXPECT_EQ(session.announcement.keys, QStringList{"Berg"});
+    EXPECT_EQ(session.announcement.count, 2);
+    EXPECT_EQ(session.listPath, dir.filePath("kerbelin.txt"));
+    EXPECT_EQ(session.choices, (StoredChoices{dir.filePath("data/Alphabet/"), 0}));
     EXPECT_EQ(settingsFile(),
               "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=669\n"
-              "[Height]\nHeight=654\n[Sprachausgabe-Pfad]\nPath=/usr/share/kerbelin/Alphabet/\n"
-              "[Aufruf]\nAufruf=0\n");
+              "[Height]\nHeight=654\n[Sprachausgabe-Pfad]\nPath="
+                  + dir.filePath("data/Alphabet/").toUtf8() + "\n[Aufruf]\nAufruf=0\n");
     // The first-start values take effect at the next start only.
-    EXPECT_EQ(session.state.speechFolder, "Path");
-    EXPECT_FALSE(session.settings.top || session.settings.left || session.settings.width || session.settings.height);
+    EXPECT_EQ(session.announcement.speechFolder, "Path");
+    EXPECT_FALSE(session.windowRect.top || session.windowRect.left || session.windowRect.width || session.windowRect.height);
 }
 
 struct CallModeCase : kerbelin::test::NamedCase {
@@ -77,8 +78,8 @@ TEST_P(CallModeTest, OnceADayExitOnlyInModeOne)
     writeSettings(c.lastCall, c.callMode);
     const QByteArray before = settingsFile();
     start();
+    EXPECT_EQ(Startup(clock, places).endsBeforeWindow(), c.exits);
     EXPECT_EQ(session.exitQuietly, c.exits);
-    EXPECT_EQ(DayAlreadyRecorded(ReadSettings(places.settings.iniPath), clock.today()), c.exits);
     EXPECT_TRUE(session.messages.isEmpty());
     EXPECT_EQ(session.callModeCaption, c.callModeCaption);
     EXPECT_EQ(session.todayCaption, c.exits ? "" : "Heute ist der 15.12.2026");
@@ -93,22 +94,67 @@ INSTANTIATE_TEST_SUITE_P(Table, CallModeTest,
                                          CallModeCase{"ModeTwoNeverExits", "15.12.2026", 2, false, "Nur beim ersten Start"}),
                          kerbelin::test::RowName());
 
-TEST_F(StartupTest, DayAlreadyRecordedOnlyWhenTheSequenceWouldExitQuietly)
+TEST_F(StartupTest, EndsBeforeTheWindowOnlyOnADayRecordedOnceADay)
 {
-    const QDate today(2026, 12, 15);
-    const auto recorded = [&] { return DayAlreadyRecorded(ReadSettings(places.settings.iniPath), today); };
-    EXPECT_FALSE(recorded()); // no settings: a first start writes
+    const auto endsBeforeWindow = [&] { return Startup(clock, places).endsBeforeWindow(); };
+    EXPECT_FALSE(endsBeforeWindow()); // no settings: a first start writes
     const std::tuple<QString, int, bool> cases[] = {{"15.12.2026", 1, true},
                                                     {"14.12.2026", 1, false},
                                                     {"15.12.2026", 0, false},
                                                     {"15.12.2026", 2, false},
                                                     {"15.12.2026", 257, true}};
-    for (const auto &[lastCall, callMode, isRecorded] : cases) {
+    for (const auto &[lastCall, callMode, recorded] : cases) {
         writeSettings(lastCall, callMode);
-        EXPECT_EQ(recorded(), isRecorded) << callMode;
+        EXPECT_EQ(endsBeforeWindow(), recorded) << callMode;
     }
-    writeFile(places.settings.iniPath, "[Aufrufdatum]\nDatum=15.12.2026\n[Aufruf]\nAufruf=1\n");
-    EXPECT_FALSE(recorded()); // no folder yet: a first start
+    // No folder yet: a first start, which writes its settings and then ends quietly.
+    writeFile(places.settingsPath, "[Aufrufdatum]\nDatum=15.12.2026\n[Aufruf]\nAufruf=1\n");
+    EXPECT_FALSE(endsBeforeWindow());
+    EXPECT_TRUE(start().exitQuietly);
+    EXPECT_TRUE(settingsFile().contains("Path=" + dir.filePath("data/Alphabet/").toUtf8()));
+}
+
+TEST_F(StartupTest, TheFirstUseIsAStepOfTheSequence)
+{
+    writeSettings("14.12.2026", 0);
+    QDir().mkpath(dir.filePath("data"));
+    writeFile(dir.filePath("data/KERBELIN.TXT"), "Anna,15.12.1990\n");
+    QStringList asked;
+    const auto answer = [&](bool take) {
+        return [&asked, take](const QString &listPath) {
+            asked << listPath;
+            return take;
+        };
+    };
+    // Declined: nothing written, nothing read, nothing to report.
+    EXPECT_TRUE(start(answer(false)).messages.isEmpty());
+    EXPECT_EQ(asked, QStringList{dir.filePath("KERBELIN.TXT")});
+    EXPECT_FALSE(QFile::exists(dir.filePath("KERBELIN.TXT")));
+    EXPECT_FALSE(session.announces());
+    // Taken: the example list is the list, read at once.
+    EXPECT_TRUE(start(answer(true)).messages.isEmpty());
+    EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
+    EXPECT_EQ(session.listPath, dir.filePath("KERBELIN.TXT"));
+    // A list is there now: no question.
+    asked.clear();
+    start(answer(false));
+    EXPECT_TRUE(asked.isEmpty());
+    // An example list that cannot be read says why, and the start goes on without a list.
+    QFile::remove(dir.filePath("KERBELIN.TXT"));
+    QFile::remove(dir.filePath("data/KERBELIN.TXT"));
+    EXPECT_EQ(start(answer(true)).messages,
+              QStringList{"Die Beispielliste " + dir.filePath("data/KERBELIN.TXT") + " kann nicht gelesen werden"});
+    EXPECT_EQ(session.todayCaption, "Heute ist der 15.12.2026");
+}
+
+TEST_F(StartupTest, TheListIsFoundOnceAndItsPathCarried)
+{
+    writeSettings("14.12.2026", 0);
+    QDir().mkpath(dir.filePath("lists"));
+    writeFile(dir.filePath("lists/Kerbelin.Txt"), "Anna,15.12.1990\n");
+    writeFile(places.autostartEntry, "[Desktop Entry]\nPath=" + dir.filePath("lists").toUtf8() + "\n");
+    EXPECT_EQ(start().listPath, dir.filePath("lists/Kerbelin.Txt"));
+    EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
 }
 
 TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
@@ -118,7 +164,7 @@ TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
     EXPECT_EQ(session.todayCaption, "Heute ist der 15.12.2026");
     EXPECT_EQ(session.callModeCaption, "bei jedem Start");
     EXPECT_FALSE(session.announces());
-    EXPECT_EQ(session.state.announceCount, 0);
+    EXPECT_EQ(session.announcement.count, 0);
 
     writeFile(dir.filePath("KERBELIN.TXT"), "Hans Meier,\nAnna,15.12.1990\nOtto,14.12.1980\n");
     writeSettings("kaputt", 0);
@@ -134,10 +180,10 @@ TEST_F(StartupTest, FailuresEndTheSequenceAtTheirStep)
 TEST_F(StartupTest, FirstStartThatCannotWriteStopsAtOnce)
 {
     writeFile(dir.filePath("KERBELIN.TXT"), "Anna,15.12.1990\n");
-    places.settings.iniPath = dir.filePath("folder");
-    QDir().mkpath(places.settings.iniPath);
-    EXPECT_EQ(start().messages, QStringList{"In " + places.settings.iniPath + " kann nicht geschrieben werden"});
-    EXPECT_FALSE(session.settingsApplied);
+    places.settingsPath = dir.filePath("folder");
+    QDir().mkpath(places.settingsPath);
+    EXPECT_EQ(start().messages, QStringList{"In " + places.settingsPath + " kann nicht geschrieben werden"});
+    EXPECT_FALSE(session.settingsApplied());
     EXPECT_EQ(session.callModeCaption, "");
     EXPECT_EQ(session.todayCaption, "");
     EXPECT_TRUE(session.found.today.lines.isEmpty());

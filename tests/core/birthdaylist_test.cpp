@@ -133,16 +133,15 @@ TEST(BirthdayListTest, SnapshotListsWhatParsingEveryLineWouldList)
         for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
             const QString key = day.toString(u"dd.MM");
             std::vector<QString> hits;
-            list.forEachOnDay(key, day.year(), [&](const DayHit &hit) {
+            test::forEachHit(list, day, [&](const test::Hit &hit) {
                 hits.push_back(hit.displayName + u'|' + hit.ageText + u'|' + list.spokenKeyAt(hit.lineStart));
             });
             ASSERT_EQ(hits, bruteForceHits(text, key, day.year())) << key.toStdString();
         }
     }
     std::vector<QString> firstOfFebruary;
-    BirthdayList(text.toUtf8(), 2026).forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) {
-        firstOfFebruary.push_back(hit.displayName);
-    });
+    test::forEachHit(BirthdayList(text.toUtf8(), 2026), QDate(2024, 2, 1),
+                     [&](const test::Hit &hit) { firstOfFebruary.push_back(hit.displayName); });
     EXPECT_EQ(firstOfFebruary, (std::vector<QString>{"Hans", "Grete", "Otto", "Anna", "Twodigit", "Cr", "Hex"}));
 }
 
@@ -152,8 +151,8 @@ std::vector<QString> everyHit(const BirthdayList &list)
     std::vector<QString> hits;
     for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
         const QString key = day.toString(u"dd.MM");
-        list.forEachOnDay(key, 2024,
-                          [&](const DayHit &hit) { hits.push_back(key + u'|' + hit.displayName + u'|' + hit.ageText); });
+        test::forEachHit(list, day,
+                         [&](const test::Hit &hit) { hits.push_back(key + u'|' + hit.displayName + u'|' + hit.ageText); });
     }
     return hits;
 }
@@ -192,15 +191,15 @@ TEST(BirthdayListTest, ALargeListCheckedForItsEncodingMeanwhileListsTheSame)
     for (const auto &[head, tail] : cases) {
         const BirthdayList small(head + tail, 2026);
         const BirthdayList large(head + padding + tail, 2026);
-        for (const QStringView key : {u"01.02", u"31.12", u"29.02"}) {
+        for (const QDate day : {QDate(2024, 2, 1), QDate(2024, 12, 31), QDate(2024, 2, 29)}) {
             std::vector<QString> hits;
-            large.forEachOnDay(key, 2024, [&](const DayHit &hit) { hits.push_back(hit.displayName + u'|' + hit.ageText); });
+            test::forEachHit(large, day, [&](const test::Hit &hit) { hits.push_back(hit.displayName + u'|' + hit.ageText); });
             std::vector<QString> expected;
-            small.forEachOnDay(key, 2024, [&](const DayHit &hit) { expected.push_back(hit.displayName + u'|' + hit.ageText); });
-            EXPECT_EQ(hits, expected) << key.toString().toStdString();
+            test::forEachHit(small, day, [&](const test::Hit &hit) { expected.push_back(hit.displayName + u'|' + hit.ageText); });
+            EXPECT_EQ(hits, expected) << day.toString().toStdString();
         }
         int plain = 0;
-        large.forEachOnDay(u"15.06", 2024, [&](const DayHit &) { ++plain; });
+        test::forEachHit(large, QDate(2024, 6, 15), [&](const test::Hit &) { ++plain; });
         EXPECT_EQ(plain, 400000);
         EXPECT_EQ(large.encoding(), small.encoding());
         EXPECT_EQ(FormatSkippedLines(large.errors()), FormatSkippedLines(small.errors()));
@@ -226,10 +225,12 @@ TEST(BirthdayListTest, ALargeListParsedInPartsKeepsFileOrderAndLineNumbers)
     content += "Letzte,1.2.1970";
     const BirthdayList list(content, 2026);
     std::vector<QString> hits;
-    list.forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) { hits.push_back(hit.displayName.left(6) + u'|' + hit.ageText); });
+    test::forEachHit(list, QDate(2024, 2, 1),
+                     [&](const test::Hit &hit) { hits.push_back(hit.displayName.left(6) + u'|' + hit.ageText); });
     EXPECT_EQ(hits, (std::vector<QString>{"Erste|74", "Mitte|64", "NNNNNN|44", "Letzte|54"}));
     qsizetype longNameSize = 0;
-    list.forEachNameOnDay(u"01.02", 2024, [&](const NameOnDay &hit) { longNameSize = std::max(longNameSize, hit.name.size()); });
+    list.forEachNameOnDay(QDate(2024, 2, 1),
+                          [&](const NameOnDay &hit) { longNameSize = std::max(longNameSize, hit.name.size()); });
     EXPECT_EQ(longNameSize, longName.size());
     EXPECT_EQ(list.lineCount(), 300001);
     ASSERT_EQ(list.errors().count, 1);
@@ -251,7 +252,7 @@ TEST(BirthdayListTest, ALargeListEndsAtTheEndOfFileMarkOfAnyPart)
         }
         const BirthdayList list(content, 2026);
         std::vector<QString> hits;
-        list.forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) { hits.push_back(hit.displayName); });
+        test::forEachHit(list, QDate(2024, 2, 1), [&](const test::Hit &hit) { hits.push_back(hit.displayName); });
         const std::vector<QString> expected =
             mark ? std::vector<QString>{"Vorher"} : std::vector<QString>{"Vorher", "Danach", "Müll"};
         EXPECT_EQ(hits, expected) << junkLine;
@@ -271,7 +272,7 @@ TEST(BirthdayListTest, BadLinesAreReportedAsData)
               "Zeile 2: 'Hans Meier,': '' ist kein gültiger Integerwert\n"
               "Zeile 3: 'Otto,1.2.-5': '19-5' ist kein gültiger Integerwert");
     int hits = 0;
-    list.forEachOnDay(u"01.02", 2024, [&](const DayHit &) { ++hits; });
+    test::forEachHit(list, QDate(2024, 2, 1), [&](const test::Hit &) { ++hits; });
     EXPECT_EQ(hits, 2);
 }
 
@@ -284,7 +285,7 @@ TEST(BirthdayListTest, ALineWithoutACommaIsNoBadLineWhateverFollowsIt)
         const BirthdayList list(content, 2026);
         EXPECT_TRUE(list.errors().isEmpty()) << length;
         int hits = 0;
-        list.forEachOnDay(u"01.02", 2024, [&](const DayHit &) { ++hits; });
+        test::forEachHit(list, QDate(2024, 2, 1), [&](const test::Hit &) { ++hits; });
         EXPECT_EQ(hits, 1) << length;
     }
 }

@@ -28,9 +28,9 @@ TEST_P(StrToDateTest, AcceptsTheGermanFormsOnly)
 {
     const DateCase &c = GetParam();
     if (c.expected.isValid()) {
-        EXPECT_EQ(StrToDate(c.text), c.expected);
+        EXPECT_EQ(StrToDate(c.text, 2026), c.expected);
     } else {
-        EXPECT_EQ(thrownMessage([&] { StrToDate(c.text); }), QStringLiteral("'%1' ist kein gültiges Datum").arg(c.text));
+        EXPECT_EQ(thrownMessage([&] { StrToDate(c.text, 2026); }), QStringLiteral("'%1' ist kein gültiges Datum").arg(c.text));
     }
 }
 
@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StrToDateTest,
                          testing::Values(DateCase{"Normal", "15.03.2024", QDate(2024, 3, 15)},
                                          DateCase{"ShortDayAndMonth", "5.3.2024", QDate(2024, 3, 5)},
                                          DateCase{"TwoDigitYear", "05.03.24", QDate(2024, 3, 5)},
+                                         DateCase{"TwoDigitYearOfTheLastCentury", "05.03.50", QDate(1950, 3, 5)},
                                          DateCase{"LeapDay", "29.02.2024", QDate(2024, 2, 29)}, DateCase{"Empty", "", QDate()},
                                          DateCase{"NoLeapDay", "29.02.2023", QDate()},
                                          DateCase{"NoSuchMonth", "01.13.2024", QDate()},

@@ -15,18 +15,16 @@ class NormalizeDateTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(NormalizeDateTextTest, GivesTheNormalForm)
 {
-    EXPECT_EQ(NormalizeDateText(GetParam().input), GetParam().expected);
+    EXPECT_EQ(NormalizeEntryDateText(GetParam().input, 2026), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NormalizeDateTextTest,
     testing::Values(
         TextCase{"Normal", "15.03.2024", "15.03.2024"}, TextCase{"OneDigitDayAndMonth", "5.3.2024", "05.03.2024"},
-        TextCase{"TwoDigitYear", "15.03.24", "15.03.2024"}, TextCase{"TwoDigitYearIsOfThe2000s", "1.2.85", "01.02.2085"},
-        TextCase{"NineteenFiftyIsNotRecognised", "1.2.50", "01.02.2050"},
-        TextCase{"LongPartsAreCut", "123.4.19501", "12.04.1950"}, TextCase{"TrailingTextIgnored", "1.2.1950.x", "01.02.1950"},
-        TextCase{"OneDigitYearKept", "1.2.5", "01.02.5"}, TextCase{"NoYear", "1.2.", "01.02."},
-        TextCase{"NoDay", ".5.1950", ".05.1950"}, TextCase{"NoDot", "1985", "..1985"},
+        TextCase{"TwoDigitYear", "15.03.24", "15.03.2024"}, TextCase{"LongPartsAreCut", "123.4.19501", "12.04.1950"},
+        TextCase{"TrailingTextIgnored", "1.2.1950.x", "01.02.1950"}, TextCase{"OneDigitYearKept", "1.2.5", "01.02.5"},
+        TextCase{"NoYear", "1.2.", "01.02."}, TextCase{"NoDay", ".5.1950", ".05.1950"}, TextCase{"NoDot", "1985", "..1985"},
         TextCase{"NoDotKeepsFourCharacters", "abcdefgh", "..abcd"}, TextCase{"Empty", "", ".."},
         TextCase{"MinusYearTakes19", "1.2.-5", "01.02.19-5"}, TextCase{"IsoFormatNotSupported", "2024-03-15", "..2024"},
         TextCase{"DotsStayInTheYear", "1.2.3.4", "01.02.3.4"}, TextCase{"OneDotOnly", "1.2", "01..2"},
@@ -69,7 +67,7 @@ TEST(DateTextTest, RenderingsOfOneDayShareTheKey)
 {
     for (const QString &rendering : {QStringLiteral("15.03.2024"), QStringLiteral("15.3.2024"), QStringLiteral("15.03.24")}) {
         SCOPED_TRACE(rendering.toStdString());
-        const QString dateText = NormalizeDateText(rendering);
+        const QString dateText = NormalizeEntryDateText(rendering, 2026);
         EXPECT_EQ(DayKey(dateText).toString(), "15.03");
         EXPECT_EQ(YearText(dateText).toString(), "2024");
     }

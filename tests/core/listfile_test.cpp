@@ -21,9 +21,8 @@ namespace {
 QStringList linesOnFirstOfFebruary(const QByteArray &content)
 {
     QStringList lines;
-    BirthdayList(content, 2026).forEachOnDay(u"01.02", 2024, [&](const DayHit &hit) {
-        lines << hit.displayName + u'/' + hit.ageText;
-    });
+    test::forEachHit(BirthdayList(content, 2026), QDate(2024, 2, 1),
+                     [&](const test::Hit &hit) { lines << hit.displayName + u'/' + hit.ageText; });
     return lines;
 }
 

@@ -58,7 +58,7 @@ class ScanTodayTest : public testing::TestWithParam<TodayCase> {};
 TEST_P(ScanTodayTest, ShowsTodaysBirthdaysWithTheirKeys)
 {
     const TodayCase &c = GetParam();
-    const TodaysBirthdays found = ScanToday(BirthdayList(c.list, 2026), ScanDayOf(c.today));
+    const TodaysBirthdays found = ScanToday(BirthdayList(c.list, 2026), c.today);
     EXPECT_EQ(found.lines, c.lines);
     EXPECT_EQ(found.spokenKeys, c.keys);
 }
@@ -157,8 +157,8 @@ TEST_P(SearchMissedTest, ListsTheDaysSinceTheLastCall)
 {
     const MissedCase &c = GetParam();
     for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
-        const MissedBirthdays found = SearchMissed(c.lastCall, listOf(MissedList), c.today, parallelism);
-        EXPECT_EQ(linesOf(found.lines()), c.missed);
+        const MissedBirthdays found = test::searchMissed(c.lastCall, listOf(MissedList), c.today, parallelism);
+        EXPECT_EQ(linesOf(found.days.join()), c.missed);
         EXPECT_EQ(found.caption, c.caption);
     }
 }
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
 {
-    EXPECT_EQ(thrownMessage([&] { SearchMissed("3.1.25x", listOf(MissedList), QDate(2025, 1, 4)); }),
+    EXPECT_EQ(thrownMessage([&] { test::searchMissed("3.1.25x", listOf(MissedList), QDate(2025, 1, 4)); }),
               "'3.1.25x' ist kein gültiges Datum");
 }
 
@@ -227,8 +227,8 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
         {fullDay, fullDayLines},
     };
     for (const Row &row : rows) {
-        const MissedBirthdays found = SearchMissed("01.01.2025", BirthdayList(row.list, 2026), QDate(2025, 1, 4));
-        EXPECT_EQ(linesOf(found.lines()), row.missed) << row.list.left(40).toStdString();
+        const MissedBirthdays found = test::searchMissed("01.01.2025", BirthdayList(row.list, 2026), QDate(2025, 1, 4));
+        EXPECT_EQ(linesOf(found.days.join()), row.missed) << row.list.left(40).toStdString();
     }
 }
 
@@ -253,14 +253,14 @@ TEST(SearchMissedTest, ALongListListsItsDaysInOrder)
 {
     const BirthdayList list = longListOnEveryDay();
     const QDate today(2025, 1, 4);
-    const MissedBirthdays onTwoThreads = SearchMissed("04.01.2024", list, today);
-    const MissedBirthdays onOneThread = SearchMissed("04.01.2024", list, today, Parallelism::OneThread);
+    const MissedBirthdays onTwoThreads = test::searchMissed("04.01.2024", list, today);
+    const MissedBirthdays onOneThread = test::searchMissed("04.01.2024", list, today, Parallelism::OneThread);
     QByteArray dayByDay;
     for (QDate day = QDate(2024, 1, 5); day < today; day = day.addDays(1))
-        dayByDay += MissedDayLines(list, ScanDayOf(day));
+        dayByDay += test::searchMissed(DateToStr(day), list, day.addDays(1), Parallelism::OneThread).days.join();
     EXPECT_GT(linesOf(dayByDay).size(), 55000);
-    EXPECT_EQ(onTwoThreads.lines(), dayByDay);
-    EXPECT_EQ(onOneThread.lines(), dayByDay);
+    EXPECT_EQ(onTwoThreads.days.join(), dayByDay);
+    EXPECT_EQ(onOneThread.days.join(), dayByDay);
     EXPECT_EQ(onTwoThreads.caption, onOneThread.caption);
 }
 
@@ -283,7 +283,7 @@ TEST_F(EvaluateListTest, TypicalStart)
     EXPECT_EQ(found.today.lines, QStringList{"Hans Otto Meier  74 Jahre"});
     EXPECT_EQ(found.today.spokenKeys, QStringList{"Meier"});
     EXPECT_EQ(found.upcoming, (QStringList{"Anna Berg  44 Jahre am 20.03.", "Otto  55 Jahre am 10.03."}));
-    EXPECT_EQ(linesOf(found.missed.lines()), QStringList{"Otto  54 Jahre am 10.03."});
+    EXPECT_EQ(linesOf(found.missed.days.join()), QStringList{"Otto  54 Jahre am 10.03."});
     EXPECT_EQ(found.missed.caption, "verschlafene Termine seit 09.03.2024");
     EXPECT_TRUE(found.skippedLines.isEmpty());
     EXPECT_TRUE(found.listHasLines);
@@ -319,7 +319,7 @@ TEST_F(EvaluateListTest, ANameThatBeginsWithUFEFFKeepsIt)
     const QString mark(QChar::ByteOrderMark);
     EXPECT_EQ(found.today.lines, QStringList{mark + "Anna  34 Jahre"});
     EXPECT_EQ(found.upcoming.first(), mark + "Otto  34 Jahre am 13.03.");
-    EXPECT_EQ(found.missed.lines(),
+    EXPECT_EQ(found.missed.days.join(),
               "\xEF\xBB\xBF"
               "Eva  34 Jahre am 11.03.\n");
     ASSERT_EQ(found.skippedLines.count, 1);

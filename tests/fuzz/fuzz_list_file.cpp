@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!line.error && line.entry.dayKey == first->entry.dayKey)
                 expected.push_back(line.entry.displayName + u'|' + line.entry.ageText);
         }
-        list.forEachOnDay(first->entry.dayKey, 2024,
-                          [&](const DayHit &hit) { listed.push_back(hit.displayName + u'|' + hit.ageText); });
+        const QDate day(2024, first->entry.dayKey.sliced(3, 2).toInt(), first->entry.dayKey.first(2).toInt());
+        list.forEachNameOnDay(day, [&](const NameOnDay &hit) {
+            listed.push_back(DecodeListBytes(hit.name, list.encoding()) + u'|' + AgeTextOf(hit.age).toString());
+        });
         if (expected != listed)
             __builtin_trap();
     }

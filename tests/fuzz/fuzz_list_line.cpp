@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         || entry.yearText != YearText(entry.entryDateText) || entry.ageText.size() > 4
         || (parsed.error.has_value() == ParseInteger(entry.yearText).has_value()))
         __builtin_trap();
-    if (characters(NormalizeDateText(line)) > DateTextCapacity)
+    if (characters(NormalizeEntryDateText(line, 2026)) > DateTextCapacity)
         __builtin_trap();
     try {
-        const QDate date = StrToDate(line);
-        if (!date.isValid() || NormalizeDateText(DateToStr(date)) != DateToStr(date))
+        const QDate date = StrToDate(line, 2026);
+        if (!date.isValid() || NormalizeEntryDateText(DateToStr(date), 2026) != DateToStr(date))
             __builtin_trap();
     } catch (const ConversionError &) {
     }

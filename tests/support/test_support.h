@@ -25,6 +25,30 @@ inline void PrintTo(const QString &text, std::ostream *out)
 
 namespace kerbelin::test {
 
+// A birthday as the result lines show it: the name as decoded, the age as shown.
+struct Hit {
+    QString displayName;
+    QString ageText;
+    qsizetype lineStart = 0;
+};
+
+// The missed birthdays as a start's evaluation finds them, on a list already read.
+inline MissedBirthdays searchMissed(const QString &lastCall, const BirthdayList &list, QDate today,
+                                    Parallelism parallelism = Parallelism::BySize)
+{
+    ListEvaluation found;
+    EvaluateList(list, today, lastCall, found, parallelism);
+    return found.missed;
+}
+
+// Calls `onHit` for every line on `day`, as the scans find them (BirthdayList::forEachNameOnDay).
+inline void forEachHit(const BirthdayList &list, QDate day, const std::function<void(const Hit &)> &onHit)
+{
+    list.forEachNameOnDay(day, [&](const NameOnDay &hit) {
+        onHit({DecodeListBytes(hit.name, list.encoding()), AgeTextOf(hit.age).toString(), hit.lineStart});
+    });
+}
+
 // A row of a table of cases, whose name says what it tests: in a failure's message and in the
 // test's name (RowName) that ctest lists. Printed by that name, not as the row's bytes.
 struct NamedCase {

@@ -67,7 +67,7 @@ TEST_P(BadInputTest, ClearMessageOrQuietDefault)
 
     FixedClock clock{QDate(2026, 12, 15)};
     MessageBoxAnswerer boxes;
-    const auto form = test::startMainWindow(clock, {{iniPath, "/x/"}, folder});
+    const auto form = test::startMainWindow(clock, {iniPath, folder, "", "/x/"});
 
     const QStringList seen = boxes.texts();
     ASSERT_EQ(seen.size(), c.messages.size()) << seen.join(" | ").toStdString();
@@ -79,7 +79,7 @@ TEST_P(BadInputTest, ClearMessageOrQuietDefault)
             EXPECT_EQ(seen[i], expected);
         }
     }
-    EXPECT_EQ(form->Memo1->toPlainText(), c.memo1);
+    EXPECT_EQ(test::memo(*form, "Memo1")->toPlainText(), c.memo1);
     EXPECT_EQ(fingerprint(folder), listBefore);
     if (!c.settingsMayChange) {
         EXPECT_EQ(fingerprint(dir.filePath("config")), settingsBefore);

@@ -73,13 +73,13 @@ void expectNothingCut(const QWidget *window)
 class DesignTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    StartupPlaces places{{dir.filePath("Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
+    StartupPlaces places{dir.filePath("Kerbelin.ini"), dir.path(), "", "/usr/share/kerbelin/"};
     FixedClock clock{QDate(2026, 12, 15)};
 
     std::unique_ptr<MainWindow> start(int callMode)
     {
         writeFile(dir.filePath("KERBELIN.TXT"), "Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n");
-        writeFile(places.settings.iniPath,
+        writeFile(places.settingsPath,
                   QStringLiteral("[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\n"
                                  "Path=/x/\n[Aufruf]\nAufruf=%1\n")
                       .arg(callMode)
@@ -95,7 +95,7 @@ TEST_F(DesignTest, MainWindowInBothCallModes)
 {
     for (const int callMode : {0, 1}) {
         const auto form = start(callMode);
-        SCOPED_TRACE(form->Label3->text().toStdString());
+        SCOPED_TRACE(test::label(*form, "Label3")->text().toStdString());
         // Whole device pixels per logical pixel: no line is drawn between two pixels.
         EXPECT_EQ(form->devicePixelRatioF(), qRound(form->devicePixelRatioF()));
         expectNothingCut(form.get());
@@ -103,7 +103,7 @@ TEST_F(DesignTest, MainWindowInBothCallModes)
         const auto *area = form->findChild<QScrollArea *>();
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
         EXPECT_FALSE(area->verticalScrollBar()->isVisible());
-        EXPECT_TRUE(form->Quit->visibleRegion().boundingRect() == form->Quit->rect());
+        EXPECT_TRUE(test::button(*form, "Quit")->visibleRegion().boundingRect() == test::button(*form, "Quit")->rect());
     }
 }
 

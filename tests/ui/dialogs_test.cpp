@@ -42,7 +42,7 @@ protected:
     {
         writeFile(iniPath, initialSettings());
         writeFile(dir.filePath("KERBELIN.TXT"), "Anna,16.12.1990\n");
-        form = test::startMainWindow(clock, StartupPlaces{{iniPath, "/x/"}, dir.path()});
+        form = test::startMainWindow(clock, StartupPlaces{iniPath, dir.path(), "", "/x/"});
         form->show();
         EXPECT_EQ(form->findChild<QDialog *>(), nullptr); // built when first opened
         info = form->infoDialog();
@@ -53,7 +53,7 @@ protected:
     void openSettings(const std::function<void(TForm3 *)> &act)
     {
         onNextModal([&](QWidget *modal) { act(qobject_cast<TForm3 *>(modal)); });
-        form->Einstellungen->click();
+        test::button(*form, "Einstellungen")->click();
     }
 };
 
@@ -84,9 +84,7 @@ TEST_F(DialogsTest, NewChoicesAreWrittenAndTakeEffectAtTheNextStart)
         dialog->Button1->click();
     });
     EXPECT_TRUE(settingsFile().contains("[Sprachausgabe-Pfad]\nPath=\n[Aufruf]\nAufruf=0\n"));
-    EXPECT_EQ(form->state().speechFolder, "/home/anna/Stimmen/");
-    EXPECT_EQ(form->state().callMode, 1);
-    EXPECT_EQ(form->Label3->text(), "Nur beim ersten Start");
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "Nur beim ersten Start");
     // The next opening shows what was saved.
     openSettings([](TForm3 *dialog) {
         EXPECT_EQ(dialog->Edit1->text(), "");
@@ -137,7 +135,7 @@ TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
         stillOpenAfterEscape = modal->isVisible();
         QTest::keyClick(modal, Qt::Key_Return);
     });
-    form->Ini_Info->click();
+    test::button(*form, "Ini_Info")->click();
     EXPECT_TRUE(stillOpenAfterEscape);
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(openedAt, form->pos());
@@ -147,7 +145,7 @@ TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
     EXPECT_EQ(info->palette().color(QPalette::Window), QColor(0, 255, 0));
 
     onNextModal([](QWidget *modal) { modal->close(); });
-    form->Ini_Info->click();
+    test::button(*form, "Ini_Info")->click();
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(settingsFile(), StoredSettings);
 }

@@ -60,23 +60,24 @@ protected:
         QDir().mkpath(root.filePath("config"));
         writeFile(root.filePath("config/Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
         writeFile(listPath, FileText);
-        form = test::startMainWindow(clock, StartupPlaces{{root.filePath("config/Kerbelin.ini"), "/x/"}, folder});
+        form = test::startMainWindow(clock, StartupPlaces{root.filePath("config/Kerbelin.ini"), folder, "", "/x/"});
         form->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000)); // the announcement step ran
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000)); // the announcement step ran
     }
 
     State current() const
     {
-        const bool shown = form->Memo2->isVisible();
-        const bool buttons = form->Save_Ende->isEnabled();
-        EXPECT_EQ(buttons, form->Ende->isEnabled());
-        if (!form->Quit->isEnabled() && shown && buttons)
+        const bool shown = test::memo(*form, "Memo2")->isVisible();
+        const bool buttons = test::button(*form, "Save_Ende")->isEnabled();
+        EXPECT_EQ(buttons, test::button(*form, "Ende")->isEnabled());
+        if (!test::button(*form, "Quit")->isEnabled() && shown && buttons)
             return State::Open;
-        if (!form->Quit->isEnabled() && !shown && buttons)
+        if (!test::button(*form, "Quit")->isEnabled() && !shown && buttons)
             return State::SaveFailed;
-        if (!form->Quit->isEnabled() && shown && !buttons)
+        if (!test::button(*form, "Quit")->isEnabled() && shown && !buttons)
             return State::LoadFailed;
-        EXPECT_TRUE(form->Quit->isEnabled() && !shown && !buttons);
+        EXPECT_TRUE(test::button(*form, "Quit")->isEnabled() && !shown && !buttons);
         return State::Closed;
     }
 
@@ -85,26 +86,26 @@ protected:
         switch (event) {
         case Event::EditorMissing: {
             QFile::rename(listPath, folder + "/anders.txt");
-            form->Editor->click();
+            test::button(*form, "Editor")->click();
             QFile::rename(folder + "/anders.txt", listPath);
             break;
         }
-        case Event::EditorLoads: form->Editor->click(); break;
+        case Event::EditorLoads: test::button(*form, "Editor")->click(); break;
         case Event::EditorFails: {
             const QByteArray kept = readList();
             writeFile(listPath, QByteArray(EditorCapacity + 1, 'x'));
-            form->Editor->click();
+            test::button(*form, "Editor")->click();
             writeFile(listPath, kept);
             break;
         }
-        case Event::SaveSucceeds: form->Save_Ende->click(); break;
+        case Event::SaveSucceeds: test::button(*form, "Save_Ende")->click(); break;
         case Event::SaveFails:
             // The folder is gone (a removed stick, say) while the editor is open.
             QDir().rename(folder, folder + ".weg");
-            form->Save_Ende->click();
+            test::button(*form, "Save_Ende")->click();
             QDir().rename(folder + ".weg", folder);
             break;
-        case Event::Ende: form->Ende->click(); break;
+        case Event::Ende: test::button(*form, "Ende")->click(); break;
         }
     }
 
@@ -116,7 +117,7 @@ protected:
             apply(Event::EditorFails);
         } else {
             apply(Event::EditorLoads);
-            form->Memo2->setPlainText(Edited); // the user's edits
+            test::memo(*form, "Memo2")->setPlainText(Edited); // the user's edits
             if (wanted == State::SaveFailed)
                 apply(Event::SaveFails);
         }
@@ -135,15 +136,16 @@ TEST_P(EditorTest, Transition)
     EXPECT_EQ(current(), t.to) << stateName(current());
     EXPECT_EQ(boxes->seen.size(), t.errorShown ? 1 : 0);
     EXPECT_EQ(readList(), t.fileAfter);
-    EXPECT_EQ(form->Memo2->toPlainText(), t.memo2After);
+    EXPECT_EQ(test::memo(*form, "Memo2")->toPlainText(), t.memo2After);
     if (t.to == State::Open && !t.errorShown && t.event == Event::EditorLoads) {
-        EXPECT_EQ(form->focusWidget(), form->Memo2); // the window's focus, also while a closed box left it inactive
+        EXPECT_EQ(form->focusWidget(),
+                  test::memo(*form, "Memo2")); // the window's focus, also while a closed box left it inactive
     }
     if (t.from != State::Closed && t.to == State::Closed) {
-        EXPECT_EQ(form->focusWidget(), form->Editor); // not the editable missed-birthdays area
+        EXPECT_EQ(form->focusWidget(), test::button(*form, "Editor")); // not the editable missed-birthdays area
     }
     // The result areas are never recomputed.
-    EXPECT_EQ(form->Memo1->toPlainText(), "Grete  66 Jahre\n");
+    EXPECT_EQ(test::memo(*form, "Memo1")->toPlainText(), "Grete  66 Jahre\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,16 +180,16 @@ TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
     writeFile(folder + "/Kerbelin.txt", "Anna,15.12.1990\n");
     FixedClock clock{QDate(2026, 12, 15)};
     MessageBoxAnswerer boxes;
-    const auto form = test::startMainWindow(clock, {{root.filePath("Kerbelin.ini"), "/x/"}, folder});
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), folder, "", "/x/"});
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000));
     boxes.seen.clear();
     writeFile(folder + "/Kerbelin.txt", QByteArray(EditorCapacity + 1, 'x'));
-    form->Editor->click();
+    test::button(*form, "Editor")->click();
     writeFile(folder + "/Kerbelin.txt", "Anna,15.12.1990\n");
-    form->Editor->click();
+    test::button(*form, "Editor")->click();
     QDir().rename(folder, folder + ".weg");
-    form->Save_Ende->click();
+    test::button(*form, "Save_Ende")->click();
     EXPECT_EQ(boxes.texts(),
               (QStringList{"Text überschreitet Memo-Kapazität.",
                            QStringLiteral("Datei %1/Kerbelin.txt kann nicht erstellt werden.").arg(folder)}));
@@ -219,15 +221,15 @@ protected:
     {
         writeFile(root.filePath("Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
         writeFile(listPath, GetParam().file + "\nAnna,15.12.1990"); // a birthday today opens the editor group
-        form = test::startMainWindow(clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
+        form = test::startMainWindow(clock, StartupPlaces{root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
         form->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000));
         writeFile(listPath, GetParam().file);
     }
 
     void edit(Edit what)
     {
-        QTextCursor cursor(form->Memo2->document());
+        QTextCursor cursor(test::memo(*form, "Memo2")->document());
         if (what == Edit::NewFirstLine) {
             cursor.insertText("Otto,3.3.1970\n");
         } else if (what == Edit::ReplaceSecondLine) {
@@ -241,13 +243,13 @@ protected:
 TEST_P(EditorRoundTripTest, OnlyEditedLinesChange)
 {
     const RoundTripCase &c = GetParam();
-    form->Editor->click();
-    form->Save_Ende->click();
+    test::button(*form, "Editor")->click();
+    test::button(*form, "Save_Ende")->click();
     EXPECT_EQ(test::readFile(listPath), c.file) << "opened and saved without an edit";
 
-    form->Editor->click();
+    test::button(*form, "Editor")->click();
     edit(c.edit);
-    form->Save_Ende->click();
+    test::button(*form, "Save_Ende")->click();
     EXPECT_EQ(test::readFile(listPath), c.saved) << "saved after the edit";
     EXPECT_TRUE(boxes.seen.isEmpty());
     if (c.linesAfter >= 0) {
@@ -294,10 +296,10 @@ protected:
     {
         writeFile(root.filePath("Kerbelin.ini"), "[Aufrufdatum]\nDatum=14.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n");
         writeFile(listPath, "Anna,15.12.1990\nHans,1.2.1950\n");
-        form = test::startMainWindow(clock, StartupPlaces{{root.filePath("Kerbelin.ini"), "/x/"}, root.path()});
+        form = test::startMainWindow(clock, StartupPlaces{root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
         form->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
-        form->Editor->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000));
+        test::button(*form, "Editor")->click();
     }
 };
 
@@ -312,7 +314,7 @@ class CloseWithEditsTest : public OpenEditorTest, public testing::WithParamInter
 TEST_P(CloseWithEditsTest, AsksWhetherToSave)
 {
     const CloseCase &c = GetParam();
-    form->Memo2->appendPlainText("Otto,3.3.1970");
+    test::memo(*form, "Memo2")->appendPlainText("Otto,3.3.1970");
     QString question;
     test::onNextModal([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -324,7 +326,7 @@ TEST_P(CloseWithEditsTest, AsksWhetherToSave)
     EXPECT_EQ(form->isVisible(), !c.closed);
     EXPECT_EQ(test::readFile(listPath), c.fileAfter);
     if (!c.closed) {
-        EXPECT_EQ(form->Memo2->toPlainText(), "Anna,15.12.1990\nHans,1.2.1950\n\nOtto,3.3.1970"); // the edits stay
+        EXPECT_EQ(test::memo(*form, "Memo2")->toPlainText(), "Anna,15.12.1990\nHans,1.2.1950\n\nOtto,3.3.1970"); // the edits stay
     }
 }
 
@@ -345,9 +347,9 @@ TEST_F(OpenEditorTest, ClosesWithoutAQuestionWhenNothingWasEdited)
 TEST_F(OpenEditorTest, ASaveThatMeetsAnotherWritersChangeInTheSameLineWritesNothing)
 {
     MessageBoxAnswerer boxes;
-    form->Memo2->setPlainText("Anna,15.12.1990\nHans,1.2.1951\n");
+    test::memo(*form, "Memo2")->setPlainText("Anna,15.12.1990\nHans,1.2.1951\n");
     writeFile(listPath, "Anna,15.12.1990\nHans,1.2.1952\nOtto,3.3.1970\n"); // another program, meanwhile
-    form->Save_Ende->click();
+    test::button(*form, "Save_Ende")->click();
     ASSERT_EQ(boxes.seen.size(), 1);
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes.seen[0].text,
@@ -358,15 +360,15 @@ TEST_F(OpenEditorTest, ASaveThatMeetsAnotherWritersChangeInTheSameLineWritesNoth
                     "und darunter die des anderen Programms. „Save/Ende“ speichert den Text, wie er dann dasteht, "
                     "„Ende“ verwirft Ihre Änderungen.");
     EXPECT_EQ(test::readFile(listPath), "Anna,15.12.1990\nHans,1.2.1952\nOtto,3.3.1970\n");
-    EXPECT_TRUE(form->Memo2->isVisible());
-    EXPECT_EQ(form->Memo2->toPlainText(), "Anna,15.12.1990\nHans,1.2.1951\nHans,1.2.1952\nOtto,3.3.1970\n");
+    EXPECT_TRUE(test::memo(*form, "Memo2")->isVisible());
+    EXPECT_EQ(test::memo(*form, "Memo2")->toPlainText(), "Anna,15.12.1990\nHans,1.2.1951\nHans,1.2.1952\nOtto,3.3.1970\n");
 
     // The user keeps their date and saves again.
-    form->Memo2->setPlainText("Anna,15.12.1990\nHans,1.2.1951\nOtto,3.3.1970\n");
-    form->Save_Ende->click();
+    test::memo(*form, "Memo2")->setPlainText("Anna,15.12.1990\nHans,1.2.1951\nOtto,3.3.1970\n");
+    test::button(*form, "Save_Ende")->click();
     EXPECT_EQ(boxes.seen.size(), 1);
     EXPECT_EQ(test::readFile(listPath), "Anna,15.12.1990\nHans,1.2.1951\nOtto,3.3.1970\n");
-    EXPECT_FALSE(form->Memo2->isVisible());
+    EXPECT_FALSE(test::memo(*form, "Memo2")->isVisible());
 }
 
 // The user deleted Hans, another program changed him: the editor then holds what the file holds,
@@ -374,11 +376,11 @@ TEST_F(OpenEditorTest, ASaveThatMeetsAnotherWritersChangeInTheSameLineWritesNoth
 TEST_F(OpenEditorTest, ADeletionThatMeetsAChangeStaysToBeSaved)
 {
     MessageBoxAnswerer boxes;
-    form->Memo2->setPlainText("Anna,15.12.1990\n");
+    test::memo(*form, "Memo2")->setPlainText("Anna,15.12.1990\n");
     writeFile(listPath, "Anna,15.12.1990\nHans,1.2.1952\n");
-    form->Save_Ende->click();
+    test::button(*form, "Save_Ende")->click();
     ASSERT_EQ(boxes.seen.size(), 1);
-    EXPECT_EQ(form->Memo2->toPlainText(), "Anna,15.12.1990\nHans,1.2.1952\n");
+    EXPECT_EQ(test::memo(*form, "Memo2")->toPlainText(), "Anna,15.12.1990\nHans,1.2.1952\n");
     QString question;
     test::onNextModal([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -392,10 +394,10 @@ TEST_F(OpenEditorTest, ADeletionThatMeetsAChangeStaysToBeSaved)
 TEST_F(OpenEditorTest, AListThatBecomesUtf8IsSaid)
 {
     writeFile(listPath, "Anna,15.12.1990\nJ\xFCrgen,1.2.1950\n");
-    form->Editor->click();
+    test::button(*form, "Editor")->click();
     MessageBoxAnswerer boxes;
-    form->Memo2->appendPlainText("Łukasz,3.3.1970");
-    form->Save_Ende->click();
+    test::memo(*form, "Memo2")->appendPlainText("Łukasz,3.3.1970");
+    test::button(*form, "Save_Ende")->click();
     ASSERT_EQ(boxes.seen.size(), 1);
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Information);
     EXPECT_EQ(boxes.seen[0].text,

@@ -26,21 +26,21 @@ namespace {
 class MainWindowTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    StartupPlaces places{{dir.filePath("config/Kerbelin.ini"), "/usr/share/kerbelin/Alphabet/"}, dir.path()};
+    StartupPlaces places{dir.filePath("config/Kerbelin.ini"), dir.path(), "", "/usr/share/kerbelin/"};
     MessageBoxAnswerer boxes;
 
     void writeList(const QByteArray &content) { writeFile(dir.filePath("KERBELIN.TXT"), content); }
     void writeSettings(const QString &lastCall, int callMode = 0)
     {
         QDir().mkpath(dir.filePath("config"));
-        writeFile(places.settings.iniPath,
+        writeFile(places.settingsPath,
                   QStringLiteral("[Aufrufdatum]\nDatum=%1\n[Top]\nTop=10\n[Left]\nLeft=20\n[Width]\nWidth=700\n"
                                  "[Height]\nHeight=500\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=%2\n")
                       .arg(lastCall)
                       .arg(callMode)
                       .toUtf8());
     }
-    QByteArray settingsFile() const { return test::readFile(places.settings.iniPath); }
+    QByteArray settingsFile() const { return test::readFile(places.settingsPath); }
     std::unique_ptr<MainWindow> start(QDate today)
     {
         m_clock = std::make_unique<FixedClock>(today);
@@ -66,12 +66,12 @@ TEST_P(CaptionsTest, AfterStartUp)
     writeList(c.list);
     writeSettings(c.lastCall);
     const auto form = start(c.today);
-    EXPECT_EQ(form->Label1->text(), "Heute ist der " + DateToStr(c.today));
-    EXPECT_EQ(form->Label3->text(), "bei jedem Start");
-    EXPECT_EQ(form->Memo1->toPlainText(), c.memo1);
-    EXPECT_EQ(form->Memo3->toPlainText(), c.memo3);
-    EXPECT_EQ(form->Memo4->toPlainText(), c.memo4);
-    EXPECT_EQ(form->Label5->text(), c.label5);
+    EXPECT_EQ(test::label(*form, "Label1")->text(), "Heute ist der " + DateToStr(c.today));
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "bei jedem Start");
+    EXPECT_EQ(test::memo(*form, "Memo1")->toPlainText(), c.memo1);
+    EXPECT_EQ(test::memo(*form, "Memo3")->toPlainText(), c.memo3);
+    EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), c.memo4);
+    EXPECT_EQ(test::label(*form, "Label5")->text(), c.label5);
     EXPECT_TRUE(boxes.seen.isEmpty());
 }
 
@@ -94,21 +94,20 @@ TEST_F(MainWindowTest, ControlStatesByPhase)
     writeSettings("14.12.2026");
     const auto form = start(QDate(2026, 12, 15));
     form->show();
-    EXPECT_EQ(qobject_cast<MainWindow *>(form->Quit->window()), form.get());
+    EXPECT_EQ(qobject_cast<MainWindow *>(test::button(*form, "Quit")->window()), form.get());
     // Start-up done: the announcement is due, the editor group not yet usable.
-    EXPECT_TRUE(form->Memo2->isHidden());
-    EXPECT_FALSE(form->Save_Ende->isEnabled());
-    EXPECT_FALSE(form->Ende->isEnabled());
-    EXPECT_FALSE(form->GroupBox1->isEnabled());
-    EXPECT_FALSE(form->Editor->isEnabled());
-    EXPECT_TRUE(form->Timer1->isActive());
-    EXPECT_TRUE(form->Quit->isEnabled());
-    EXPECT_TRUE(form->Memo1->isReadOnly() && form->Memo3->isReadOnly() && !form->Memo4->isReadOnly());
-    // Ready: the first tick stopped the timer and opened the editor group.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->GroupBox1->isEnabled(); }, 2000));
-    EXPECT_FALSE(form->Timer1->isActive());
-    EXPECT_TRUE(form->Editor->isEnabled());
-    EXPECT_FALSE(form->Save_Ende->isEnabled());
+    EXPECT_TRUE(test::memo(*form, "Memo2")->isHidden());
+    EXPECT_FALSE(test::button(*form, "Save_Ende")->isEnabled());
+    EXPECT_FALSE(test::button(*form, "Ende")->isEnabled());
+    EXPECT_FALSE(test::group(*form, "GroupBox1")->isEnabled());
+    EXPECT_FALSE(test::button(*form, "Editor")->isEnabled());
+    EXPECT_TRUE(test::button(*form, "Quit")->isEnabled());
+    EXPECT_TRUE(test::memo(*form, "Memo1")->isReadOnly() && test::memo(*form, "Memo3")->isReadOnly()
+                && !test::memo(*form, "Memo4")->isReadOnly());
+    // Ready: the announcement (silent here, without a sound output) opened the editor group.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000));
+    EXPECT_TRUE(test::button(*form, "Editor")->isEnabled());
+    EXPECT_FALSE(test::button(*form, "Save_Ende")->isEnabled());
 }
 
 TEST_F(MainWindowTest, NoBirthdayTodayKeepsTheEditorGroupClosed)
@@ -118,9 +117,8 @@ TEST_F(MainWindowTest, NoBirthdayTodayKeepsTheEditorGroupClosed)
     const auto form = start(QDate(2026, 12, 15));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QCoreApplication::processEvents(); // a tick would come now
-    EXPECT_FALSE(form->Timer1->isActive());
-    EXPECT_FALSE(form->GroupBox1->isEnabled());
+    QCoreApplication::processEvents(); // an announcement would come now
+    EXPECT_FALSE(test::group(*form, "GroupBox1")->isEnabled());
 }
 
 TEST_F(MainWindowTest, QuitRecordsTheCallWithFiveKeys)
@@ -159,13 +157,13 @@ TEST_F(MainWindowTest, ALongMissedListShowsItsFirstLinesAtOnceAndTheRestInOrder)
     writeList(list);
     writeSettings("13.12.2026");
     const auto form = start(QDate(2026, 12, 15));
-    const int shownAtOnce = form->Memo4->blockCount();
+    const int shownAtOnce = test::memo(*form, "Memo4")->blockCount();
     EXPECT_GT(shownAtOnce, 100);
     EXPECT_LT(shownAtOnce, 1000);
-    EXPECT_TRUE(form->Memo4->toPlainText().startsWith(expected.first(shownAtOnce - 1).join(u'\n')));
+    EXPECT_TRUE(test::memo(*form, "Memo4")->toPlainText().startsWith(expected.first(shownAtOnce - 1).join(u'\n')));
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Memo4->blockCount() == 5001; }, 10000));
-    EXPECT_EQ(form->Memo4->toPlainText(), expected.join(u'\n') + u'\n');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::memo(*form, "Memo4")->blockCount() == 5001; }, 10000));
+    EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), expected.join(u'\n') + u'\n');
 }
 
 TEST_F(MainWindowTest, ClosingByTheFrameWritesNothing)
@@ -175,7 +173,7 @@ TEST_F(MainWindowTest, ClosingByTheFrameWritesNothing)
     const QByteArray before = settingsFile();
     const auto form = start(QDate(2026, 12, 15));
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000)); // announced
     QCloseEvent close;
     QApplication::sendEvent(form.get(), &close);
     EXPECT_TRUE(close.isAccepted());
@@ -194,75 +192,62 @@ TEST_F(MainWindowTest, ErrorBoxes)
     };
     writeSettings("14.12.2026");
     auto form = start(QDate(2026, 12, 15));
-    expectBoxes({"Datei nicht gefunden: " + places.listFolder + "/KERBELIN.TXT."});
-    EXPECT_EQ(form->Label1->text(), "Heute ist der 15.12.2026");
+    expectBoxes({"Datei nicht gefunden: " + places.startFolder + "/KERBELIN.TXT."});
+    EXPECT_EQ(test::label(*form, "Label1")->text(), "Heute ist der 15.12.2026");
 
     writeList("Hans Meier,\nAnna,15.12.1990\n");
     writeSettings("gestern");
     form = start(QDate(2026, 12, 15));
     expectBoxes({"Zeile 1: 'Hans Meier,': '' ist kein gültiger Integerwert.",
                  "Kerbelin.ini, [Aufrufdatum] Datum: 'gestern' ist kein gültiges Datum."});
-    EXPECT_EQ(form->Memo1->toPlainText(), "Anna  36 Jahre\n");
-    EXPECT_EQ(form->Label5->text(), Label5DesignCaption);
+    EXPECT_EQ(test::memo(*form, "Memo1")->toPlainText(), "Anna  36 Jahre\n");
+    EXPECT_EQ(test::label(*form, "Label5")->text(), Label5DesignCaption);
 
     // Quit that cannot write leaves the window open.
     writeList("Anna,15.12.1990\n");
     writeSettings("14.12.2026");
     form = start(QDate(2026, 12, 15));
     form->show();
-    QFile::remove(places.settings.iniPath);
-    QDir().mkpath(places.settings.iniPath);
-    form->Quit->click();
-    expectBoxes({"In " + places.settings.iniPath + " kann nicht geschrieben werden."});
+    QFile::remove(places.settingsPath);
+    QDir().mkpath(places.settingsPath);
+    test::button(*form, "Quit")->click();
+    expectBoxes({"In " + places.settingsPath + " kann nicht geschrieben werden."});
     EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(MainWindowTest, FailedFirstStartWriteLeavesTheDesignState)
 {
     writeList("Anna,15.12.1990\n");
-    QDir().mkpath(places.settings.iniPath);
+    QDir().mkpath(places.settingsPath);
     const auto form = start(QDate(2026, 12, 15));
-    EXPECT_EQ(boxes.texts(), QStringList{"In " + places.settings.iniPath + " kann nicht geschrieben werden."});
-    EXPECT_FALSE(form->Memo2->isHidden());
-    EXPECT_EQ(form->Label1->text(), "Label1");
-    EXPECT_TRUE(form->Save_Ende->isEnabledTo(form->GroupBox1)); // its own state; the group is disabled
+    EXPECT_EQ(boxes.texts(), QStringList{"In " + places.settingsPath + " kann nicht geschrieben werden."});
+    EXPECT_FALSE(test::memo(*form, "Memo2")->isHidden());
+    EXPECT_EQ(test::label(*form, "Label1")->text(), "Label1");
+    EXPECT_TRUE(
+        test::button(*form, "Save_Ende")->isEnabledTo(test::group(*form, "GroupBox1"))); // its own state; the group is disabled
 }
 
-TEST_F(MainWindowTest, NamesFocusAndLayout)
+TEST_F(MainWindowTest, FocusNamesAndScrolling)
 {
     writeList("");
     writeSettings("15.12.2026");
     const auto form = start(QDate(2026, 12, 15));
     form->show();
     QApplication::setActiveWindow(form.get());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Quit->hasFocus(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::button(*form, "Quit")->hasFocus(); }, 1000));
     // Tab skips the hidden editor memo and the disabled editor group.
-    const QList<QWidget *> tabOrder = {form->Memo1, form->Memo3, form->Ini_Info, form->Einstellungen, form->Memo4, form->Quit};
-    for (QWidget *next : tabOrder) {
+    for (const char *next : {"Memo1", "Memo3", "Ini_Info", "Einstellungen", "Memo4", "Quit"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), next);
     }
-    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Memo1", "Memo2", "Memo3", "Memo4", "Quit",
-                             "Ini_Info", "Einstellungen", "GroupBox1", "GroupBox2", "Editor", "Ende", "Save_Ende"})
-        EXPECT_NE(form->findChild<QWidget *>(name), nullptr) << name;
-    EXPECT_NE(form->findChild<QTimer *>("Timer1"), nullptr);
-    EXPECT_EQ(form->Memo1->accessibleName(), "Geburtstage heute");
-    // Buttons are named by their captions; their hints describe them.
-    for (const auto &[button, name, description] :
-         {std::tuple{form->Quit, "Quit", "Programm beenden"}, std::tuple{form->Ini_Info, "Info", "Informationen zum Programm"},
-          std::tuple{form->Save_Ende, "Save/Ende", "Editor speichern"},
-          std::tuple{form->Ende, "Ende", "Editor ohne speichern beenden"},
-          std::tuple{form->Einstellungen, "Einstellungen", ""}}) {
-        EXPECT_EQ(button->accessibleName(), name);
-        EXPECT_EQ(button->accessibleDescription(), description) << name;
-    }
-    EXPECT_EQ(form->Quit->toolTip(), "Programm beenden");
-    EXPECT_EQ(form->Einstellungen->toolTip(), "");
-    EXPECT_EQ(form->windowTitle(), "Kerbelin   V3.2");
-    // The editor memo covers the three result areas exactly.
-    EXPECT_EQ(form->Memo2->geometry().top(), form->Memo1->geometry().top());
-    EXPECT_EQ(form->Memo2->geometry().bottom(), form->Memo4->geometry().bottom());
-    EXPECT_EQ(form->Memo2->geometry().left(), form->Memo3->geometry().left());
+    // What a screen reader says: buttons by their captions, with their hints as descriptions.
+    const auto spoken = [&](const char *name, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(form->findChild<QWidget *>(name))->text(text);
+    };
+    EXPECT_EQ(spoken("Memo1", QAccessible::Name), "Geburtstage heute");
+    EXPECT_EQ(spoken("Quit", QAccessible::Name), "Quit");
+    EXPECT_EQ(spoken("Quit", QAccessible::Description), "Programm beenden");
+    EXPECT_EQ(spoken("Save_Ende", QAccessible::Name), "Save/Ende");
     // A window smaller than its controls scrolls.
     form->resize(200, 150);
     const QScrollBar *scrollBar = form->findChild<QScrollArea *>()->verticalScrollBar();

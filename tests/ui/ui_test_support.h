@@ -2,29 +2,60 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
-#include "app/settings.h"
 #include "app/startup.h"
 #include "ui/errordisplay.h"
 #include "ui/mainwindow.h"
 
 namespace kerbelin::test {
 
-// A start as the program makes one: the settings read once, the start-up run on them, the main
-// window built from what it found, and the start-up's messages shown.
-inline std::unique_ptr<MainWindow> startMainWindow(const Clock &clock, const StartupPlaces &places)
+// A start as the program makes one: the start-up sequence, the main window built from what it
+// found, and the start-up's messages shown. Without `askFirstUse`, a missing list is reported.
+inline std::unique_ptr<MainWindow> startMainWindow(const Clock &clock, const StartupPlaces &places,
+                                                   const FirstUseQuestion &askFirstUse = {})
 {
-    const Session session = StartSession(ReadSettings(places.settings.iniPath), clock, places, MainWindow::designOuterSize());
+    const Session session = Startup(clock, places).run(askFirstUse, MainWindow::designOuterSize());
     auto window = std::make_unique<MainWindow>(nullptr, session);
     ShowErrors(window.get(), session.messages);
     return window;
+}
+
+// The main window's controls, found by their design names as a screen reader's tree holds them.
+template <typename Control> Control *namedChild(const QWidget &window, const char *name)
+{
+    auto *control = window.findChild<Control *>(QLatin1String(name));
+    if (!control)
+        throw std::logic_error(std::string("no control named ") + name);
+    return control;
+}
+inline QLabel *label(const QWidget &window, const char *name)
+{
+    return namedChild<QLabel>(window, name);
+}
+inline QPlainTextEdit *memo(const QWidget &window, const char *name)
+{
+    return namedChild<QPlainTextEdit>(window, name);
+}
+inline QPushButton *button(const QWidget &window, const char *name)
+{
+    return namedChild<QPushButton>(window, name);
+}
+inline QGroupBox *group(const QWidget &window, const char *name)
+{
+    return namedChild<QGroupBox>(window, name);
 }
 
 // Answers every modal message box with an OK button that opens, noting its title, icon and text.
