@@ -63,9 +63,8 @@ icalcomponent *birthdayEvent(const QByteArray &uid, const QString &name, QDate b
 }
 } // namespace
 
-QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportReport &report)
+QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, ExportReport &report)
 {
-    report.skippedLines = BirthdayList(listContent, todayYear).errors();
     Component calendar(icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
                                            icalproperty_new_prodid("-//Kerbelin-Team//Kerbelin 3.2//DE"),
                                            icalproperty_new_calscale("GREGORIAN"), nullptr),
@@ -74,10 +73,17 @@ QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportRe
     const ListText text = ClassifyListBytes(listContent);
     QSet<QString> written; // name and birth date
     QHash<QString, int> namesakes;
+    qsizetype lineNumber = 0;
     ForEachListLine(text.bytes, [&](QByteArrayView line) {
-        const ParsedLine parsed = ParseListLine(DecodeListBytes(line, text.encoding), todayYear, todayYear);
+        const QString decoded = DecodeListBytes(line, text.encoding);
+        const ParsedLine parsed = ParseListLine(decoded, todayYear, todayYear);
+        ++lineNumber;
+        if (parsed.error) {
+            report.skippedLines.add(lineNumber, decoded, parsed.entry.yearText);
+            return;
+        }
         const QDate birthday = QDate::fromString(parsed.entry.entryDateText, QStringLiteral("dd.MM.yyyy"));
-        if (parsed.error || !birthday.isValid())
+        if (!birthday.isValid())
             return; // a heading, an empty line, or a date that does not exist
         const QString name = parsed.entry.displayName.simplified();
         const QString person = name + u'|' + birthday.toString(Qt::ISODate);
@@ -123,7 +129,7 @@ ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int
     CheckCalendarTarget(listPath, icsPath);
     ExportReport report;
     const FileContent content = ReadWholeFile(listPath);
-    const QByteArray calendar = CalendarOfList(content.bytes().toByteArray(), todayYear, report);
+    const QByteArray calendar = CalendarOfList(content.bytes(), todayYear, report);
     ReplaceFileContent(icsPath, calendar);
     return report;
 }

@@ -19,7 +19,7 @@ struct ExportReport {
 // and a UID made from the name and the date, so that a second export updates a calendar instead
 // of adding to it. A 29 February comes round in leap years only. Lines without a date that
 // exists are left out; lines whose year is no number are reported.
-QByteArray CalendarOfList(const QByteArray &listContent, int todayYear, ExportReport &report);
+QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, ExportReport &report);
 
 // Refuses a target that is the list itself (its name in any letter case, or the same file through
 // a link), no regular file, or an existing file that is no iCalendar file: throws KerbelinError

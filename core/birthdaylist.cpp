@@ -3,6 +3,7 @@
 #include "conversions.h"
 #include "datetext.h"
 #include "dayindex.h"
+#include "showntext.h"
 
 #include <algorithm>
 #include <charconv>
@@ -142,6 +143,14 @@ QByteArrayView BirthdayList::Snapshot::nameAt(qsizetype lineStart, quint16 nameL
 QString BirthdayList::spokenKeyAt(qsizetype lineStart) const
 {
     return SpokenKeyOfLine(m_snapshot->lineAt(lineStart));
+}
+
+void SkippedLines::add(qsizetype lineNumber, QStringView text, QStringView yearText)
+{
+    ++count;
+    if (shown.size() < ShownLines)
+        shown.append(
+            {lineNumber, CutForDisplay(text, ShownLineLength), InvalidIntegerMessage(CutForDisplay(yearText, ShownLineLength))});
 }
 
 QString FormatSkippedLines(const SkippedLines &skipped)

@@ -73,6 +73,9 @@ struct SkippedLines {
 
     bool isEmpty() const { return count == 0; }
     bool full() const { return shown.size() == ShownLines; }
+    // Counts a line whose year is no number, and keeps it while fewer than ShownLines are shown:
+    // its text (line end and CR characters removed) and its year text, cut for the report.
+    void add(qsizetype lineNumber, QStringView text, QStringView yearText);
 };
 
 // One birthday found on a day: its name as the list's bytes (in the list's encoding, CR

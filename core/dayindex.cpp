@@ -220,9 +220,10 @@ void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, q
 
 void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
 {
-    ++m_errors.count;
-    if (m_errors.full())
+    if (m_errors.full()) {
+        ++m_errors.count;
         return;
+    }
     // Decode only the start of a long line, its CR characters dropped first: the report shows no
     // more of it, and a line may start with any number of CRs.
     QByteArray start;
@@ -232,9 +233,7 @@ void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
         if (start.size() == ShownLineLength * 5)
             break;
     }
-    const QString text = DecodeText(start, encoding());
-    m_errors.shown.append(
-        {m_lineCount, CutForDisplay(text, ShownLineLength), InvalidIntegerMessage(CutForDisplay(yearText, ShownLineLength))});
+    m_errors.add(m_lineCount, DecodeText(start, encoding()), yearText);
 }
 
 DayIndex::DayIndex(QByteArrayView text, std::optional<TextEncoding> encoding, int todayYear, Parallelism parallelism)

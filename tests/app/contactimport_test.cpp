@@ -172,6 +172,22 @@ TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
               (QList<QDate>{QDate(2026, 3, 12), QDate(2027, 3, 12)}));
 }
 
+// The export reads the list once, line by line, and reports the bad lines a start reports.
+TEST(CalendarExportTest, ReportsTheLinesAStartSkips)
+{
+    QByteArray badLines;
+    for (int i = 1; i <= 25; ++i)
+        badLines += "Ohne Jahr " + QByteArray::number(i) + ",1.2.x" + QByteArray(i % 3, '\r') + "\n";
+    for (const char *fixture : {"windows1252.txt", "bom_utf8.txt", "bom_then_windows1252.txt", "cr_alone.txt", "ctrl_z.txt"}) {
+        for (const QByteArray &content : {test::readFixture(fixture) + "\n" + badLines, badLines + test::readFixture(fixture)}) {
+            ExportReport report;
+            CalendarOfList(content, 2026, report);
+            EXPECT_EQ(FormatSkippedLines(report.skippedLines), FormatSkippedLines(BirthdayList(content, 2026).errors()))
+                << fixture;
+        }
+    }
+}
+
 // A person keeps their UID when their date is corrected or their line moves, so that a calendar
 // importing the new export moves their event; namesakes keep theirs by their order.
 TEST(CalendarExportTest, APersonKeepsTheirUid)
