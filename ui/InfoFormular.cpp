@@ -58,14 +58,9 @@ void TForm2::setupControls()
     scale.place(Button1, 104, 152, 75, 25);
     FitCaption(Button1);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
     setFixedSize(clientWidth, scale.length(DesignClientSize.height()));
-}
-
-void TForm2::Button1Click()
-{
-    accept();
 }
 
 void TForm2::keyPressEvent(QKeyEvent *event)

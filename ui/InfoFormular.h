@@ -14,19 +14,18 @@ class TForm2 : public QDialog {
 public:
     explicit TForm2(QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QPushButton *Button1 = nullptr;
-
-    void Button1Click();
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupControls();
+
+    // The controls, under their design names.
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QPushButton *Button1 = nullptr;
 };
 
 } // namespace kerbelin

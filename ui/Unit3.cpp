@@ -71,8 +71,8 @@ void TForm3::setupControls()
     };
     Button1 = button("Button1", QStringLiteral("Speichern und  beenden"), 144, 161);
     Button2 = button("Button2", QStringLiteral("Abbrechen"), 48, 75);
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm3::closeAsSaved);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::closeAsCancelled);
 
     setTabOrder(Edit1, m_items[0]);
     setTabOrder(m_items[0], m_items[1]);
@@ -111,14 +111,14 @@ std::optional<StoredChoices> TForm3::ask(const StoredChoices &stored)
     return StoredChoices{Edit1->text(), picked ? itemIndex() : stored.callMode};
 }
 
-void TForm3::Button1Click()
+void TForm3::closeAsSaved()
 {
     m_cancelled = false;
     m_closingByButton = true;
     close();
 }
 
-void TForm3::Button2Click()
+void TForm3::closeAsCancelled()
 {
     m_cancelled = true;
     m_closingByButton = true;

@@ -27,25 +27,24 @@ public:
     // "immer beim Start" and is given back unchanged unless the user picks a button.
     std::optional<StoredChoices> ask(const StoredChoices &stored);
 
-    QLineEdit *Edit1 = nullptr;
-    QGroupBox *RadioGroup1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
-
-    // The index of the selected call-mode item: 0 "immer beim Start", 1 "einmal am Tag  ".
-    int itemIndex() const;
-    void setItemIndex(int index);
-
-    void Button1Click();
-    void Button2Click();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupControls();
+    // The index of the selected call-mode item: 0 "immer beim Start", 1 "einmal am Tag  ".
+    int itemIndex() const;
+    void setItemIndex(int index);
+    void closeAsSaved();
+    void closeAsCancelled();
+
+    // The controls, under their design names.
+    QLineEdit *Edit1 = nullptr;
+    QGroupBox *RadioGroup1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
 
     QRadioButton *m_items[2] = {};
     bool m_closingByButton = false;

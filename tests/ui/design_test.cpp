@@ -117,9 +117,10 @@ TEST_F(DesignTest, Dialogs)
         expectNothingCut(dialog);
         dialog->hide();
     }
-    const int ok = info.Button1->geometry().center().x();
+    const int ok = test::namedChild<QPushButton>(info, "Button1")->geometry().center().x();
     EXPECT_LE(std::abs(2 * ok - info.width()), 2 * qRound(info.width() / 280.0)) << "OK is centred";
-    for (const QLabel *label : {info.Label1, info.Label2, info.Label3, info.Label4})
+    for (const QLabel *label : {test::namedChild<QLabel>(info, "Label1"), test::namedChild<QLabel>(info, "Label2"),
+                                test::namedChild<QLabel>(info, "Label3"), test::namedChild<QLabel>(info, "Label4")})
         EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 

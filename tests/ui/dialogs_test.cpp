@@ -62,9 +62,9 @@ TEST_F(DialogsTest, SavingUnchangedKeepsTheStoredChoices)
     QPoint openedAt;
     openSettings([&](TForm3 *dialog) {
         openedAt = dialog->pos();
-        EXPECT_EQ(dialog->Edit1->text(), "/home/anna/Stimmen/");
-        EXPECT_EQ(dialog->itemIndex(), 1);
-        dialog->Button1->click();
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "/home/anna/Stimmen/");
+        EXPECT_EQ(test::callModeIndex(*dialog), 1);
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
     });
     EXPECT_EQ(openedAt, form->pos());
     QByteArray expected = StoredSettings;
@@ -79,30 +79,30 @@ TEST_F(DialogsTest, SavingUnchangedKeepsTheStoredChoices)
 TEST_F(DialogsTest, NewChoicesAreWrittenAndTakeEffectAtTheNextStart)
 {
     openSettings([](TForm3 *dialog) {
-        dialog->Edit1->setText("");
-        dialog->setItemIndex(0);
-        dialog->Button1->click();
+        test::namedChild<QLineEdit>(*dialog, "Edit1")->setText("");
+        test::namedChild<QRadioButton>(*dialog, "RadioGroup1Item0")->click();
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
     });
     EXPECT_TRUE(settingsFile().contains("[Sprachausgabe-Pfad]\nPath=\n[Aufruf]\nAufruf=0\n"));
     EXPECT_EQ(test::label(*form, "Label3")->text(), "Nur beim ersten Start");
     // The next opening shows what was saved.
     openSettings([](TForm3 *dialog) {
-        EXPECT_EQ(dialog->Edit1->text(), "");
-        EXPECT_EQ(dialog->itemIndex(), 0);
-        dialog->Button2->click();
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "");
+        EXPECT_EQ(test::callModeIndex(*dialog), 0);
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
 }
 
 TEST_F(DialogsTest, CancelAndTitleBarCloseWriteNothing)
 {
     openSettings([](TForm3 *dialog) {
-        dialog->Edit1->setText("/tmp/anders/");
-        dialog->Button2->click();
+        test::namedChild<QLineEdit>(*dialog, "Edit1")->setText("/tmp/anders/");
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
     EXPECT_EQ(settingsFile(), StoredSettings);
     openSettings([](TForm3 *dialog) {
-        EXPECT_EQ(dialog->Edit1->text(), "/tmp/anders/"); // what was typed before "Abbrechen"
-        dialog->Button1->click();
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "/tmp/anders/"); // what was typed before "Abbrechen"
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
     });
     writeFile(iniPath, StoredSettings);
     for (int opening = 0; opening < 2; ++opening) {
@@ -115,12 +115,13 @@ TEST_F(DialogsTest, SettingsDialogIgnoresEnterAndEscape)
 {
     openSettings([](TForm3 *dialog) {
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+        QTest::keyClick(test::namedChild<QLineEdit>(*dialog, "Edit1"), Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->windowTitle(), "Einstellungen");
-        EXPECT_EQ(dialog->Button1->text(), "Speichern und  beenden");
-        EXPECT_EQ(dialog->RadioGroup1->toolTip(), "Aufruf des Programms beim Starten des Rechners");
-        dialog->Button2->click();
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->text(), "Speichern und  beenden");
+        EXPECT_EQ(test::namedChild<QGroupBox>(*dialog, "RadioGroup1")->toolTip(),
+                  "Aufruf des Programms beim Starten des Rechners");
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
     EXPECT_EQ(settingsFile(), StoredSettings);
 }
@@ -140,8 +141,8 @@ TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(openedAt, form->pos());
     EXPECT_EQ(info->windowTitle(), "Programm - Info");
-    EXPECT_EQ(info->Label3->text(), "Autor: Kerbelin-Team");
-    EXPECT_EQ(info->Label4->text(), "© 2026 Kerbelin-Team");
+    EXPECT_EQ(test::namedChild<QLabel>(*info, "Label3")->text(), "Autor: Kerbelin-Team");
+    EXPECT_EQ(test::namedChild<QLabel>(*info, "Label4")->text(), "© 2026 Kerbelin-Team");
     EXPECT_EQ(info->palette().color(QPalette::Window), QColor(0, 255, 0));
 
     onNextModal([](QWidget *modal) { modal->close(); });
@@ -174,29 +175,31 @@ TEST_P(SettingsDialogCallModeTest, KeepsWhatTheUserDidNotPick)
     const CallModeCase &c = GetParam();
     openSettings([&](TForm3 *dialog) {
         c.choose(dialog);
-        dialog->Button1->click();
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
     });
     EXPECT_TRUE(settingsFile().endsWith("[Aufruf]\n" + c.written + "\n")) << settingsFile().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsDialogCallModeTest,
-    testing::Values(CallModeCase{"ModeTwoShownAsEveryStartAndKept", "Aufruf=2", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 0); },
-                                 "Aufruf=2"},
+    testing::Values(CallModeCase{"ModeTwoShownAsEveryStartAndKept", "Aufruf=2",
+                                 [](TForm3 *d) { EXPECT_EQ(test::callModeIndex(*d), 0); }, "Aufruf=2"},
                     CallModeCase{"Mode255Kept", "Aufruf=255", [](TForm3 *) {}, "Aufruf=255"},
                     CallModeCase{"ModeTwoReplacedByAPickedButton", "Aufruf=2",
                                  [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item0")->click(); }, "Aufruf=0"},
                     CallModeCase{"ModeTwoReplacedByTheOtherButton", "Aufruf=2",
                                  [](TForm3 *d) { d->findChild<QRadioButton *>("RadioGroup1Item1")->click(); }, "Aufruf=1"},
-                    CallModeCase{"ModeOneShownAndKept", "Aufruf=1", [](TForm3 *d) { EXPECT_EQ(d->itemIndex(), 1); }, "Aufruf=1"}),
+                    CallModeCase{"ModeOneShownAndKept", "Aufruf=1", [](TForm3 *d) { EXPECT_EQ(test::callModeIndex(*d), 1); },
+                                 "Aufruf=1"}),
     kerbelin::test::RowName());
 
 TEST_F(DialogsTest, EveryOpeningPutsTheFocusInTheFolderField)
 {
     for (int opening = 0; opening < 2; ++opening) {
         openSettings([&](TForm3 *dialog) {
-            EXPECT_EQ(dialog->focusWidget(), dialog->Edit1) << opening;
-            QTest::mouseClick(dialog->Button2, Qt::LeftButton); // a click that takes the focus along
+            EXPECT_EQ(dialog->focusWidget(), test::namedChild<QLineEdit>(*dialog, "Edit1")) << opening;
+            QTest::mouseClick(test::namedChild<QPushButton>(*dialog, "Button2"),
+                              Qt::LeftButton); // a click that takes the focus along
         });
     }
 }
@@ -204,23 +207,23 @@ TEST_F(DialogsTest, EveryOpeningPutsTheFocusInTheFolderField)
 TEST_F(DialogsTest, AbbrechenKeepsTheTypedTextAndChoiceForTheNextOpening)
 {
     openSettings([](TForm3 *dialog) {
-        dialog->Edit1->setText("/tmp/neu/");
+        test::namedChild<QLineEdit>(*dialog, "Edit1")->setText("/tmp/neu/");
         dialog->findChild<QRadioButton *>("RadioGroup1Item0")->click();
-        dialog->Button2->click();
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
     openSettings([](TForm3 *dialog) {
-        EXPECT_EQ(dialog->Edit1->text(), "/tmp/neu/");
-        EXPECT_EQ(dialog->itemIndex(), 0);
-        dialog->Button2->click();
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "/tmp/neu/");
+        EXPECT_EQ(test::callModeIndex(*dialog), 0);
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
     EXPECT_EQ(settingsFile(), StoredSettings);
     // After a save the stored values show again.
-    openSettings([](TForm3 *dialog) { dialog->Button1->click(); });
+    openSettings([](TForm3 *dialog) { test::namedChild<QPushButton>(*dialog, "Button1")->click(); });
     writeFile(iniPath, StoredSettings);
     openSettings([](TForm3 *dialog) {
-        EXPECT_EQ(dialog->Edit1->text(), "/tmp/neu/"); // what that save stored in this run
-        EXPECT_EQ(dialog->itemIndex(), 0);
-        dialog->Button2->click();
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "/tmp/neu/"); // what that save stored in this run
+        EXPECT_EQ(test::callModeIndex(*dialog), 0);
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
 }
 

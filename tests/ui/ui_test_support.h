@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -56,6 +57,12 @@ inline QPushButton *button(const QWidget &window, const char *name)
 inline QGroupBox *group(const QWidget &window, const char *name)
 {
     return namedChild<QGroupBox>(window, name);
+}
+
+// The settings dialog's call-mode item that is checked: 0 "immer beim Start", 1 "einmal am Tag".
+inline int callModeIndex(const QWidget &dialog)
+{
+    return namedChild<QRadioButton>(dialog, "RadioGroup1Item1")->isChecked() ? 1 : 0;
 }
 
 // Answers every modal message box with an OK button that opens, noting its title, icon and text.
