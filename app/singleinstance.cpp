@@ -38,9 +38,9 @@ void activateOverSessionBus(QDBusConnection bus)
     bus.interface()->isServiceRegistered(ServiceName);
 }
 
-// The socket is a datagram socket of the system's own rather than Qt Network's local socket:
-// loading Qt Network and the libraries it needs made every start about ten milliseconds slower.
-// A request is one datagram, so there are no connections to follow.
+// The socket is a datagram socket of the system's own, not Qt Network's local socket, which would
+// load Qt Network and its libraries into every start. A request is one datagram, so there are no
+// connections to follow.
 
 // The address of the socket at `path`, or false when the path is too long for one.
 bool socketAddress(const QString &path, sockaddr_un &address)

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-KEEP_ANNOUNCEMENT="$work/run" bash "$root/tests/e2e/with_xvfb.sh" \
+KEEP_ANNOUNCEMENT="$work/run" bash "$root/tests/e2e/with_session_bus.sh" bash "$root/tests/e2e/with_xvfb.sh" \
   bash "$root/tests/e2e/announcement_test.sh" "$root/build/bin/kerbelin" "$root/build/share/kerbelin/Alphabet" >/dev/null
 
 # The longest run of near-silent samples in a sound, in milliseconds.

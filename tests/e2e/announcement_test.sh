@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real program announces two birthdays through a real audio server with a null sink; the
-# sink's monitor is recorded and measured. Run on an X server (with_xvfb.sh).
+# sink's monitor is recorded and measured. Meanwhile the window answers the screen reader, and
+# what the user does waits until the announcement has been heard. Run on a session bus of its
+# own and an X server (with_session_bus.sh with_xvfb.sh).
 # Usage: announcement_test.sh KERBELIN VOICE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -11,6 +13,8 @@ use_own_home
 mkdir -p "$HOME/.config"
 trap end_test EXIT
 start_null_sink_server
+start_accessibility_bus
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 cd "$work/list"
 printf 'Tom Eva Ott,15.12.1990\nKein Geburtstag heute,1.1.1990\nAnna Maria Eva,15.12.1980\n' > KERBELIN.TXT
@@ -25,13 +29,15 @@ sound_libraries() {
     sort -u | tr '\n' ' '
 }
 
-# A day without a birthday, with a sound server ready: nothing of the sound is loaded.
+# latency SECONDS: "answers slowest_ms" of the screen reader's questions to the window for SECONDS.
+latency() { /usr/bin/python3 "$e2e_dir/accessible_latency.py" kerbelin "$1" 2>/dev/null || true; }
+
+# A day without a birthday, with a sound server ready: nothing of the sound is loaded. The
+# screen reader's first answer comes from the event loop after the step that would announce.
 env "LD_PRELOAD=$libfaketime" "FAKETIME=@2026-12-16 09:00:00" "$program" &
 pid=$!
 wid=$(wait_for_window)
-# Nothing to wait for: no announcement step is to run. Half a second is ample for one that ran
-# by mistake (on a birthday it loads the module within a tenth of a second).
-sleep 0.5
+for _ in $(seq 50); do [[ $(latency 0) != "0 "* ]] && break; sleep 0.1; done
 loaded=$(sound_libraries)
 check "a day without a birthday loads no sound library (loaded: ${loaded:-none})" '[ -z "$loaded" ]'
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid= # a start that is not the first writes nothing
@@ -42,7 +48,9 @@ pid=$!
 wid=$(wait_for_window)
 # The announcement step runs right after the window shows and loads the sound module.
 for _ in $(seq 100); do loaded=$(sound_libraries); [[ $loaded == *libQt6Multimedia* ]] && break; sleep 0.1; done
-# Pressed at once, Alt+Q is handled only after the announcement.
+# While it plays, the window answers at once: the sound plays on the event loop.
+read -r answers slowest <<<"$(latency 1.5)"
+# Pressed during the announcement, Alt+Q is handled only after it.
 xdotool windowfocus --sync "$wid"
 # Typed into the focused window (XTEST), so that press and release both arrive even though the
 # window closes at the press.
@@ -68,4 +76,27 @@ check "Alt+Q, pressed during the announcement, recorded the call" 'grep -qx "Dat
 check "the recording is not silent" 'awk -v r="$rms" "BEGIN { exit !(r > 0.01) }"'
 check "the announcement lasts the files' sum (${expected} s), heard ${heard} s" 'within 0.25 "$expected" "$heard"'
 check "Quit waited for the announcement (${run} s)" 'awk -v r="$run" -v x="$expected" "BEGIN { exit !(r > x - 0.3) }"'
+check "while it played, the window answered the screen reader within 100 ms ($answers answers, slowest $slowest ms)" \
+  '[ "${answers:-0}" -ge 10 ] && [ "$slowest" -lt 100 ]'
+
+# Closed by its frame during the announcement, the window closes once the announcement has been
+# heard, and records nothing (only Quit records the call).
+printf 'Ann Eva Ot,15.12.1990\n' > KERBELIN.TXT
+sed -i 's/^Datum=.*/Datum=14.12.2026/' "$HOME/.config/Kerbelin.ini"
+mapfile -t files < <(voice_files "$voice" Kerbelin O t)
+expected=$(total_duration "${files[@]}")
+start_window_manager
+started=$(date +%s%N)
+"${at_test_time[@]}" "$program" &
+pid=$!
+wid=$(wait_for_window)
+for _ in $(seq 100); do loaded=$(sound_libraries); [[ $loaded == *libQt6Multimedia* ]] && break; sleep 0.1; done
+wmctrl -i -c "$wid"
+status=0
+wait "$pid" || status=$?
+pid=
+run=$(awk -v s="$started" -v e="$(date +%s%N)" 'BEGIN { print (e - s) / 1e9 }')
+check "closed by its frame, the program ended with status 0 once the announcement (${expected} s) was heard (${run} s)" \
+  '[ "$status" = 0 ] && awk -v r="$run" -v x="$expected" "BEGIN { exit !(r > x - 0.3) }"'
+check "a close by the frame recorded nothing" 'grep -qx "Datum=14.12.2026" "$HOME/.config/Kerbelin.ini"'
 [ "$failures" -eq 0 ]

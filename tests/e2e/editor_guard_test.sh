@@ -17,18 +17,6 @@ cd "$work/list"
 start_window_manager
 start_accessibility_bus
 
-# box_text: the text of the program's message box, as a screen reader reads it (10 s at most).
-box_text() {
-  local text=
-  for _ in $(seq 100); do
-    text=$(controls | awk -F '\t' '$3 == "alert" { on = 1; next } on' | cut -c1-400)
-    [ -n "$text" ] && break
-    sleep 0.1
-  done
-  echo "$text"
-}
-# close_box: presses the message box's default button.
-close_box() { answer_box Return && box_gone; }
 editor_text() { controls | awk -F '\t' '$2 == "Geburtstagsliste bearbeiten" { found = 1 } END { exit !found }'; }
 three='Anna Berg,15.12.1980
 Hans Meier,1.2.1950
@@ -92,10 +80,9 @@ type_at_end "$wid" "Eva Neu,3.3.1990"
 hold_lock 1 > "$work/lock.out" & holder=$!
 until grep -q held "$work/lock.out"; do sleep 0.05; done
 click "Save/Ende"
-started=$(date +%s%N)
-controls >/dev/null
-answered=$(( ($(date +%s%N) - started) / 1000000 ))
-check "while the save waits for the lock the window answers the screen reader (${answered} ms)" '[ "$answered" -lt 1000 ] && [ "$(cat KERBELIN.TXT)" = "$three" ]'
+read -r answers slowest <<<"$(/usr/bin/python3 "$e2e_dir/accessible_latency.py" kerbelin 0.5 || true)"
+check "while the save waits for the lock the window answers the screen reader within 100 ms ($answers answers, slowest $slowest ms)" \
+  '[ "${answers:-0}" -ge 5 ] && [ "$slowest" -lt 100 ] && [ "$(cat KERBELIN.TXT)" = "$three" ]'
 wait "$holder"
 check "once the lock is free the save is written" "file_becomes KERBELIN.TXT \"$three
 Eva Neu,3.3.1990\""

@@ -19,17 +19,6 @@ cd "$HOME"
 question() { timeout 20 xdotool search --sync --onlyvisible --name '^Kerbelin$' 2>/dev/null | head -n 1; }
 # boxes_after_window: how many boxes titled Kerbelin show once the main window has shown.
 box_count() { xdotool search --onlyvisible --name '^Kerbelin$' 2>/dev/null | wc -l; }
-# window_text: the main window's text, read by text recognition, once it shows WANTED (10 s at most).
-window_text() {
-  local seen=
-  for _ in $(seq 20); do
-    import -window "$wid" "$work/window.png"
-    seen=$(tesseract "$work/window.png" - 2>/dev/null | tr -s ' ')
-    [[ "$seen" == *"$1"* ]] && break
-    sleep 0.5
-  done
-  echo "$seen"
-}
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
 pid=$!
@@ -55,7 +44,8 @@ click_control "Beispielliste anlegen"
 wid=$(wait_for_window || true)
 check "taking the example list, the window shows" '[ -n "$wid" ]'
 check "and the list is the example list, saved in the folder it named" 'cmp -s "$example" "$HOME/KERBELIN.TXT"'
-check "the window shows the example's birthdays" '[[ "$(window_text "Meier")" == *"Hans Otto Meier 77 Jahre am 12.03."* ]]'
+check "the window shows the example's birthdays" \
+  '[[ "$(shown_text "Kommende Geburtstage" Meier)" == *"Hans Otto Meier  77 Jahre am 12.03."* ]]'
 check "and no box follows" '[ "$(box_count)" = 0 ]'
 kill "$pid"
 wait "$pid" 2>/dev/null || true
@@ -66,11 +56,11 @@ rm "$HOME/KERBELIN.TXT"
 mkdir -p "$work/Listen"
 printf 'Otto Berg,20.12.1960\n' > "$work/Listen/KERBELIN.TXT"
 (cd "$work/Listen" && "$program" --autostart >/dev/null)
-"${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
 pid=$!
 wid=$(wait_for_window || true)
 check "started in the home folder, the program reads the list of the autostart entry's folder" \
-  '[ -n "$wid" ] && [[ "$(window_text "Berg")" == *"Otto Berg 66 Jahre am 20.12."* ]] && [ "$(box_count)" = 0 ]'
+  '[ -n "$wid" ] && [[ "$(shown_text "Kommende Geburtstage" Berg)" == *"Otto Berg  66 Jahre am 20.12."* ]] && [ "$(box_count)" = 0 ]'
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=

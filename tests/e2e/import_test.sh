@@ -2,7 +2,9 @@
 # Address book in, calendar out, through the real program: --import of a phone's and an old
 # Android's vCards, a second import that changes nothing, a file of an unknown kind, --export-ics
 # read back by Python's icalendar and imported into khal before and after a date is corrected,
-# and then a start on an imported birthday, whose window is read by text recognition. Run on an X server (with_xvfb.sh). Usage: import_test.sh KERBELIN FIXTURES
+# and then a start on an imported birthday, whose window a screen reader reads. Run on a session
+# bus of its own and an X server (with_session_bus.sh with_xvfb.sh). Usage: import_test.sh
+# KERBELIN FIXTURES
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -10,6 +12,7 @@ fixtures=$2/addressbook
 work=$(mktemp -d)
 trap end_test EXIT
 use_own_home
+start_accessibility_bus
 cd "$work/list"
 
 # run ARGS...: the program's output in $out and $err, its status in $status.
@@ -99,16 +102,10 @@ cp "$work/before.txt" KERBELIN.TXT
 
 # 12 March 2027: the imported Hans Otto Meier turns 77.
 at_test_time=(env "LD_PRELOAD=$libfaketime" "FAKETIME=@2027-03-12 09:00:00")
-"${at_test_time[@]}" "$program" &
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" &
 pid=$!
 wid=$(wait_for_window || true)
 check "the program starts on the imported list" '[ -n "$wid" ]'
-seen=
-for _ in $(seq 20); do
-  import -window "$wid" "$work/window.png"
-  seen=$(tesseract "$work/window.png" - 2>/dev/null | tr -s ' ')
-  [[ "$seen" == *"Hans Otto Meier 77 Jahre"* ]] && break
-  sleep 0.5
-done
-check "and shows the imported birthday of today" '[[ "$seen" == *"Hans Otto Meier 77 Jahre"* ]]'
+seen=$(shown_text "Geburtstage heute" "Hans Otto Meier")
+check "and shows the imported birthday of today ($seen)" '[ "$seen" = "Hans Otto Meier  77 Jahre" ]'
 [ "$failures" -eq 0 ]

@@ -269,6 +269,36 @@ file_becomes() {
   done
   echo "$1 holds:"; cat "$1"; return 1
 }
+# control_shows NAME: true once a control a screen reader calls NAME shows (a label: its text;
+# 10 s at most).
+control_shows() {
+  for _ in $(seq 100); do
+    /usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin 2>/dev/null | cut -f2 | grep -qxF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# shown_text NAME WANTED: the text of the control a screen reader calls NAME, once it holds
+# WANTED (10 s at most; the last text read otherwise).
+shown_text() {
+  local text=
+  for _ in $(seq 100); do
+    text=$(/usr/bin/python3 "$e2e_dir/accessible_text.py" kerbelin "$1" 2>/dev/null || true)
+    [[ "$text" == *"$2"* ]] && break
+    sleep 0.1
+  done
+  echo "$text"
+}
+# box_text: the text of the program's message box, as a screen reader reads it (10 s at most).
+box_text() {
+  local text=
+  for _ in $(seq 100); do
+    text=$(controls | awk -F '\t' '$3 == "alert" { on = 1; next } on' | cut -c1-400)
+    [ -n "$text" ] && break
+    sleep 0.1
+  done
+  echo "$text"
+}
 # answer_box KEY: the program's question or notice answered by Alt+KEY, or by Return.
 answer_box() {
   local box
@@ -285,3 +315,5 @@ box_gone() {
   done
   return 1
 }
+# close_box: presses the message box's default button.
+close_box() { answer_box Return && box_gone; }

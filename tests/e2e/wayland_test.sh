@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The program on a Wayland desktop: weston's headless backend, Qt's wayland platform plugin, a
 # faked date and a home of its own, on a laptop's screen of 1366x768. The window's texts are read
-# from weston's screenshot by text recognition. Usage: wayland_test.sh KERBELIN ARTIFACT_DIR
+# as a screen reader reads them; whether captions are drawn whole is read from weston's
+# screenshot by text recognition. Run on a session bus of its own (with_session_bus.sh).
+# Usage: wayland_test.sh KERBELIN ARTIFACT_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -10,7 +12,8 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap end_test EXIT
 use_own_home
-export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kerbelin-test
+start_accessibility_bus
+export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kerbelin-test QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset DISPLAY
 mkdir -p "$work/shots"
 
@@ -54,10 +57,10 @@ printf 'Hans Otto Meier,15.12.1950\nAnna Berg,20.12.1980\n' > KERBELIN.TXT
 # A first start shows today's texts and writes the settings.
 "${at_test_time[@]}" "$program" 2>"$work/program.log" &
 pid=$!
-check "the window shows today's date" 'wait_for_text "Heute ist der 15.12.2026"'
-cp "$work/screen.png" "$artifacts/kerbelin-wayland.png" 2>/dev/null || true
-check "and today's birthday with the age reached" 'screen_text | grep -qF "Hans Otto Meier 76 Jahre"'
-check "and the next birthday" 'screen_text | grep -qF "Anna Berg 46 Jahre am 20.12."'
+check "the window shows today's date" 'control_shows "Heute ist der 15.12.2026"'
+check "and today's birthday with the age reached" '[ "$(shown_text "Geburtstage heute" Hans)" = "Hans Otto Meier  76 Jahre" ]'
+check "and the next birthday" '[[ "$(shown_text "Kommende Geburtstage" Anna)" == *"Anna Berg  46 Jahre am 20.12."* ]]'
+wait_for_text "Heute ist der 15.12.2026" && cp "$work/screen.png" "$artifacts/kerbelin-wayland.png" 2>/dev/null || true
 check "a first start writes the seven sections in order" \
   '[ "$(grep -o "^\[.*\]" "$ini" | tr -d "\n")" = "[Aufrufdatum][Top][Left][Width][Height][Sprachausgabe-Pfad][Aufruf]" ]'
 check "a first start records today" 'grep -qx "Datum=15.12.2026" "$ini"'
