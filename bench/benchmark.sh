@@ -5,12 +5,17 @@
 # window closes or after SIGTERM, the once-a-day exit, the libraries and memory of a started
 # window, and the list evaluation of a start on the million lines against `wc -l`, by phase, and
 # on the same lines in Windows-1252 and all bad against the UTF-8 list.
-# Timings are medians of RUNS runs. Needs a build (scripts/build.sh, or the programs' folder in
+# Timings are medians of RUNS runs. KERBELIN_BENCH_LARGE_LINES sizes the large list (1000000 by
+# default; the benchmark's own test takes a small one, as its figures are no test's business).
+# Needs a build (scripts/build.sh, or the programs' folder in
 # KERBELIN_BIN) and the packages of scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${KERBELIN_BIN:-$root/build/bin}" && pwd)
 export KERBELIN_BIN=$bin
+export large_lines=${KERBELIN_BENCH_LARGE_LINES:-1000000}
+# The large list's size as the rows name it: 1,000,000.
+large_label=$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$large_lines")
 
 if [ "${1:-}" != --on-display ]; then
   export runs=${1:-7}
@@ -22,7 +27,7 @@ if [ "${1:-}" != --on-display ]; then
   mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" "$work/small" "$work/large"
   chmod 700 "$XDG_RUNTIME_DIR"
   bash "$root/bench/make_list.sh" 10000 "$work/small/KERBELIN.TXT"
-  bash "$root/bench/make_list.sh" 1000000 "$work/large/KERBELIN.TXT"
+  bash "$root/bench/make_list.sh" "$large_lines" "$work/large/KERBELIN.TXT"
   bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display
   exit
 fi
@@ -115,7 +120,7 @@ row "resident memory, window shown" "$memory MB" "Qt window with a label $minima
 cd "$work/large"
 last_call=$year_ago call_mode=0
 large=$(median painted "$bin/kerbelin")
-row "first frame, 1,000,000 lines, a year missed" "$large ms" "" "" "<= 1000 ms"
+row "first frame, $large_label lines, a year missed" "$large ms" "" "" "<= 1000 ms"
 
 # The list evaluation alone, best of $runs, on the million lines (today 12 March 2024, last
 # call 1 July 2023: about 700,000 lines missed).
@@ -135,7 +140,7 @@ read -r eval_ms wc_ms < <(
     echo "k $(microseconds "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)"
     echo "w $(microseconds wc -l "$list")"
   done | best_of_each)
-row "startup_eval, 1,000,000 lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 5.00"
+row "startup_eval, $large_label lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 5.00"
 # peak_row LIST: the evaluation's peak memory on LIST against twice the file + 10 MB.
 peak_row() {
   local peak limit

@@ -1,26 +1,18 @@
 // A full disk under a file that must be written in place (several hard links, or a folder the
 // user may not write): the save is refused before the first byte changes, and the message names
 // the file. A small tmpfs stands for the disk; mounting it needs root.
-#include "app/settings.h"
-#include "core/listdocument.h"
+#include "support/shared_file.h"
 
-#include "support/test_support.h"
-
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
-#include <unistd.h>
 
 using namespace kerbelin;
-using kerbelin::test::messageInChild;
 using kerbelin::test::readFile;
-using kerbelin::test::writeFile;
+using Saved = kerbelin::test::SavedFile;
 
 namespace {
 
-enum class Saved { List, Settings };
 enum class Why { HardLinked, ReadOnlyFolder };
 
 struct FullDiskCase : kerbelin::test::NamedCase {
@@ -33,13 +25,11 @@ protected:
     QTemporaryDir dir;
     QString disk = dir.filePath("disk");
     QString folder = disk + "/shared";
-    QString path = folder + (GetParam().saved == Saved::List ? "/KERBELIN.TXT" : "/Kerbelin.ini");
+    QString path = test::savedFilePath(folder, GetParam().saved);
 
     void SetUp() override
     {
-        // Everyone may enter: a save in a read-only folder runs as an ordinary user.
-        QFile::setPermissions(dir.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        test::openToEveryone(dir.path()); // a save in a read-only folder runs as an ordinary user
         QDir().mkpath(disk);
         if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
             GTEST_SKIP() << "mounting a small disk needs root";
@@ -65,26 +55,18 @@ TEST_P(FullDiskTest, LeavesTheFileAsItWasAndSaysWhich)
     const QByteArray before = c.saved == Saved::List
         ? QByteArray("Hans Meier,1.2.1950\n").repeated(210).left(4070) + "\nGrete Wagner,2.3.1960"
         : "[Fremd]\nLang=" + QByteArray(4000, 'x') + "\n[Aufrufdatum]\nDatum=01.01.2026\n";
-    writeFile(path, before);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-    if (c.why == Why::HardLinked) {
-        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(disk + "/link").constData()), 0);
-    }
+    test::writeSharedFile(path, before, c.why == Why::HardLinked ? disk + "/link" : QString());
     fill();
-    QFile::setPermissions(folder,
-                          c.why == Why::ReadOnlyFolder ? QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
-                                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Others may not write in the folder: to the ordinary user who saves, it is read-only.
+    test::shareFolder(folder, false);
     const auto asUser = c.why == Why::ReadOnlyFolder ? test::becomeNobody : [] {};
 
-    QString message;
+    const QString message =
+        test::saveInChild(c.saved, path, asUser, QString::fromUtf8(before) + "\nOtto Schulz,1.1.1970", QDate(2026, 12, 16));
     if (c.saved == Saved::List) {
-        const ListDocument document = LoadListDocument(path);
-        message = messageInChild(asUser, [&] { SaveListDocument(document, document.text + "\nOtto Schulz,1.1.1970"); });
         EXPECT_EQ(message,
                   "Stream-Schreibfehler in " + path + ": kein Platz mehr auf dem Datenträger; die Datei ist unverändert");
     } else {
-        const FixedClock clock{QDate(2026, 12, 16)};
-        message = messageInChild(asUser, [&] { RecordCall(QRect(353, 180, 669, 654), clock, path); });
         EXPECT_EQ(message,
                   "In " + path
                       + " kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger; die Datei "

@@ -1,27 +1,18 @@
 // Which way each save goes: replaced in one step where the folder allows it, written in place
 // where only the file is writable or the file has several hard links. Run as an ordinary user,
 // so that the permissions count.
-#include "app/settings.h"
-#include "core/listdocument.h"
+#include "support/shared_file.h"
 
-#include "support/test_support.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kerbelin;
-using kerbelin::test::messageInChild;
 using kerbelin::test::readFile;
-using kerbelin::test::writeFile;
+using Saved = kerbelin::test::SavedFile;
 
 namespace {
 
-enum class Saved { List, Settings };
 enum class Folder { Writable, ReadOnly };
 
 struct SaveWayCase : kerbelin::test::NamedCase {
@@ -35,23 +26,16 @@ class SaveWayTest : public testing::TestWithParam<SaveWayCase> {
 protected:
     QTemporaryDir dir;
     QString folder = dir.filePath("shared");
-    QString path = folder + (GetParam().saved == Saved::List ? "/KERBELIN.TXT" : "/Kerbelin.ini");
+    QString path = test::savedFilePath(folder, GetParam().saved);
     QString otherLink = dir.filePath("other-link");
 
     void SetUp() override
     {
-        // Everyone may enter and read; the file itself is writable by everyone.
-        QFile::setPermissions(dir.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        test::openToEveryone(dir.path());
         QDir().mkpath(folder);
-        writeFile(path, GetParam().saved == Saved::List ? "Hans,1.2.1950\n" : "[Aufrufdatum]\nDatum=14.12.2026\n");
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-        if (GetParam().hardLinked) {
-            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherLink).constData()), 0);
-        }
-        const auto others = GetParam().folder == Folder::ReadOnly ? QFile::ReadOther | QFile::ExeOther
-                                                                  : QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | others);
+        test::writeSharedFile(path, GetParam().saved == Saved::List ? "Hans,1.2.1950\n" : "[Aufrufdatum]\nDatum=14.12.2026\n",
+                              GetParam().hardLinked ? otherLink : QString());
+        test::shareFolder(folder, GetParam().folder == Folder::Writable);
     }
 };
 
@@ -64,18 +48,10 @@ TEST_P(SaveWayTest, SavesAndKeepsEveryName)
         return info.st_ino;
     };
     const auto before = inode();
-    QByteArray expected;
-    QString message;
-    if (c.saved == Saved::List) {
-        const ListDocument document = LoadListDocument(path);
-        message = messageInChild(test::becomeNobody, [&] { SaveListDocument(document, "Otto,1.1.1970\n"); });
-        expected = "Otto,1.1.1970\n";
-    } else {
-        const FixedClock clock{QDate(2026, 12, 15)};
-        message = messageInChild(test::becomeNobody, [&] { RecordCall(QRect(353, 180, 669, 654), clock, path); });
-        expected =
-            "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=180\n[Left]\nLeft=353\n[Width]\nWidth=669\n[Height]\nHeight=654\n";
-    }
+    const QString message = test::saveInChild(c.saved, path, test::becomeNobody, "Otto,1.1.1970\n", QDate(2026, 12, 15));
+    const QByteArray expected = c.saved == Saved::List
+        ? "Otto,1.1.1970\n"
+        : "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=180\n[Left]\nLeft=353\n[Width]\nWidth=669\n[Height]\nHeight=654\n";
     EXPECT_EQ(message, "");
     EXPECT_EQ(readFile(path), expected);
     EXPECT_EQ(inode() != before, c.replaced);

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The benchmark command of the README runs through and prints every figure with a number beside
-# its yardstick (its timings are this machine's and no test's business). Usage:
+# its yardstick (its timings are this machine's and no test's business), on a large list of
+# 20,000 lines instead of a million. Usage:
 # benchmark_test.sh BENCHMARK_SCRIPT PROGRAMS_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap end_test EXIT
 
-KERBELIN_BIN=$2 bash "$1" 1 >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+KERBELIN_BENCH_LARGE_LINES=20000 KERBELIN_BIN=$2 bash "$1" 1 >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
 cat "$work/out"
 out=$(cat "$work/out")
 number='[0-9]+(\.[0-9]+)?'
@@ -18,7 +19,7 @@ row() {
 }
 for figure in "first frame, 10,000 lines, typical start" "first frame, 10,000 lines, a year missed" \
   "ends after Alt+Q closed the window" "ends after SIGTERM" "once-a-day exit, day already recorded" \
-  "first frame, 1,000,000 lines, a year missed" "startup_eval, 1,000,000 lines" \
+  "first frame, 20,000 lines, a year missed" "startup_eval, 20,000 lines" \
   "startup_eval, the same in Windows-1252" "startup_eval, the same, every line bad"; do
   check "the benchmark prints \"$figure\" in ms" 'row "$figure" ms'
 done
