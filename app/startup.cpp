@@ -34,15 +34,11 @@ Startup::Startup(const Clock &clock, StartupPlaces places)
 Session Startup::run(const FirstUseQuestion &askFirstUse, QSize designSize) const
 {
     Session session;
-    session.windowRect = m_settings.windowRect;
-    session.settings = SettingsRecorder(m_places.settingsPath, m_clock);
-    // As stored, so that saving unchanged keeps them; a first start's are those it writes, which
-    // take effect at the next start: this run announces from the folder as read.
-    session.choices = m_settings.choices;
-    session.announcement.speechFolder = m_settings.choices.speechFolder;
+    session.settings = m_settings;
+    session.recorder = SettingsRecorder(m_places.settingsPath, m_clock);
     try {
         if (m_settings.isFirstStart())
-            session.choices =
+            session.firstStartChoices =
                 WriteFirstStartSettings(m_places.settingsPath, m_clock, designSize, RecordingsIn(m_places.dataFolder));
         session.callModeCaption = callModeCaption(m_settings.callMode());
         if (m_dayRecorded) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kerbelin {
 
@@ -27,17 +28,15 @@ StartupPlaces DefaultStartupPlaces();
 // the user takes the example list.
 using FirstUseQuestion = std::function<bool(const QString &listPath)>;
 
-// What today's announcement plays: the recordings' folder as the start read it, and the spoken
-// keys of today's birthdays in list order.
+// The spoken keys of today's birthdays, in list order, as the announcement says them.
 struct TodaysAnnouncement {
-    QString speechFolder; // prefix of every recording's file name
     QStringList keys;
     int count = 0; // one more than the number of keys to announce; 0 without a list
 };
 
 // What the start-up hands to the window, each value once: what it shows, what it plays, where
-// the list is, the stored window rectangle and choices, and the way to record the call. A failure
-// ends the start-up at its step: the values after it stay as designed (empty).
+// the list is, the settings as read, and the way to record the call. A failure ends the start-up
+// at its step: the values after it stay as designed (empty).
 struct Session {
     bool exitQuietly = false; // once a day, and the day is already recorded: nothing to show
     QString callModeCaption; // the call mode in words; empty when the settings were not applied
@@ -45,13 +44,19 @@ struct Session {
     ListEvaluation found; // today's, the upcoming and the missed birthdays
     TodaysAnnouncement announcement;
     QString listPath; // the list file the start read, which the editor opens
-    StoredRect windowRect; // as the start read it
-    StoredChoices choices; // what the settings file holds after the start: the dialog's choices
-    SettingsRecorder settings; // records the call, and the choices of the dialog
+    // The settings as the start read them, in effect for this run: the recordings' folder, the
+    // call mode and the window's stored rectangle.
+    StoredSettings settings;
+    // What a first start wrote instead, in effect from the next start on.
+    std::optional<StoredChoices> firstStartChoices;
+    SettingsRecorder recorder; // records the call, and the choices of the dialog
     QStringList messages; // for the error display, in the order they arose
 
     bool settingsApplied() const { return !callModeCaption.isEmpty(); } // the editor is closed
     bool announces() const { return !found.today.lines.isEmpty(); }
+    // What the settings file holds after the start: what the settings dialog opens with, so
+    // that saving unchanged keeps it.
+    StoredChoices storedChoices() const { return firstStartChoices.value_or(settings.choices); }
 };
 
 // The start-up sequence. Its construction reads the clock and the settings, once each, and

@@ -95,8 +95,8 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const Session &session)
-    : QWidget(parent), m_announcement(session.announcement), m_listPath(session.listPath), m_settingsFile(session.settings),
-      m_choices(session.choices)
+    : QWidget(parent), m_announcement(session.announcement), m_speechFolder(session.settings.choices.speechFolder),
+      m_listPath(session.listPath), m_settingsFile(session.recorder), m_choices(session.storedChoices())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
@@ -253,7 +253,7 @@ void MainWindow::setupTabOrder()
 // Shows what the start-up found, as far as it got.
 void MainWindow::showFound(const Session &session)
 {
-    applyStoredRect(session.windowRect);
+    applyStoredRect(session.settings.windowRect);
     if (session.settingsApplied()) {
         Memo2->hide();
         Save_Ende->setEnabled(false);
@@ -529,7 +529,7 @@ void MainWindow::announceTodaysBirthdays()
     m_announcing = true;
     QList<AnnouncementSound> sounds;
     if (HasWaveOutput())
-        sounds = AnnouncementSequence(m_announcement.speechFolder, m_announcement.keys, m_announcement.count);
+        sounds = AnnouncementSequence(m_speechFolder, m_announcement.keys, m_announcement.count);
     StartAnnouncement(sounds, [window = QPointer(this)] {
         if (window)
             window->announcementHeard();

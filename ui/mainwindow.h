@@ -118,6 +118,7 @@ private:
     QPlainTextEdit *Memo4 = nullptr;
 
     const TodaysAnnouncement m_announcement;
+    const QString m_speechFolder; // the recordings' folder as the start read it
     const QString m_listPath; // the list the start read: the editor opens it
     const SettingsRecorder m_settingsFile;
     StoredChoices m_choices; // what the settings dialog opens with

@@ -52,14 +52,15 @@ TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
     EXPECT_EQ(session.announcement.keys, QStringList{"Berg"});
     EXPECT_EQ(session.announcement.count, 2);
     EXPECT_EQ(session.listPath, dir.filePath("kerbelin.txt"));
-    EXPECT_EQ(session.choices, (StoredChoices{dir.filePath("data/Alphabet/"), 0}));
+    EXPECT_EQ(session.storedChoices(), (StoredChoices{dir.filePath("data/Alphabet/"), 0}));
     EXPECT_EQ(settingsFile(),
               "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=669\n"
               "[Height]\nHeight=654\n[Sprachausgabe-Pfad]\nPath="
                   + dir.filePath("data/Alphabet/").toUtf8() + "\n[Aufruf]\nAufruf=0\n");
     // The first-start values take effect at the next start only.
-    EXPECT_EQ(session.announcement.speechFolder, "Path");
-    EXPECT_FALSE(session.windowRect.top || session.windowRect.left || session.windowRect.width || session.windowRect.height);
+    const StoredRect &rect = session.settings.windowRect;
+    EXPECT_EQ(session.settings.choices.speechFolder, "Path");
+    EXPECT_FALSE(rect.top || rect.left || rect.width || rect.height);
 }
 
 struct CallModeCase : kerbelin::test::NamedCase {
