@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMediaDevices>
 #include <QTimer>
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -201,17 +204,34 @@ QByteArray RenderAnnouncement(const QList<AnnouncementSound> &sounds, const QAud
 void StartOnDefaultOutput(const QList<AnnouncementSound> &sounds, std::function<void()> heard)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QByteArray stream;
-    QAudioFormat format;
-    if (!device.isNull()) {
-        format = outputFormat(device);
-        stream = RenderAnnouncement(sounds, format);
-    }
-    if (stream.isEmpty()) {
+    if (device.isNull()) {
         QTimer::singleShot(0, std::move(heard)); // on the event loop, as after a sound
         return;
     }
-    new Playback(device, format, std::move(stream), std::move(heard)); // deletes itself when heard
+    const QAudioFormat format = outputFormat(device);
+    // Decoding and resampling take tens of milliseconds: on a thread of their own, so that the
+    // window answers meanwhile. The sink then plays on the event loop.
+    const auto play = [device, format](QByteArray stream, std::function<void()> whenHeard) {
+        if (stream.isEmpty())
+            whenHeard();
+        else
+            new Playback(device, format, std::move(stream), std::move(whenHeard)); // deletes itself when heard
+    };
+    try {
+        std::thread([sounds, format, play, heard]() mutable {
+            QByteArray stream = RenderAnnouncement(sounds, format);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [play, stream = std::move(stream), heard = std::move(heard)]() mutable {
+                    play(std::move(stream), std::move(heard));
+                },
+                Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error &) { // no thread to be had: decoded here
+        QTimer::singleShot(0, [play, stream = RenderAnnouncement(sounds, format), heard = std::move(heard)]() mutable {
+            play(std::move(stream), std::move(heard));
+        });
+    }
 }
 
 } // namespace kerbelin

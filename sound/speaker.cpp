@@ -79,8 +79,9 @@ bool HasWaveOutput()
 
 void StartAnnouncement(const QList<AnnouncementSound> &sounds, std::function<void()> heard)
 {
-    const SoundModule *module = soundModule();
-    if (!module || sounds.isEmpty()) {
+    // Nothing to say loads nothing: the module comes only with a sound to play.
+    const SoundModule *module = sounds.isEmpty() ? nullptr : soundModule();
+    if (!module) {
         QTimer::singleShot(0, std::move(heard)); // on the event loop, as after a sound
         return;
     }

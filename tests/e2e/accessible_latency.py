@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Asks an application's main window for its extents through the screen reader's bus, again and
 again for SECONDS, and prints how many answers came and the slowest one in milliseconds: "N MAX".
 Each question is a round trip through the application's event loop, which answers only when
@@ -29,11 +29,13 @@ def main():
         return 1
     answers, slowest = 0, 0.0
     end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    while True:  # at least one question
         asked = time.monotonic()
         window.get_extents(Atspi.CoordType.SCREEN)  # not cached: the application answers
         slowest = max(slowest, time.monotonic() - asked)
         answers += 1
+        if time.monotonic() >= end:
+            break
         time.sleep(0.02)
     print(answers, round(slowest * 1000))
     return 0

@@ -42,14 +42,27 @@ loaded=$(sound_libraries)
 check "a day without a birthday loads no sound library (loaded: ${loaded:-none})" '[ -z "$loaded" ]'
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid= # a start that is not the first writes nothing
 
+# A birthday where no sound server may answer (a runtime folder without one): the announcement
+# step runs and loads nothing of the sound either.
+mkdir -m 700 "$work/no-sound"
+XDG_RUNTIME_DIR="$work/no-sound" "${at_test_time[@]}" "$program" &
+pid=$!
+wid=$(wait_for_window)
+for _ in $(seq 50); do [[ $(latency 0) != "0 "* ]] && break; sleep 0.1; done
+loaded=$(sound_libraries)
+check "a birthday without a sound server loads no sound library (loaded: ${loaded:-none})" '[ -z "$loaded" ]'
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+
 started=$(date +%s%N)
 "${at_test_time[@]}" "$program" &
 pid=$!
 wid=$(wait_for_window)
+# From the window's first answer on, while the sound module loads and the announcement plays,
+# the window answers at once: nothing of the sound holds up the event loop.
+for _ in $(seq 50); do [[ $(latency 0) != "0 "* ]] && break; sleep 0.1; done
+read -r answers slowest <<<"$(latency 1.5)"
 # The announcement step runs right after the window shows and loads the sound module.
 for _ in $(seq 100); do loaded=$(sound_libraries); [[ $loaded == *libQt6Multimedia* ]] && break; sleep 0.1; done
-# While it plays, the window answers at once: the sound plays on the event loop.
-read -r answers slowest <<<"$(latency 1.5)"
 # Pressed during the announcement, Alt+Q is handled only after it.
 xdotool windowfocus --sync "$wid"
 # Typed into the focused window (XTEST), so that press and release both arrive even though the

@@ -43,8 +43,10 @@ mkdir -p "$work/renamed"
 awk 'BEGIN { for (i = 1; i <= 200000; i++) printf "Person %d,%d.%d.19%02d\n", i, i % 28 + 1, i % 12 + 1, i % 100 }' \
   > "$work/renamed/KERBELIN.TXT"
 cards "Importiert" 2 > "$work/renamed/i.vcf"
+inode=$(stat -c %i "$work/renamed/KERBELIN.TXT")
 (cd "$work/renamed" && exec "$program" --import i.vcf > import.out 2>&1) & importer=$!
-sleep 0.3
+# Once the import holds the list's write lock, it has begun to read it.
+for _ in $(seq 500); do grep -q ":$inode " /proc/locks && break; sleep 0.01; done
 cp "$work/renamed/KERBELIN.TXT" "$work/renamed/.KERBELIN.TXT.swp"
 printf 'Vom Texteditor,7.7.1977\n' >> "$work/renamed/.KERBELIN.TXT.swp"
 mv "$work/renamed/.KERBELIN.TXT.swp" "$work/renamed/KERBELIN.TXT"
