@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Prints every showing control of an application as a screen reader sees it, one per line:
 window title, accessible name, role, and the extents x y width height in screen pixels.
 Usage: accessible_extents.py APPLICATION_NAME"""
