@@ -36,8 +36,9 @@ inline void writeSharedFile(const QString &path, const QByteArray &content, cons
 {
     writeFile(path, content);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-    if (!otherLink.isEmpty())
+    if (!otherLink.isEmpty()) {
         ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherLink).constData()), 0);
+    }
 }
 
 // Others may enter and read `folder`; with `othersWrite`, they may also add and remove its files.
