@@ -23,15 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     });
     if (qsizetype(lines.size()) != list.lineCount())
         __builtin_trap();
-    const auto onADay = [](const ParsedLine &line) { return !line.error && BirthdayList::bucketOf(line.entry.dayKey); };
+    // The day of a line's day key dd.mm in 2024 (a leap year); scans search real days only.
+    const auto dayOf = [](const ParsedLine &line) {
+        return line.error || !BirthdayList::bucketOf(line.entry.dayKey)
+            ? QDate()
+            : QDate(2024, line.entry.dayKey.sliced(3, 2).toInt(), line.entry.dayKey.first(2).toInt());
+    };
+    const auto onADay = [&](const ParsedLine &line) { return dayOf(line).isValid(); };
     if (const auto first = std::find_if(lines.cbegin(), lines.cend(), onADay); first != lines.cend()) {
         std::vector<QString> expected, listed;
         for (const ParsedLine &line : lines) {
             if (!line.error && line.entry.dayKey == first->entry.dayKey)
                 expected.push_back(line.entry.displayName + u'|' + line.entry.ageText);
         }
-        const QDate day(2024, first->entry.dayKey.sliced(3, 2).toInt(), first->entry.dayKey.first(2).toInt());
-        list.forEachNameOnDay(day, [&](const NameOnDay &hit) {
+        list.forEachNameOnDay(dayOf(*first), [&](const NameOnDay &hit) {
             listed.push_back(DecodeListBytes(hit.name, list.encoding()) + u'|' + AgeTextOf(hit.age).toString());
         });
         if (expected != listed)
