@@ -77,10 +77,10 @@ time.sleep(float(sys.argv[1]))' "$1"
 printf '%s\n' "$three" > KERBELIN.TXT
 editor_open
 type_at_end "$wid" "Eva Neu,3.3.1990"
-hold_lock 1 > "$work/lock.out" & holder=$!
+hold_lock 2 > "$work/lock.out" & holder=$! # well within the 3 s a writer waits
 until grep -q held "$work/lock.out"; do sleep 0.05; done
 click "Save/Ende"
-read -r answers slowest <<<"$(/usr/bin/python3 "$e2e_dir/accessible_latency.py" kerbelin 0.5 || true)"
+read -r answers slowest <<<"$(/usr/bin/python3 "$e2e_dir/accessible_latency.py" kerbelin 0.3 || true)"
 check "while the save waits for the lock the window answers the screen reader within 100 ms ($answers answers, slowest $slowest ms)" \
   '[ "${answers:-0}" -ge 5 ] && [ "$slowest" -lt 100 ] && [ "$(cat KERBELIN.TXT)" = "$three" ]'
 wait "$holder"
