@@ -43,55 +43,100 @@ QByteArray uidOf(const QString &name, int namesake)
     return "kerbelin-" + QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20) + "@kerbelin";
 }
 
-icalcomponent *birthdayEvent(const QByteArray &uid, const QString &name, QDate birthday, icaltimetype stamp)
+// Yearly; a 29 February in the years without one on the day the settings give it, by a rule that
+// calendars read the same way (libical, khal): the last day of February, or the year's 60th day.
+icalrecurrencetype yearlyRule(QDate start, LeapDayRule leapDays)
+{
+    icalrecurrencetype yearly;
+    icalrecurrencetype_clear(&yearly);
+    yearly.freq = ICAL_YEARLY_RECURRENCE;
+    if (start.month() != 2 || start.day() != 29)
+        return yearly;
+    switch (leapDays) {
+    case LeapDayRule::OnFeb28:
+        yearly.by_month[0] = 2;
+        yearly.by_month_day[0] = -1;
+        break;
+    case LeapDayRule::OnMar1: yearly.by_year_day[0] = 60; break;
+    case LeapDayRule::OnlyOnFeb29: break; // a yearly 29 February comes round in leap years only
+    }
+    return yearly;
+}
+
+// A birthday without a year starts in the latest leap year up to the export's, so that a 29
+// February is a day of its first year.
+QDate firstDayWithoutYear(int day, int month, int todayYear)
+{
+    int year = todayYear;
+    while (!QDate::isLeapYear(year))
+        --year;
+    return QDate(year, month, day);
+}
+
+struct Birthday {
+    QDate start;
+    bool hasYear;
+};
+
+// The day an entry's event starts on, when its date is a day of the calendar.
+std::optional<Birthday> birthdayOf(const BirthdayEntry &entry, int todayYear)
+{
+    if (!entry.hasYear) {
+        const std::optional<DayOfYear> day = CalendarDayOf(entry);
+        if (!day)
+            return std::nullopt;
+        return Birthday{firstDayWithoutYear(day->day, day->month, todayYear), false};
+    }
+    const QDate birthday = QDate::fromString(entry.entryDateText, QStringLiteral("dd.MM.yyyy"));
+    if (!birthday.isValid())
+        return std::nullopt;
+    return Birthday{birthday, true};
+}
+
+icalcomponent *birthdayEvent(const QByteArray &uid, const QString &name, const Birthday &birthday, LeapDayRule leapDays,
+                             icaltimetype stamp)
 {
     icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     icalcomponent_add_property(event, icalproperty_new_uid(uid.constData()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(event, icalproperty_new_dtstart(dateOf(birthday)));
-    icalcomponent_add_property(event, icalproperty_new_dtend(dateOf(birthday.addDays(1))));
-    icalrecurrencetype yearly;
-    icalrecurrencetype_clear(&yearly);
-    yearly.freq = ICAL_YEARLY_RECURRENCE;
-    icalcomponent_add_property(event, icalproperty_new_rrule(yearly));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(dateOf(birthday.start)));
+    icalcomponent_add_property(event, icalproperty_new_dtend(dateOf(birthday.start.addDays(1))));
+    icalcomponent_add_property(event, icalproperty_new_rrule(yearlyRule(birthday.start, leapDays)));
     icalcomponent_add_property(event, icalproperty_new_summary(("Geburtstag: " + name).toUtf8().constData()));
-    icalcomponent_add_property(
-        event, icalproperty_new_description(QStringLiteral("Geboren %1").arg(birthday.year()).toUtf8().constData()));
+    if (birthday.hasYear) // without a year the start's year is no birth year
+        icalcomponent_add_property(
+            event, icalproperty_new_description(QStringLiteral("Geboren %1").arg(birthday.start.year()).toUtf8().constData()));
     icalcomponent_add_property(event, icalproperty_new_categories("Geburtstag"));
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     return event;
 }
 } // namespace
 
-QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, ExportReport &report)
+QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule leapDays, ExportReport &report)
 {
     Component calendar(icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
                                            icalproperty_new_prodid("-//Kerbelin-Team//Kerbelin 3.2//DE"),
                                            icalproperty_new_calscale("GREGORIAN"), nullptr),
                        &icalcomponent_free);
     const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
-    const ListText text = ClassifyListBytes(listContent);
     QSet<QString> written; // name and birth date
     QHash<QString, int> namesakes;
-    qsizetype lineNumber = 0;
-    ForEachListLine(text.bytes, [&](QByteArrayView line) {
-        const QString decoded = DecodeListBytes(line, text.encoding);
-        const ParsedLine parsed = ParseListLine(decoded, todayYear, todayYear);
-        ++lineNumber;
-        if (parsed.error) {
-            report.skippedLines.add(lineNumber, decoded, parsed.entry.yearText);
+    ForEachParsedLine(listContent, todayYear, [&](const ListLine &line) {
+        if (line.parsed.error) {
+            report.skippedLines.add(line.number, line.text, line.parsed.entry.yearText);
             return;
         }
-        const QDate birthday = QDate::fromString(parsed.entry.entryDateText, QStringLiteral("dd.MM.yyyy"));
-        if (!birthday.isValid())
+        const std::optional<Birthday> birthday = birthdayOf(line.parsed.entry, todayYear);
+        if (!birthday)
             return; // a heading, an empty line, or a date that does not exist
-        const QString name = parsed.entry.displayName.simplified();
-        const QString person = name + u'|' + birthday.toString(Qt::ISODate);
+        const QString name = line.parsed.entry.displayName.simplified();
+        const QString person = name + u'|' + (birthday->hasYear ? birthday->start.toString(Qt::ISODate)
+                                                                : birthday->start.toString(QStringLiteral("--MM-dd")));
         if (written.contains(person))
             return; // the same line twice
         written.insert(person);
         const QByteArray uid = uidOf(name, ++namesakes[name]);
-        icalcomponent_add_component(calendar.get(), birthdayEvent(uid, name, birthday, stamp));
+        icalcomponent_add_component(calendar.get(), birthdayEvent(uid, name, *birthday, leapDays, stamp));
         ++report.events;
     });
     char *ical = icalcomponent_as_ical_string_r(calendar.get());
@@ -124,12 +169,12 @@ void CheckCalendarTarget(const QString &listPath, const QString &icsPath)
         throw KerbelinError(QStringLiteral("%1 ist keine iCalendar-Datei und wird nicht überschrieben").arg(FullPath(icsPath)));
 }
 
-ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear)
+ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear, LeapDayRule leapDays)
 {
     CheckCalendarTarget(listPath, icsPath);
     ExportReport report;
     const FileContent content = ReadWholeFile(listPath);
-    const QByteArray calendar = CalendarOfList(content.bytes(), todayYear, report);
+    const QByteArray calendar = CalendarOfList(content.bytes(), todayYear, leapDays, report);
     ReplaceFileContent(icsPath, calendar);
     return report;
 }

@@ -17,9 +17,10 @@ struct ExportReport {
 // The list's birthdays as an iCalendar file (RFC 5545): one yearly all-day event per good line,
 // starting on the day of birth, summary "Geburtstag: Name", the birth year in the description,
 // and a UID made from the name and the date, so that a second export updates a calendar instead
-// of adding to it. A 29 February comes round in leap years only. Lines without a date that
+// of adding to it. A 29 February comes round in the other years where `leapDays` puts it. A
+// birthday without a year starts in a leap year and names no year. Lines without a date that
 // exists are left out; lines whose year is no number are reported.
-QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, ExportReport &report);
+QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule leapDays, ExportReport &report);
 
 // Refuses a target that is the list itself (its name in any letter case, or the same file through
 // a link), no regular file, or an existing file that is no iCalendar file: throws KerbelinError
@@ -29,6 +30,6 @@ void CheckCalendarTarget(const QString &listPath, const QString &icsPath);
 // Checks the target (CheckCalendarTarget), reads the list file at `listPath` and writes its
 // calendar to `icsPath` in one step. Throws KerbelinError when the list cannot be read or the
 // calendar not written.
-ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear);
+ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear, LeapDayRule leapDays);
 
 } // namespace kerbelin

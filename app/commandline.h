@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/birthdaylist.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -34,6 +36,7 @@ struct CommandPlaces {
     QString currentFolder; // where the list file is looked up
     QString autostartEntry; // the user's XDG autostart entry for the program
     int todayYear = 0; // resolves two-digit years of the list
+    LeapDayRule leapDays = LeapDayRule::OnFeb28; // where the export puts 29 February in other years
 };
 
 // Runs a command that needs no window: prints its result to `out` or its complaint to `err`, in

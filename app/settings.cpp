@@ -23,6 +23,7 @@ const QString Height = QStringLiteral("Height");
 const QString SpeechSection = QStringLiteral("Sprachausgabe-Pfad");
 const QString SpeechKey = QStringLiteral("Path");
 const QString CallModeKey = QStringLiteral("Aufruf");
+const QString LeapDayKey = QStringLiteral("Schaltjahr");
 void writeCall(IniFile &ini, const QRect &windowRect, const Clock &clock)
 {
     ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
@@ -72,7 +73,8 @@ StoredSettings ReadSettings(const QString &iniPath)
     StoredSettings settings;
     settings.lastCallText = FirstCharacters(ini.readText(DateSection, DateKey, QString()), DateTextCapacity).toString();
     settings.windowRect = {readNumber(ini, Top), readNumber(ini, Left), readNumber(ini, Width), readNumber(ini, Height)};
-    settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0)};
+    settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0),
+                        ini.readInteger(LeapDayKey, LeapDayKey, int(LeapDayRule::OnFeb28))};
     return settings;
 }
 
@@ -85,7 +87,7 @@ StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock
     ini.writeText(SpeechSection, SpeechKey, speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();
-    return {speechFolder, 0};
+    return {speechFolder, 0, int(LeapDayRule::OnFeb28)};
 }
 
 // Quit and the settings dialog write their own keys over the file as it is at that moment, under
@@ -105,6 +107,7 @@ void SaveSettings(const QRect &windowRect, const Clock &clock, const QString &in
     writeCall(ini, windowRect, clock);
     ini.writeText(SpeechSection, SpeechKey, chosen.speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, chosen.callMode);
+    ini.writeInteger(LeapDayKey, LeapDayKey, chosen.leapDays);
     ini.commit();
 }
 

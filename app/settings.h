@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/birthdaylist.h"
 #include "core/conversions.h"
 
 #include <QDate>
@@ -17,11 +18,13 @@ QString DefaultSettingsPath();
 // The once-a-day rule: in call mode 1 a start on the day of the last call ends at once.
 bool EndsOnceADay(quint8 callMode, const QString &lastCallText, QDate today);
 
-// The folder and call mode the settings file holds (the call mode as stored, all its bits), as
-// the settings dialog shows and saves them.
+// The folder, call mode and 29 February rule the settings file holds (the call mode as stored,
+// all its bits; the rule as stored, LeapDayRuleOf reading it), as the settings dialog shows and
+// saves them.
 struct StoredChoices {
     QString speechFolder;
     int callMode = 0;
+    int leapDays = 0; // "[Schaltjahr] Schaltjahr"; a missing key reads as 0, "am 28.02."
     bool operator==(const StoredChoices &) const = default;
 };
 
@@ -38,6 +41,7 @@ struct StoredSettings {
 
     bool isFirstStart() const;
     quint8 callMode() const { return quint8(choices.callMode); } // the low 8 bits decide
+    LeapDayRule leapDays() const { return LeapDayRuleOf(choices.leapDays); }
 };
 
 // What the folder reads as when it was never written: the mark of a first start.
@@ -54,7 +58,7 @@ StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock
 // Records today as the last call, with the window's outer rectangle in device pixels.
 void RecordCall(const QRect &windowRect, const Clock &clock, const QString &iniPath);
 
-// Records the call as RecordCall does, and the folder text and call mode as chosen.
+// Records the call as RecordCall does, and the folder text, call mode and 29 February rule as chosen.
 void SaveSettings(const QRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen);
 
 // The run's way to record its call: the settings file and the run's clock.

@@ -77,7 +77,7 @@ bool Startup::findList(Session &session, const FirstUseQuestion &askFirstUse) co
 void Startup::evaluateList(Session &session) const
 {
     try {
-        EvaluateList(session.listPath, m_today, m_settings.lastCallText, session.found);
+        EvaluateList(session.listPath, m_today, m_settings.leapDays(), m_settings.lastCallText, session.found);
     } catch (const ConversionError &error) {
         // The one text the evaluation converts is the stored date of the last call.
         throw ConversionError(QFileInfo(m_places.settingsPath).fileName() + QStringLiteral(", [Aufrufdatum] Datum: ")

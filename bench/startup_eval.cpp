@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     Printer printer(found);
     QStringList messages;
     try {
-        EvaluateList(QString::fromLocal8Bit(argv[1]), today, FirstCharacters(lastCall, DateTextCapacity).toString(), found,
+        EvaluateList(QString::fromLocal8Bit(argv[1]), today, LeapDayRule::OnFeb28, FirstCharacters(lastCall, DateTextCapacity).toString(), found,
                      Parallelism::BySize, [&](QByteArray &lines) { printer.printMissedDay(lines); });
     } catch (const KerbelinError &error) {
         messages << error.message();

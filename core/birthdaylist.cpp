@@ -3,6 +3,7 @@
 #include "conversions.h"
 #include "datetext.h"
 #include "dayindex.h"
+#include "listtext.h"
 #include "showntext.h"
 
 #include <algorithm>
@@ -13,6 +14,29 @@ namespace kerbelin {
 namespace {
 constexpr char16_t NoDatePart[] = u"00,00,0000";
 } // namespace
+
+LeapDayRule LeapDayRuleOf(qint64 value)
+{
+    switch (value) {
+    case int(LeapDayRule::OnMar1): return LeapDayRule::OnMar1;
+    case int(LeapDayRule::OnlyOnFeb29): return LeapDayRule::OnlyOnFeb29;
+    default: return LeapDayRule::OnFeb28;
+    }
+}
+
+BirthdayDays BirthdayDaysOn(QDate day, LeapDayRule rule)
+{
+    BirthdayDays found;
+    const auto add = [&](QDate listDay) { found.days[found.count++] = listDay; };
+    const QDate leapDay(2000, 2, 29); // its year does not matter: only day and month are looked up
+    const bool commonYear = !QDate::isLeapYear(day.year());
+    if (commonYear && rule == LeapDayRule::OnMar1 && day.month() == 3 && day.day() == 1)
+        add(leapDay);
+    add(day);
+    if (commonYear && rule == LeapDayRule::OnFeb28 && day.month() == 2 && day.day() == 28)
+        add(leapDay);
+    return found;
+}
 
 QString SpokenKeyOfLine(QStringView line)
 {
@@ -54,7 +78,9 @@ ParsedLine ParseListLine(QStringView line, qint32 currentYear, int todayYear)
     entry.yearText = YearText(entry.entryDateText).toString();
     entry.displayName = (comma < 0 ? line : line.first(comma)).toString();
     entry.spokenKey = SpokenKeyOfLine(line);
-    if (const auto year = ParseInteger(entry.yearText)) {
+    if (IsDateTextWithoutYear(entry.entryDateText)) {
+        entry.hasYear = false;
+    } else if (const auto year = ParseInteger(entry.yearText)) {
         entry.birthYear = *year;
         entry.ageText = AgeTextOf(qint64(currentYear) - *year).toString();
     } else {
@@ -113,16 +139,21 @@ const SkippedLines &BirthdayList::errors() const
     return m_snapshot->index.errors();
 }
 
-void BirthdayList::forEachNameOnDay(QDate day, const std::function<void(const NameOnDay &)> &onHit) const
+void BirthdayList::forEachNameOnDay(QDate day, LeapDayRule leapDays, const std::function<void(const NameOnDay &)> &onHit) const
 {
-    const auto bucket = bucketOf(day.day(), day.month());
-    if (!bucket)
-        return;
     const qint64 year = day.year();
-    m_snapshot->index.forEachEntryOnDay(*bucket, [&](const ListPart &part, const IndexEntry &entry) {
-        const qsizetype lineStart = part.lineStart(entry);
-        onHit(NameOnDay{m_snapshot->nameAt(lineStart, entry.nameLength), year - entry.birthYear, lineStart});
-    });
+    const BirthdayDays listDays = BirthdayDaysOn(day, leapDays);
+    for (int i = 0; i < listDays.count; ++i) {
+        const auto bucket = bucketOf(listDays.days[i].day(), listDays.days[i].month());
+        if (!bucket)
+            continue;
+        m_snapshot->index.forEachEntryOnDay(*bucket, [&](const ListPart &part, const IndexEntry &entry) {
+            const qsizetype lineStart = part.lineStart(entry);
+            const std::optional<qint64> age =
+                entry.birthYear == IndexEntry::NoYear ? std::nullopt : std::optional<qint64>(year - entry.birthYear);
+            onHit(NameOnDay{m_snapshot->nameAt(lineStart, entry.nameLength), age, lineStart});
+        });
+    }
 }
 
 QString BirthdayList::Snapshot::lineAt(qsizetype lineStart) const
@@ -147,10 +178,51 @@ QString BirthdayList::spokenKeyAt(qsizetype lineStart) const
 
 void SkippedLines::add(qsizetype lineNumber, QStringView text, QStringView yearText)
 {
+    addWithMessage(lineNumber, text, InvalidIntegerMessage(CutForDisplay(yearText, ShownLineLength)));
+}
+
+void SkippedLines::addWithMessage(qsizetype lineNumber, QStringView text, const QString &message)
+{
     ++count;
     if (shown.size() < ShownLines)
-        shown.append(
-            {lineNumber, CutForDisplay(text, ShownLineLength), InvalidIntegerMessage(CutForDisplay(yearText, ShownLineLength))});
+        shown.append({lineNumber, CutForDisplay(text, ShownLineLength), message});
+}
+
+std::optional<DayOfYear> CalendarDayOf(const BirthdayEntry &entry)
+{
+    const std::optional<int> bucket = BirthdayList::bucketOf(entry.dayKey);
+    if (!bucket)
+        return std::nullopt;
+    const DayOfYear day{*bucket % 31 + 1, *bucket / 31 + 1};
+    if (!QDate::isValid(2000, day.month, day.day)) // a leap year: 29 February is a day
+        return std::nullopt;
+    return day;
+}
+
+void ForEachParsedLine(QByteArrayView listContent, int todayYear, const std::function<void(const ListLine &)> &onLine)
+{
+    const ListText text = ClassifyListBytes(listContent);
+    qsizetype number = 0;
+    ForEachListLine(text.bytes, [&](QByteArrayView bytes) {
+        ListLine line{++number, DecodeListBytes(bytes, text.encoding), {}};
+        line.parsed = ParseListLine(line.text, todayYear, todayYear);
+        onLine(line);
+    });
+}
+
+SkippedLines LinesNeverShown(QByteArrayView listContent, int todayYear)
+{
+    SkippedLines never;
+    ForEachParsedLine(listContent, todayYear, [&](const ListLine &line) {
+        if (!line.text.contains(u','))
+            return;
+        if (line.parsed.error)
+            never.add(line.number, line.text, line.parsed.entry.yearText);
+        else if (!CalendarDayOf(line.parsed.entry))
+            never.addWithMessage(line.number, line.text,
+                                 InvalidDateMessage(CutForDisplay(line.parsed.entry.rawDateText, ShownLineLength)));
+    });
+    return never;
 }
 
 QString FormatSkippedLines(const SkippedLines &skipped)

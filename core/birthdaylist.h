@@ -16,6 +16,25 @@
 
 namespace kerbelin {
 
+// Where a birthday on 29 February falls in a year without that day, as the settings choose; the
+// numbers are the settings file's.
+enum class LeapDayRule : int {
+    OnFeb28 = 0, // where German law ends such a year of life, and most calendars show it
+    OnMar1 = 1,
+    OnlyOnFeb29 = 2, // shown in leap years only
+};
+
+// The rule a settings value names; any other value reads as the default.
+LeapDayRule LeapDayRuleOf(qint64 value);
+
+// The list's days whose birthdays fall on `day` under `rule`: its own, and 29 February on the
+// day the rule gives it in a year without one (before 1 March's own, after 28 February's).
+struct BirthdayDays {
+    QDate days[2];
+    int count = 0;
+};
+BirthdayDays BirthdayDaysOn(QDate day, LeapDayRule rule);
+
 // The fields of one parsed list line ("Name,dd.mm.yyyy").
 struct BirthdayEntry {
     QString displayName; // the text before the first comma; the whole line without one
@@ -25,7 +44,8 @@ struct BirthdayEntry {
     QString dayKey; // dd.mm
     QString yearText; // the characters 7 to 10 of the date text
     qint32 birthYear = 0;
-    QString ageText; // the age reached in `currentYear`, at most 4 characters
+    bool hasYear = true; // false for a birthday written without a year, "dd.mm."
+    QString ageText; // the age reached in `currentYear`, at most 4 characters; empty without a year
 };
 
 struct ParsedLine {
@@ -35,8 +55,31 @@ struct ParsedLine {
 
 // Parses one line (line end and CR characters already removed) for a day of `currentYear`.
 // A line without a comma gets the date "00,00,0000", which matches no day. A two-digit year
-// is the latest such year up to `todayYear`.
+// is the latest such year up to `todayYear`. A date of day and month alone ("21.12.") is a
+// birthday without a year: no error, no age.
 ParsedLine ParseListLine(QStringView line, qint32 currentYear, int todayYear);
+
+// A day of the calendar as day and month, in any year (29 February included).
+struct DayOfYear {
+    int day;
+    int month;
+};
+
+// The entry's day and month when they name a day of the calendar: the only entries a scan can
+// ever find (a year is not needed, and not looked at).
+std::optional<DayOfYear> CalendarDayOf(const BirthdayEntry &entry);
+
+// One line of a list as every reader of the whole list sees it: counted from 1, decoded (CR
+// characters dropped) and parsed for `todayYear`.
+struct ListLine {
+    qsizetype number;
+    QString text;
+    ParsedLine parsed;
+};
+
+// Calls `onLine` for every line of a list file's content, in the list's encoding, up to its
+// end-of-file mark.
+void ForEachParsedLine(QByteArrayView listContent, int todayYear, const std::function<void(const ListLine &)> &onLine);
 
 // The spoken key of a whole line: drop up to the first blank twice, then keep what stands
 // before the next comma (empty without one).
@@ -76,13 +119,21 @@ struct SkippedLines {
     // Counts a line whose year is no number, and keeps it while fewer than ShownLines are shown:
     // its text (line end and CR characters removed) and its year text, cut for the report.
     void add(qsizetype lineNumber, QStringView text, QStringView yearText);
+    // The same for a line that fails for another reason, with its own message.
+    void addWithMessage(qsizetype lineNumber, QStringView text, const QString &message);
 };
 
+// The lines with a comma that no scan will ever show: a year that is no number, or a date that
+// names no day of the calendar ("31.13.1990", a blank or tab inside the day). Lines without a comma
+// (headings, empty lines) are never among them.
+SkippedLines LinesNeverShown(QByteArrayView listContent, int todayYear);
+
 // One birthday found on a day: its name as the list's bytes (in the list's encoding, CR
-// characters included), the age reached that year, and where its line starts.
+// characters included), the age reached that year (none for a birthday without a year), and
+// where its line starts.
 struct NameOnDay {
     QByteArrayView name;
-    qint64 age = 0;
+    std::optional<qint64> age;
     qsizetype lineStart = 0; // for BirthdayList::spokenKeyAt
 };
 
@@ -99,9 +150,9 @@ public:
     BirthdayList(BirthdayList &&) noexcept;
     ~BirthdayList();
 
-    // Calls `onHit(hit)` for every line whose day key is the day and month of `day`, in file
-    // order, with the age reached in the year of `day`.
-    void forEachNameOnDay(QDate day, const std::function<void(const NameOnDay &)> &onHit) const;
+    // Calls `onHit(hit)` for every line whose birthday falls on `day` under `leapDays`, in file
+    // order for each of BirthdayDaysOn's days, with the age reached in the year of `day`.
+    void forEachNameOnDay(QDate day, LeapDayRule leapDays, const std::function<void(const NameOnDay &)> &onHit) const;
 
     TextEncoding encoding() const;
 

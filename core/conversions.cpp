@@ -46,8 +46,13 @@ QDate StrToDate(QStringView text, int referenceYear)
         year = LatestYearEndingIn(year, referenceYear);
     const QDate date(year, month, day);
     if (!wellFormed || !date.isValid())
-        throw ConversionError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+        throw ConversionError(InvalidDateMessage(text));
     return date;
+}
+
+QString InvalidDateMessage(QStringView text)
+{
+    return QStringLiteral("'%1' ist kein gültiges Datum").arg(text);
 }
 
 static int hexDigitValue(QChar c)

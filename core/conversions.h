@@ -29,6 +29,7 @@ std::optional<qint32> ParseInteger(QStringView text);
 qint32 StrToInt(QStringView text);
 
 QString InvalidIntegerMessage(QStringView text);
+QString InvalidDateMessage(QStringView text);
 
 // Where the program learns today's date; tests pass a fixed day.
 class Clock {

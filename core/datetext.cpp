@@ -129,6 +129,13 @@ QStringView DayKey(QStringView dateText)
     return FirstCharacters(dateText, 5);
 }
 
+bool IsDateTextWithoutYear(QStringView dateText)
+{
+    // The builder pads a day and a month of one character to two and leaves out neither dot,
+    // so six units are day, dot, month and dot with nothing behind.
+    return dateText.size() == 6 && dateText[2] == u'.' && dateText[5] == u'.';
+}
+
 QStringView YearText(QStringView dateText)
 {
     return SlicedCharacters(dateText, 6, 4);

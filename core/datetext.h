@@ -93,6 +93,9 @@ bool TextsEqual(QStringView a, QStringView b);
 // The first five characters, dd.mm, of a date text (the whole text when it is shorter).
 QStringView DayKey(QStringView dateText);
 
+// True for a normal date text of day and month alone, "dd.mm.": a birthday written without a year.
+bool IsDateTextWithoutYear(QStringView dateText);
+
 // The characters 7 to 10 of a date text: its year (fewer or none when the text is shorter).
 QStringView YearText(QStringView dateText);
 

@@ -181,8 +181,10 @@ void ListPart::parseLine(QByteArrayView line)
     }
     const QStringView dateText = builder.finish();
     const QStringView yearText = YearText(dateText);
-    if (const auto year = ParseInteger(yearText))
-        addEntry(DayKey(dateText), line, comma - line.data(), *year);
+    if (IsDateTextWithoutYear(dateText))
+        addEntry(dateText, line, comma - line.data(), std::nullopt);
+    else if (const auto year = ParseInteger(yearText))
+        addEntry(dateText, line, comma - line.data(), *year);
     else
         reportBadLine(line, yearText);
 }
@@ -193,16 +195,17 @@ void ListPart::parseDecodedLine(QByteArrayView line)
     if (parsed.error)
         reportBadLine(line, parsed.entry.yearText);
     else // a comma is the byte 0x2C in UTF-8 and Windows-1252 alike, and part of no other character
-        addEntry(parsed.entry.dayKey, line, line.indexOf(','), parsed.entry.birthYear);
+        addEntry(parsed.entry.entryDateText, line, line.indexOf(','),
+                 parsed.entry.hasYear ? std::optional<qint32>(parsed.entry.birthYear) : std::nullopt);
 }
 
-void ListPart::addEntry(QStringView dayKey, QByteArrayView line, qsizetype nameLength, qint32 birthYear)
+void ListPart::addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear)
 {
-    if (const auto bucket = BirthdayList::bucketOf(dayKey))
+    if (const auto bucket = BirthdayList::bucketOf(DayKey(dateText)))
         addEntry(*bucket, line, nameLength, birthYear);
 }
 
-void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint32 birthYear)
+void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear)
 {
     DayChunks &day = m_days[bucket];
     if (day.last < 0 || day.fillOfLast == ChunkEntries) {
@@ -215,7 +218,8 @@ void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, q
     }
     const qsizetype lineOffset = line.data() - m_text.data() - m_from;
     m_entries[qsizetype(day.last) * ChunkEntries + day.fillOfLast++] = {
-        quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName, qint16(birthYear)};
+        quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName,
+        birthYear ? qint16(*birthYear) : IndexEntry::NoYear};
 }
 
 void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)

@@ -34,8 +34,9 @@ template <typename T> struct IndexAllocator {
 struct IndexEntry {
     quint32 lineOffset = 0; // from the start of its part, which spans less than 4 GiB of lines
     quint16 nameLength = 0; // the bytes before the line's first comma, or LongName
-    qint16 birthYear = 0; // read from at most four characters
+    qint16 birthYear = 0; // read from at most four characters, or NoYear
     static constexpr quint16 LongName = 0xFFFF;
+    static constexpr qint16 NoYear = -32768; // no four characters read as this number
 };
 
 // The encoding of a list whose parts check their own bytes: settled once every part has.
@@ -122,8 +123,8 @@ private:
 
     void parseLine(QByteArrayView line);
     void parseDecodedLine(QByteArrayView line);
-    void addEntry(QStringView dayKey, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
-    void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint32 birthYear);
+    void addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear);
+    void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear);
     void reportBadLine(QByteArrayView line, QStringView yearText);
     TextEncoding encoding() const { return m_encoding->encoding(); } // the rare line that needs it waits
 

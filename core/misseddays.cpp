@@ -49,7 +49,7 @@ void MissedDaysOnTwoThreads::build(qsizetype day, std::unique_lock<std::mutex> &
         m_spareBuffers.pop_back();
     }
     lock.unlock();
-    BuildMissedDayLines(m_list, m_days[day], lines);
+    BuildMissedDayLines(m_list, m_days[day], m_leapDays, lines);
     lock.lock();
     m_built[day] = std::move(lines);
 }

@@ -28,8 +28,8 @@ using MissedDayHandler = std::function<void(QByteArray &lines)>;
 // the upcoming days.
 class MissedDaysOnTwoThreads {
 public:
-    MissedDaysOnTwoThreads(const BirthdayList &list, const QList<QDate> &days)
-        : m_list(list), m_days(days), m_built(days.size()), m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
+    MissedDaysOnTwoThreads(const BirthdayList &list, const QList<QDate> &days, LeapDayRule leapDays)
+        : m_list(list), m_days(days), m_leapDays(leapDays), m_built(days.size()), m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
     {
     }
 
@@ -45,6 +45,7 @@ private:
 
     const BirthdayList &m_list;
     const QList<QDate> m_days;
+    const LeapDayRule m_leapDays;
     std::mutex m_mutex;
     std::condition_variable_any m_changed; // a stop wakes the second thread as well
     std::vector<std::optional<QByteArray>> m_built; // by day, until delivered

@@ -58,7 +58,9 @@ void ResultLineWriter::append(const NameOnDay &hit)
         converted = DecodeListBytes(name, m_list.encoding()).toUtf8();
         name = converted;
     }
-    const AgeText age = AgeTextOf(hit.age);
+    // A birthday without a year has no age: its line is the name and the tail behind " Jahre".
+    const AgeText age = hit.age ? AgeTextOf(*hit.age) : AgeText{{}, 0};
+    const qsizetype tailFrom = hit.age ? 0 : AgeWord.size();
     // The age's places and the tail are copied whole, a fixed size being quicker to copy:
     // what lies behind the line's end is overwritten by the next line or cut off.
     const qsizetype mostNameBytes = windows1252 ? 3 * name.size() : name.size();
@@ -67,11 +69,13 @@ void ResultLineWriter::append(const NameOnDay &hit)
         pos = writeWindows1252AsUtf8(name, pos);
     else if (!name.isEmpty()) // an empty name may have no bytes to point at
         pos = std::copy_n(name.data(), name.size(), pos);
-    memcpy(pos, "  ", 2);
-    memcpy(pos + 2, age.digits, sizeof age.digits);
-    pos += 2 + age.size;
-    memcpy(pos, m_tail.data(), TailCapacity);
-    m_pos = pos + m_tailSize;
+    if (hit.age) {
+        memcpy(pos, "  ", 2);
+        memcpy(pos + 2, age.digits, sizeof age.digits);
+        pos += 2 + age.size;
+    }
+    memcpy(pos, m_tail.data() + tailFrom, TailCapacity - tailFrom);
+    m_pos = pos + m_tailSize - tailFrom;
 }
 
 // Where `size` more bytes go.
@@ -90,7 +94,7 @@ char *ResultLineWriter::room(qsizetype size)
 QByteArray DayTail(QDate day, QByteArrayView end)
 {
     char tail[24];
-    const int size = std::snprintf(tail, sizeof tail, " Jahre am %02d.%02d.", day.day(), day.month());
+    const int size = std::snprintf(tail, sizeof tail, "%s am %02d.%02d.", AgeWord.data(), day.day(), day.month());
     return QByteArray(tail, size) + end;
 }
 
@@ -101,12 +105,12 @@ QString ResultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayVie
     return DecodeUtf8(line);
 }
 
-void BuildMissedDayLines(const BirthdayList &list, QDate day, QByteArray &lines)
+void BuildMissedDayLines(const BirthdayList &list, QDate day, LeapDayRule leapDays, QByteArray &lines)
 {
     const QByteArray tail = DayTail(day, "\n");
     lines.resize(0);
     ResultLineWriter writer(lines, list, tail);
-    list.forEachNameOnDay(day, [&](const NameOnDay &hit) { writer.append(hit); });
+    list.forEachNameOnDay(day, leapDays, [&](const NameOnDay &hit) { writer.append(hit); });
 }
 
 } // namespace kerbelin

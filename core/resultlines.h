@@ -15,7 +15,11 @@ namespace kerbelin {
 // The scans' result lines built as UTF-8 bytes, straight from the list's bytes: the speed work
 // beside the scans (scans.*). A year missed of a long list has hundreds of thousands of lines.
 
+// What follows the age in every result line, and begins every tail.
+inline constexpr QByteArrayView AgeWord = " Jahre";
+
 // Result lines in UTF-8, "Name  74 Jahre" and a tail behind each (" am dd.mm.", a line end),
+// or for a birthday without a year the name and the tail behind AgeWord ("Name am dd.mm."),
 // written straight into a buffer's bytes: a year missed of a long list has hundreds of thousands
 // of lines, and growing the buffer line by line took longer than the lines themselves.
 class ResultLineWriter {
@@ -23,7 +27,7 @@ public:
     ResultLineWriter(QByteArray &out, const BirthdayList &list, QByteArrayView tail)
         : m_out(out), m_list(list), m_tailSize(tail.size())
     {
-        Q_ASSERT(tail.size() <= TailCapacity);
+        Q_ASSERT(tail.size() <= TailCapacity && tail.startsWith(AgeWord));
         std::copy_n(tail.data(), tail.size(), m_tail.data());
         const qsizetype used = out.size();
         m_out.resize(m_out.capacity());
@@ -47,7 +51,7 @@ private:
     char *m_end;
 };
 
-// The tail of a line of a day after today: " Jahre am dd.mm." and `end`.
+// The tail of a line of a day after today: " Jahre am dd.mm." and `end`. Begins with AgeWord.
 QByteArray DayTail(QDate day, QByteArrayView end = {});
 
 // One result line as text, with `tail` behind the age.
@@ -55,6 +59,6 @@ QString ResultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayVie
 
 // One missed day's lines, each ended by a line break, built in `lines`, which may be a buffer of
 // an earlier day: a buffer used again costs no fresh memory.
-void BuildMissedDayLines(const BirthdayList &list, QDate day, QByteArray &lines);
+void BuildMissedDayLines(const BirthdayList &list, QDate day, LeapDayRule leapDays, QByteArray &lines);
 
 } // namespace kerbelin

@@ -30,7 +30,9 @@ void keepDay(QByteArrayList &days, QByteArray &lines)
 // date, come when its turn comes.
 class MissedSearch {
 public:
-    MissedSearch(const QString &lastCallText, const BirthdayList &list, QDate today, Parallelism parallelism) : m_list(list)
+    MissedSearch(const QString &lastCallText, const BirthdayList &list, QDate today, LeapDayRule leapDays,
+                 Parallelism parallelism)
+        : m_list(list), m_leapDays(leapDays)
     {
         // No call recorded yet (a first start): nothing can have been missed.
         if (lastCallText.isEmpty())
@@ -69,7 +71,7 @@ public:
         }
         QByteArray lines;
         for (const QDate day : m_days) {
-            BuildMissedDayLines(m_list, day, lines);
+            BuildMissedDayLines(m_list, day, m_leapDays, lines);
             if (!lines.isEmpty())
                 onDay(lines); // which may keep the buffer: the next day then takes a new one
         }
@@ -80,12 +82,13 @@ private:
     void startSecondThread()
     {
         try {
-            m_twoThreads.emplace(m_list, m_days);
+            m_twoThreads.emplace(m_list, m_days, m_leapDays);
         } catch (const std::system_error &) {
         }
     }
 
     const BirthdayList &m_list;
+    const LeapDayRule m_leapDays;
     std::exception_ptr m_failure;
     QString m_caption;
     QList<QDate> m_days;
@@ -93,18 +96,18 @@ private:
 };
 } // namespace
 
-TodaysBirthdays ScanToday(const BirthdayList &list, QDate today)
+TodaysBirthdays ScanToday(const BirthdayList &list, QDate today, LeapDayRule leapDays)
 {
     KERBELIN_METRIC_RECORD("today scan");
     TodaysBirthdays found;
-    list.forEachNameOnDay(today, [&](const NameOnDay &hit) {
-        found.lines << ResultLine(list, hit, " Jahre");
+    list.forEachNameOnDay(today, leapDays, [&](const NameOnDay &hit) {
+        found.lines << ResultLine(list, hit, AgeWord);
         found.spokenKeys << list.spokenKeyAt(hit.lineStart);
     });
     return found;
 }
 
-UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today)
+UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, LeapDayRule leapDays)
 {
     KERBELIN_METRIC_RECORD("upcoming search");
     // A year ahead at most, so a short list ends and no entry shows twice.
@@ -113,7 +116,7 @@ UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today)
     do {
         const QDate day = today.addDays(search.dayOffset);
         const QByteArray tail = DayTail(day);
-        list.forEachNameOnDay(day, [&](const NameOnDay &hit) {
+        list.forEachNameOnDay(day, leapDays, [&](const NameOnDay &hit) {
             search.lines << ResultLine(list, hit, tail);
             ++search.upcomingCount;
         });
@@ -122,8 +125,8 @@ UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today)
     return search;
 }
 
-void EvaluateList(const QString &listPath, QDate today, const QString &lastCallText, ListEvaluation &found,
-                  Parallelism parallelism, const MissedDayHandler &onMissedDay)
+void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, const QString &lastCallText,
+                  ListEvaluation &found, Parallelism parallelism, const MissedDayHandler &onMissedDay)
 {
     const BirthdayList list = [&] {
         FileContent content = [&] {
@@ -133,17 +136,17 @@ void EvaluateList(const QString &listPath, QDate today, const QString &lastCallT
         KERBELIN_METRIC_RECORD("decode, parse and index");
         return BirthdayList(std::move(content), today.year(), parallelism);
     }();
-    EvaluateList(list, today, lastCallText, found, parallelism, onMissedDay);
+    EvaluateList(list, today, leapDays, lastCallText, found, parallelism, onMissedDay);
 }
 
-void EvaluateList(const BirthdayList &list, QDate today, const QString &lastCallText, ListEvaluation &found,
-                  Parallelism parallelism, const MissedDayHandler &onMissedDay)
+void EvaluateList(const BirthdayList &list, QDate today, LeapDayRule leapDays, const QString &lastCallText,
+                  ListEvaluation &found, Parallelism parallelism, const MissedDayHandler &onMissedDay)
 {
     found.skippedLines = list.errors();
     found.listHasLines = list.lineCount() > 0;
-    MissedSearch missed(lastCallText, list, today, parallelism);
-    found.today = ScanToday(list, today);
-    found.upcoming = SearchUpcoming(list, today).lines;
+    MissedSearch missed(lastCallText, list, today, leapDays, parallelism);
+    found.today = ScanToday(list, today, leapDays);
+    found.upcoming = SearchUpcoming(list, today, leapDays).lines;
     if (onMissedDay)
         missed.deliver(onMissedDay);
     else

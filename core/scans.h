@@ -13,14 +13,16 @@
 
 namespace kerbelin {
 
-// Today's birthdays, in list order: the result lines ("Name  74 Jahre") and each one's spoken key.
+// Today's birthdays, in list order: the result lines ("Name  74 Jahre", a birthday without a year
+// by its name alone) and each one's spoken key. Every scan and search finds a 29 February where
+// `leapDays` puts it in a year without one (BirthdayDaysOn).
 struct TodaysBirthdays {
     QStringList lines;
     QStringList spokenKeys;
 };
-TodaysBirthdays ScanToday(const BirthdayList &list, QDate today);
+TodaysBirthdays ScanToday(const BirthdayList &list, QDate today, LeapDayRule leapDays);
 
-// The upcoming birthdays ("Name  74 Jahre am dd.mm.") and where the search stopped: days after
+// The upcoming birthdays ("Name  74 Jahre am dd.mm.", without a year "Name am dd.mm.") and where the search stopped: days after
 // today searched, birthdays listed plus 1.
 struct UpcomingSearch {
     QStringList lines;
@@ -29,7 +31,7 @@ struct UpcomingSearch {
 };
 // The days after `today` until five birthdays are listed (all of the fifth one's day), at most
 // up to the day before today's date next year.
-UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today);
+UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, LeapDayRule leapDays);
 
 // The missed birthdays: the caption naming the last call (empty when no search ran) and the
 // lines ("Name  74 Jahre am dd.mm.") as UTF-8, each ended by a line break, a day's in each part.
@@ -54,13 +56,15 @@ struct ListEvaluation {
 // `found`, the skipped lines first of all. Each step records its time (KERBELIN_METRIC_RECORD).
 // With `onMissedDay`, the missed days go there, a day at a time, instead of into `found` (a
 // benchmark that prints them needs no memory for a year's lines).
-void EvaluateList(const QString &listPath, QDate today, const QString &lastCallText, ListEvaluation &found,
-                  Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
+void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, const QString &lastCallText,
+                  ListEvaluation &found, Parallelism parallelism = Parallelism::BySize,
+                  const MissedDayHandler &onMissedDay = {});
 
 // The same on a list already read: the scans and searches, from today's to the missed days (the
 // days from the last call up to yesterday, at most the last 365; none without a last call, or
 // with one on or after today). Throws ConversionError for a last call that is not a date.
-void EvaluateList(const BirthdayList &list, QDate today, const QString &lastCallText, ListEvaluation &found,
-                  Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
+void EvaluateList(const BirthdayList &list, QDate today, LeapDayRule leapDays, const QString &lastCallText,
+                  ListEvaluation &found, Parallelism parallelism = Parallelism::BySize,
+                  const MissedDayHandler &onMissedDay = {});
 
 } // namespace kerbelin

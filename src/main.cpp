@@ -33,7 +33,8 @@ int runCommandLine(int argc, char *argv[])
     QTextStream err(stderr);
     return kerbelin::RunCommand(command,
                                 {QCoreApplication::applicationFilePath(), QDir::currentPath(),
-                                 kerbelin::DefaultAutostartEntryPath(), kerbelin::SystemClock().today().year()},
+                                 kerbelin::DefaultAutostartEntryPath(), kerbelin::SystemClock().today().year(),
+                                 kerbelin::ReadSettings(kerbelin::DefaultSettingsPath()).leapDays()},
                                 out, err);
 }
 

@@ -147,9 +147,9 @@ TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
 {
     ExportReport report;
     const QByteArray calendar =
-        CalendarOfList("Hans Otto Meier,12.3.1950\nFreunde aus dem Verein\nKaputt,1.2.\n"
+        CalendarOfList("Hans Otto Meier,12.3.1950\nFreunde aus dem Verein\nKaputt,3.4.19z8\n"
                        "Lena J\xc3\xa4ger,29.2.1996\nOpa,3.10.34\nFalsch,31.2.1970\nHans Otto Meier,12.3.1950\n",
-                       2026, report);
+                       2026, LeapDayRule::OnlyOnFeb29, report);
     EXPECT_TRUE(calendar.startsWith("BEGIN:VCALENDAR\r\n")) << "lines end with CR LF";
     const QList<Event> events = eventsOf(calendar);
     ASSERT_EQ(events.size(), 3);
@@ -166,10 +166,46 @@ TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
 
     EXPECT_EQ(events.size(), QSet<QString>({events[0].uid, events[1].uid, events[2].uid}).size());
 
-    // 29 February comes round in leap years only.
+    // 29 February comes round in leap years only, where the settings say so.
     EXPECT_EQ(occurrences(calendar, 1, QDate(2026, 1, 1), QDate(2029, 12, 31)), QList<QDate>{QDate(2028, 2, 29)});
     EXPECT_EQ(occurrences(calendar, 0, QDate(2026, 1, 1), QDate(2027, 12, 31)),
               (QList<QDate>{QDate(2026, 3, 12), QDate(2027, 3, 12)}));
+}
+
+// Each person once a year on the day a start shows them: a 29 February in the other years where
+// the settings put it, a birthday without a year from a leap year on, without a year in its text.
+TEST(CalendarExportTest, EveryPersonEveryYearOnTheChosenDay)
+{
+    struct Row {
+        LeapDayRule leapDays;
+        QList<QDate> leapDayPerson; // Lena, born 29.2.1996, and Ida, a 29 February without a year
+    };
+    const Row rows[] = {
+        {LeapDayRule::OnFeb28, {QDate(2026, 2, 28), QDate(2027, 2, 28), QDate(2028, 2, 29), QDate(2029, 2, 28)}},
+        {LeapDayRule::OnMar1, {QDate(2026, 3, 1), QDate(2027, 3, 1), QDate(2028, 2, 29), QDate(2029, 3, 1)}},
+        {LeapDayRule::OnlyOnFeb29, {QDate(2028, 2, 29)}},
+    };
+    for (const Row &row : rows) {
+        ExportReport report;
+        const QByteArray calendar =
+            CalendarOfList("Lena J\xc3\xa4ger,29.2.1996\nKlaus M\xc3\xbcller B\xc3\xa4"
+                           "ckerei,21.12.\nIda,29.2.\nOhne Tag,31.2.\nKlaus M\xc3\xbcller B\xc3\xa4"
+                           "ckerei,21.12.\n",
+                           2026, row.leapDays, report);
+        const QList<Event> events = eventsOf(calendar);
+        ASSERT_EQ(events.size(), 3);
+        EXPECT_TRUE(report.skippedLines.isEmpty());
+        EXPECT_EQ(events[0].start, QDate(1996, 2, 29));
+        EXPECT_EQ(events[1].summary, "Geburtstag: Klaus Müller Bäckerei");
+        EXPECT_EQ(events[1].description, "") << "no birth year, no age";
+        EXPECT_EQ(events[1].start, QDate(2024, 12, 21));
+        EXPECT_EQ(events[2].start, QDate(2024, 2, 29));
+        EXPECT_EQ(occurrences(calendar, 1, QDate(2026, 1, 1), QDate(2028, 12, 31)),
+                  (QList<QDate>{QDate(2026, 12, 21), QDate(2027, 12, 21), QDate(2028, 12, 21)}));
+        for (const int leapDayEvent : {0, 2})
+            EXPECT_EQ(occurrences(calendar, leapDayEvent, QDate(2026, 1, 1), QDate(2029, 12, 31)), row.leapDayPerson)
+                << int(row.leapDays) << ' ' << leapDayEvent;
+    }
 }
 
 // The export reads the list once, line by line, and reports the bad lines a start reports.
@@ -181,7 +217,7 @@ TEST(CalendarExportTest, ReportsTheLinesAStartSkips)
     for (const char *fixture : {"windows1252.txt", "bom_utf8.txt", "bom_then_windows1252.txt", "cr_alone.txt", "ctrl_z.txt"}) {
         for (const QByteArray &content : {test::readFixture(fixture) + "\n" + badLines, badLines + test::readFixture(fixture)}) {
             ExportReport report;
-            CalendarOfList(content, 2026, report);
+            CalendarOfList(content, 2026, LeapDayRule::OnFeb28, report);
             EXPECT_EQ(FormatSkippedLines(report.skippedLines), FormatSkippedLines(BirthdayList(content, 2026).errors()))
                 << fixture;
         }
@@ -194,9 +230,11 @@ TEST(CalendarExportTest, APersonKeepsTheirUid)
 {
     ExportReport report;
     const QList<Event> before =
-        eventsOf(CalendarOfList("Opa,3.10.1934\nAnna,1.2.1990\nLena J\xc3\xa4ger,29.2.1996\nAnna,5.6.2001\n", 2026, report));
+        eventsOf(CalendarOfList("Opa,3.10.1934\nAnna,1.2.1990\nLena J\xc3\xa4ger,29.2.1996\nAnna,5.6.2001\n", 2026,
+                                LeapDayRule::OnFeb28, report));
     const QList<Event> after = eventsOf(
-        CalendarOfList("Lena J\xc3\xa4ger,28.2.1996\nNeu,1.1.2000\nAnna,1.3.1990\nOpa,3.10.1934\nAnna,5.6.2001\n", 2026, report));
+        CalendarOfList("Lena J\xc3\xa4ger,28.2.1996\nNeu,1.1.2000\nAnna,1.3.1990\nOpa,3.10.1934\nAnna,5.6.2001\n", 2026,
+                       LeapDayRule::OnFeb28, report));
     ASSERT_EQ(before.size(), 4);
     ASSERT_EQ(after.size(), 5);
     const auto uidOf = [](const QList<Event> &events, const QString &summary, int namesake = 1) {
@@ -217,12 +255,12 @@ TEST(CalendarExportTest, APersonKeepsTheirUid)
 TEST(CalendarExportTest, AListThatCannotBeReadOrACalendarThatCannotBeWritten)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026); }),
+    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026, LeapDayRule::OnFeb28); }),
               "Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT"));
     writeFile(dir.filePath("KERBELIN.TXT"), "Otto,1.1.1950\n");
-    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("fehlt/k.ics"), 2026); }),
+    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("fehlt/k.ics"), 2026, LeapDayRule::OnFeb28); }),
               "Datei " + dir.filePath("fehlt/k.ics") + " kann nicht erstellt werden");
-    EXPECT_EQ(ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026).events, 1);
+    EXPECT_EQ(ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026, LeapDayRule::OnFeb28).events, 1);
     EXPECT_EQ(eventsOf(readFile(dir.filePath("k.ics"))).size(), 1);
 }
 
@@ -236,7 +274,7 @@ TEST(CalendarExportTest, WritesOnlyCalendars)
     writeFile(dir.filePath("notiz.txt"), "Einkaufen\n");
     QFile::link(list, dir.filePath("verweis.ics"));
     const auto exportTo = [&](const QString &name) {
-        return thrownMessage([&] { ExportCalendar(list, dir.filePath(name), 2026); });
+        return thrownMessage([&] { ExportCalendar(list, dir.filePath(name), 2026, LeapDayRule::OnFeb28); });
     };
     const QString isTheList = QStringLiteral("%1 ist die Geburtstagsliste und wird nicht überschrieben; der Kalender "
                                              "braucht einen eigenen Namen, etwa geburtstage.ics");

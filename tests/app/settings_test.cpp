@@ -112,7 +112,29 @@ TEST_F(SettingsTest, ValuesCannotAddLines)
     const IniFile ini(iniPath);
     EXPECT_EQ(ini.readText("Sprachausgabe-Pfad", "Path", "-"), "/x/[Aufruf]Aufruf=1");
     EXPECT_EQ(ini.readInteger("Aufruf", "Aufruf", -1), 0);
-    EXPECT_EQ(readFile(iniPath).count('\n'), 14);
+    EXPECT_EQ(readFile(iniPath).count('\n'), 16);
+}
+
+// Where 29 February falls in other years: a missing key or a value the dialog cannot choose is
+// the default, 28 February; the dialog's choice is saved and read back.
+TEST_F(SettingsTest, TheLeapDayRuleIsReadAndSaved)
+{
+    const std::pair<const char *, LeapDayRule> cases[] = {
+        {"", LeapDayRule::OnFeb28},
+        {"[Schaltjahr]\nSchaltjahr=0\n", LeapDayRule::OnFeb28},
+        {"[Schaltjahr]\nSchaltjahr=1\n", LeapDayRule::OnMar1},
+        {"[schaltjahr]\nSCHALTJAHR= 2\n", LeapDayRule::OnlyOnFeb29},
+        {"[Schaltjahr]\nSchaltjahr=3\n", LeapDayRule::OnFeb28},
+        {"[Schaltjahr]\nSchaltjahr=eins\n", LeapDayRule::OnFeb28},
+    };
+    for (const auto &[content, rule] : cases) {
+        writeSettings("[Sprachausgabe-Pfad]\nPath=/x/\n" + QByteArray(content));
+        EXPECT_EQ(ReadSettings(iniPath).leapDays(), rule) << content;
+    }
+    SaveSettings(window, clock, iniPath, {"/x/", 0, int(LeapDayRule::OnMar1)});
+    EXPECT_EQ(ReadSettings(iniPath).leapDays(), LeapDayRule::OnMar1);
+    RecordCall(window, clock, iniPath); // Quit keeps it
+    EXPECT_EQ(ReadSettings(iniPath).leapDays(), LeapDayRule::OnMar1);
 }
 
 TEST_F(SettingsTest, LongTextsAreReadCut)

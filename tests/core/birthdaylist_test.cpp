@@ -39,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"NoComma", "Hans Meier", "00.00.0000", "00.00.0000", "0000", ""},
                     ParseCase{"EmptyLine", "", "00.00.0000", "00.00.0000", "0000", ""},
                     ParseCase{"CommaOnly", "Hans Meier,", "", "..", "", "'' ist kein gültiger Integerwert"},
-                    ParseCase{"NoYear", "Hans,1.2.", "1.2.", "01.02.", "", "'' ist kein gültiger Integerwert"},
+                    // Day and month alone: a birthday without a year, which has no age.
+                    ParseCase{"NoYear", "Hans,1.2.", "1.2.", "01.02.", "", ""},
+                    ParseCase{"NoYearWithBlanks", "Hans, 21 . 12 .", "21.12.", "21.12.", "", ""},
+                    ParseCase{"NoYearNorSecondDot", "Hans,1.2", "1.2", "01..2", "", "'' ist kein gültiger Integerwert"},
+                    ParseCase{"NoYearButAThirdDot", "Hans,1.2..", "1.2..", "01.02..", ".", "'.' ist kein gültiger Integerwert"},
                     ParseCase{"CommaInName", "Meier, Hans, 1.2.1950", "Hans.1.2.1950", "Ha.01.2.19", "2.19",
                               "'2.19' ist kein gültiger Integerwert"},
                     ParseCase{"Tab", "Hans,\t1.2.1950", "\t1.2.1950", "\t1.02.1950", "1950", ""},
@@ -58,6 +62,11 @@ TEST(ParseListLineTest, DisplayNameAndAge)
     EXPECT_EQ(ParseListLine(u"Hans,1.2.2050", 2024, 2026).entry.ageText, "-26");
     EXPECT_EQ(ParseListLine(u"Hans,1.2.50", 2024, 2026).entry.ageText, "74");
     EXPECT_EQ(ParseListLine(u"Hans,1.2.9999", 2024, 2026).entry.ageText, "-797");
+    const BirthdayEntry noYear = ParseListLine(u"Klaus Müller Bäckerei,21.12.", 2024, 2026).entry;
+    EXPECT_FALSE(noYear.hasYear);
+    EXPECT_EQ(noYear.ageText, "");
+    EXPECT_EQ(noYear.displayName, "Klaus Müller Bäckerei");
+    EXPECT_TRUE(ParseListLine(u"Hans,1.2.1950", 2024, 2026).entry.hasYear);
 }
 
 TEST(AgeTextTest, TheNumbersFirstFourCharacters)
@@ -109,6 +118,10 @@ const char TrickyList[] = "Hans,1.2.1950\n"
                           "Cr,1.\r2.1950\n"
                           "Hex,1.2.$7AF\n"
                           "Neg,1.2.-1\n"
+                          "Ohne,1.2.\n"
+                          "Weit ohne,1 , 2 ,\n"
+                          "Breit ohne,１.2.\n"
+                          "Ümlaut ohne,29.2.\n"
                           "NoComma\n"
                           "\n"
                           "Last,31.12.1999";
@@ -142,7 +155,8 @@ TEST(BirthdayListTest, SnapshotListsWhatParsingEveryLineWouldList)
     std::vector<QString> firstOfFebruary;
     test::forEachHit(BirthdayList(text.toUtf8(), 2026), QDate(2024, 2, 1),
                      [&](const test::Hit &hit) { firstOfFebruary.push_back(hit.displayName); });
-    EXPECT_EQ(firstOfFebruary, (std::vector<QString>{"Hans", "Grete", "Otto", "Anna", "Twodigit", "Cr", "Hex"}));
+    EXPECT_EQ(firstOfFebruary,
+              (std::vector<QString>{"Hans", "Grete", "Otto", "Anna", "Twodigit", "Cr", "Hex", "Ohne", "Weit ohne"}));
 }
 
 // Every line of `list` on every day, as "dd.mm|name|age".
@@ -229,7 +243,7 @@ TEST(BirthdayListTest, ALargeListParsedInPartsKeepsFileOrderAndLineNumbers)
                      [&](const test::Hit &hit) { hits.push_back(hit.displayName.left(6) + u'|' + hit.ageText); });
     EXPECT_EQ(hits, (std::vector<QString>{"Erste|74", "Mitte|64", "NNNNNN|44", "Letzte|54"}));
     qsizetype longNameSize = 0;
-    list.forEachNameOnDay(QDate(2024, 2, 1),
+    list.forEachNameOnDay(QDate(2024, 2, 1), LeapDayRule::OnFeb28,
                           [&](const NameOnDay &hit) { longNameSize = std::max(longNameSize, hit.name.size()); });
     EXPECT_EQ(longNameSize, longName.size());
     EXPECT_EQ(list.lineCount(), 300001);
@@ -335,4 +349,29 @@ TEST(BirthdayListTest, OnlyRealDaysHaveBuckets)
         EXPECT_FALSE(BirthdayList::bucketOf(key)) << QString::fromUtf16(key).toStdString();
 }
 
+} // namespace
+
+namespace {
+// What a save asks about: the lines with a comma that no scan ever shows, by number, as a start
+// counts them; a heading or an empty line never.
+TEST(LinesNeverShownTest, NamesTheLinesWithACommaThatNoScanFinds)
+{
+    const SkippedLines never = LinesNeverShown("Familie\n"
+                                               "\n"
+                                               "Otto Test,31.13.1990\r\n"
+                                               "Erna Neumann,3.4.19z8\n"
+                                               "Lena,29.2.1961\n"
+                                               "Ida,29.2.\n"
+                                               "Tab,\t1.2.1950\n"
+                                               "Hans, 1.2.1950 (Hochzeit)\n"
+                                               "Ohne Tag,31.4.\n"
+                                               "\x1a"
+                                               "Hinter dem Ende,99.99.9999\n",
+                                               2027);
+    ASSERT_EQ(never.count, 4);
+    EXPECT_EQ(FormatSkippedLines(never), "Zeile 3: 'Otto Test,31.13.1990': '31.13.1990' ist kein gültiges Datum\n"
+                                         "Zeile 4: 'Erna Neumann,3.4.19z8': '19z8' ist kein gültiger Integerwert\n"
+                                         "Zeile 7: 'Tab,\t1.2.1950': '\t1.2.1950' ist kein gültiges Datum\n"
+                                         "Zeile 9: 'Ohne Tag,31.4.': '31.4.' ist kein gültiges Datum");
+}
 } // namespace

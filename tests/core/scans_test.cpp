@@ -23,6 +23,9 @@ BirthdayList listOf(const char *content)
     return BirthdayList(QByteArray(content), 2026);
 }
 
+// Lena on 29 February, Ole the day before, Mia the day after.
+const char LeapList[] = "Ole,28.2.1990\nLena,29.2.1960\nMia,1.3.1990\n";
+
 // Twelve people on 12 March: "Person Nummer P1" to "P12".
 QByteArray fullDay()
 {
@@ -51,6 +54,7 @@ struct TodayCase : kerbelin::test::NamedCase {
     QByteArray list;
     QStringList lines; // today's birthdays as shown
     QStringList keys; // their spoken keys
+    LeapDayRule leapDays = LeapDayRule::OnFeb28;
 };
 
 class ScanTodayTest : public testing::TestWithParam<TodayCase> {};
@@ -58,7 +62,7 @@ class ScanTodayTest : public testing::TestWithParam<TodayCase> {};
 TEST_P(ScanTodayTest, ShowsTodaysBirthdaysWithTheirKeys)
 {
     const TodayCase &c = GetParam();
-    const TodaysBirthdays found = ScanToday(BirthdayList(c.list, 2026), c.today);
+    const TodaysBirthdays found = ScanToday(BirthdayList(c.list, 2026), c.today, c.leapDays);
     EXPECT_EQ(found.lines, c.lines);
     EXPECT_EQ(found.spokenKeys, c.keys);
 }
@@ -78,9 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
                               "Hans Meier,\nGrete,12.3.1960\n",
                               {"Grete  64 Jahre"},
                               {"Grete"}},
-                    TodayCase{"LeapDayInALeapYear", QDate(2024, 2, 29), "Lena,29.2.1960\n", {"Lena  64 Jahre"}, {"Lena"}},
-                    TodayCase{"NoLeapDayOnTheLast28February", QDate(2023, 2, 28), "Lena,29.2.1960\n", {}, {}},
-                    TodayCase{"NoLeapDayOnTheFirstOfMarch", QDate(2023, 3, 1), "Lena,29.2.1960\n", {}, {}}),
+                    // 29 February in a year without one: on 28 February (the default), on 1 March, or
+                    // not at all; in a leap year on its own day under every rule, and never twice.
+                    TodayCase{"LeapDayInALeapYear", QDate(2024, 2, 29), LeapList, {"Lena  64 Jahre"}, {"Lena"}},
+                    TodayCase{"LeapDayOn28FebruaryWithTheAgeReached",
+                              QDate(2027, 2, 28),
+                              LeapList,
+                              {"Ole  37 Jahre", "Lena  67 Jahre"},
+                              {"Ole", "Lena"}},
+                    TodayCase{"LeapDayNotOnTheFirstOfMarchByDefault", QDate(2027, 3, 1), LeapList, {"Mia  37 Jahre"}, {"Mia"}},
+                    TodayCase{"LeapDayOnTheFirstOfMarchBeforeItsOwn",
+                              QDate(2027, 3, 1),
+                              LeapList,
+                              {"Lena  67 Jahre", "Mia  37 Jahre"},
+                              {"Lena", "Mia"},
+                              LeapDayRule::OnMar1},
+                    TodayCase{"LeapDayNotOn28FebruaryWhenMoved", QDate(2027, 2, 28), LeapList, {"Ole  37 Jahre"}, {"Ole"},
+                              LeapDayRule::OnMar1},
+                    TodayCase{"LeapDayOnlyOnItsOwnDay", QDate(2027, 2, 28), LeapList, {"Ole  37 Jahre"}, {"Ole"},
+                              LeapDayRule::OnlyOnFeb29},
+                    TodayCase{"LeapDayOnlyOnItsOwnDayNotInMarch", QDate(2027, 3, 1), LeapList, {"Mia  37 Jahre"}, {"Mia"},
+                              LeapDayRule::OnlyOnFeb29},
+                    TodayCase{"LeapYear28FebruaryHasOnlyItsOwn", QDate(2028, 2, 28), LeapList, {"Ole  38 Jahre"}, {"Ole"}},
+                    TodayCase{"LeapYearFirstOfMarchHasOnlyItsOwn", QDate(2028, 3, 1), LeapList, {"Mia  38 Jahre"}, {"Mia"},
+                              LeapDayRule::OnMar1},
+                    TodayCase{"LeapDayOfACentury", QDate(2100, 2, 28), "Lena,29.2.2000\n", {"Lena  100 Jahre"}, {"Lena"}},
+                    // A birthday without a year has no age; the spoken key is the line's as ever.
+                    TodayCase{"WithoutAYearByItsNameAlone",
+                              QDate(2026, 12, 21),
+                              "Klaus M\xc3\xbcller B\xc3\xa4"
+                              "ckerei,21.12.\nEva, 21 . 12 .\nAlt,21.12.1950\n",
+                              {"Klaus Müller Bäckerei", "Eva", "Alt  76 Jahre"},
+                              {"Bäckerei", "", "Alt"}},
+                    TodayCase{"WithoutAYearOn29FebruaryFollowsTheRule", QDate(2027, 2, 28), "Ida,29.2.\n", {"Ida"}, {"Ida"}}),
     kerbelin::test::RowName());
 
 struct UpcomingCase : kerbelin::test::NamedCase {
@@ -88,6 +122,7 @@ struct UpcomingCase : kerbelin::test::NamedCase {
     const char *list;
     QStringList lines; // the upcoming birthdays as shown
     QString lastDaySearched;
+    LeapDayRule leapDays = LeapDayRule::OnFeb28;
 };
 
 class SearchUpcomingTest : public testing::TestWithParam<UpcomingCase> {};
@@ -95,7 +130,7 @@ class SearchUpcomingTest : public testing::TestWithParam<UpcomingCase> {};
 TEST_P(SearchUpcomingTest, ListsTheNextFiveBirthdays)
 {
     const UpcomingCase &c = GetParam();
-    const UpcomingSearch search = SearchUpcoming(listOf(c.list), c.today);
+    const UpcomingSearch search = SearchUpcoming(listOf(c.list), c.today, c.leapDays);
     EXPECT_EQ(search.lines, c.lines);
     EXPECT_EQ(DateTextOf(c.today.addDays(search.dayOffset - 1)), c.lastDaySearched);
     EXPECT_EQ(search.upcomingCount, c.lines.size() + 1);
@@ -125,10 +160,27 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Hans  74 Jahre am 13.03.", "Otto  65 Jahre am 11.03."},
                      "11.03.2025"},
         // 2027 has no 29 February; a two-digit 27 is 1927, also when a day of 2027 is evaluated.
-        UpcomingCase{"NoLeapDayInTheComingYear",
+        UpcomingCase{"LeapDayOn28FebruaryInTheComingYear",
+                     QDate(2026, 12, 15),
+                     "Lena,29.2.1960\nFuture,1.1.27\n",
+                     {"Future  100 Jahre am 01.01.", "Lena  67 Jahre am 28.02."},
+                     "14.12.2027"},
+        UpcomingCase{"LeapDayOnTheFirstOfMarchInTheComingYear",
+                     QDate(2026, 12, 15),
+                     "Lena,29.2.1960\nFuture,1.1.27\n",
+                     {"Future  100 Jahre am 01.01.", "Lena  67 Jahre am 01.03."},
+                     "14.12.2027",
+                     LeapDayRule::OnMar1},
+        UpcomingCase{"NoLeapDayInTheComingYearWhenOnlyOnItsOwn",
                      QDate(2026, 12, 15),
                      "Lena,29.2.1960\nFuture,1.1.27\n",
                      {"Future  100 Jahre am 01.01."},
+                     "14.12.2027",
+                     LeapDayRule::OnlyOnFeb29},
+        UpcomingCase{"WithoutAYearWithItsDateAndNoAge",
+                     QDate(2026, 12, 15),
+                     "Klaus,21.12.\nIda,29.2.\nAnna,24.12.1990\n",
+                     {"Klaus am 21.12.", "Anna  36 Jahre am 24.12.", "Ida am 28.02."},
                      "14.12.2027"},
         UpcomingCase{"LeapDayAndTheNextYearsAges",
                      QDate(2027, 12, 15),
@@ -191,6 +243,42 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Neujahr  55 Jahre am 01.01.", "Zweiter  45 Jahre am 02.01."},
                                "verschlafene Termine seit 01.01.2020"}),
     kerbelin::test::RowName());
+
+// A missed span across the end of February: 29 February's person is missed once, on the day
+// the rule gives them, and a birthday without a year with its date alone.
+TEST(SearchMissedTest, ASpanAcrossTheEndOfFebruaryFollowsTheLeapDayRule)
+{
+    struct Row {
+        LeapDayRule leapDays;
+        QDate today;
+        QStringList missed;
+    };
+    const char list[] = "Ole,28.2.1990\nLena,29.2.1960\nMia,1.3.1990\nIda,29.2.\nKlaus,1.3.\n";
+    const Row rows[] = {
+        {LeapDayRule::OnFeb28,
+         QDate(2027, 3, 2),
+         {"Ole  37 Jahre am 28.02.", "Lena  67 Jahre am 28.02.", "Ida am 28.02.", "Mia  37 Jahre am 01.03.", "Klaus am 01.03."}},
+        {LeapDayRule::OnMar1,
+         QDate(2027, 3, 2),
+         {"Ole  37 Jahre am 28.02.", "Lena  67 Jahre am 01.03.", "Ida am 01.03.", "Mia  37 Jahre am 01.03.", "Klaus am 01.03."}},
+        {LeapDayRule::OnlyOnFeb29,
+         QDate(2027, 3, 2),
+         {"Ole  37 Jahre am 28.02.", "Mia  37 Jahre am 01.03.", "Klaus am 01.03."}},
+        {LeapDayRule::OnFeb28,
+         QDate(2028, 3, 2),
+         {"Ole  38 Jahre am 28.02.", "Lena  68 Jahre am 29.02.", "Ida am 29.02.", "Mia  38 Jahre am 01.03.", "Klaus am 01.03."}},
+        {LeapDayRule::OnMar1,
+         QDate(2028, 3, 2),
+         {"Ole  38 Jahre am 28.02.", "Lena  68 Jahre am 29.02.", "Ida am 29.02.", "Mia  38 Jahre am 01.03.", "Klaus am 01.03."}},
+    };
+    for (const Row &row : rows) {
+        for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
+            const MissedBirthdays found =
+                test::searchMissed(DateToStr(row.today.addDays(-5)), listOf(list), row.today, parallelism, row.leapDays);
+            EXPECT_EQ(linesOf(found.days.join()), row.missed) << int(row.leapDays) << ' ' << row.today.year();
+        }
+    }
+}
 
 TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
 {
@@ -272,7 +360,7 @@ protected:
 
     QString evaluate(const QString &lastCall, QDate today, Parallelism parallelism = Parallelism::BySize)
     {
-        return thrownMessage([&] { EvaluateList(listPath, today, lastCall, found, parallelism); });
+        return thrownMessage([&] { EvaluateList(listPath, today, LeapDayRule::OnFeb28, lastCall, found, parallelism); });
     }
 };
 
@@ -357,7 +445,7 @@ TEST_F(EvaluateListTest, TheThreadedPathsFindWhatThePlainPathFinds)
         writeFile(listPath, content);
         found = ListEvaluation();
         ListEvaluation plain;
-        EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", plain, Parallelism::OneThread);
+        EvaluateList(listPath, QDate(2025, 1, 4), LeapDayRule::OnFeb28, "04.01.2024", plain, Parallelism::OneThread);
         EXPECT_EQ(evaluate("04.01.2024", QDate(2025, 1, 4), Parallelism::TwoThreads), "");
         EXPECT_EQ(found.today.lines, plain.today.lines);
         EXPECT_EQ(found.today.spokenKeys, plain.today.spokenKeys);
@@ -375,7 +463,7 @@ TEST_F(EvaluateListTest, NoSecondThreadFallsBackToOne)
     QFile::setPermissions(
         dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther); // for nobody
     ListEvaluation plain;
-    EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", plain, Parallelism::OneThread);
+    EvaluateList(listPath, QDate(2025, 1, 4), LeapDayRule::OnFeb28, "04.01.2024", plain, Parallelism::OneThread);
     const QString outcome = test::messageInChild(
         [] {
             test::becomeNobody();
@@ -383,7 +471,7 @@ TEST_F(EvaluateListTest, NoSecondThreadFallsBackToOne)
             setrlimit(RLIMIT_NPROC, &none);
         },
         [&] {
-            EvaluateList(listPath, QDate(2025, 1, 4), "04.01.2024", found, Parallelism::TwoThreads);
+            EvaluateList(listPath, QDate(2025, 1, 4), LeapDayRule::OnFeb28, "04.01.2024", found, Parallelism::TwoThreads);
             if (found.missed.days != plain.missed.days || found.upcoming != plain.upcoming)
                 throw FileError(EIO, "not what one thread finds");
         });

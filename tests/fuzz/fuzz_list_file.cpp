@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!line.error && line.entry.dayKey == first->entry.dayKey)
                 expected.push_back(line.entry.displayName + u'|' + line.entry.ageText);
         }
-        list.forEachNameOnDay(dayOf(*first), [&](const NameOnDay &hit) {
-            listed.push_back(DecodeListBytes(hit.name, list.encoding()) + u'|' + AgeTextOf(hit.age).toString());
+        // 2024 has a 29 February: every rule finds the day's own lines and nothing else.
+        list.forEachNameOnDay(dayOf(*first), LeapDayRule::OnFeb28, [&](const NameOnDay &hit) {
+            listed.push_back(DecodeListBytes(hit.name, list.encoding()) + u'|'
+                             + (hit.age ? AgeTextOf(*hit.age).toString() : QString()));
         });
         if (expected != listed)
             __builtin_trap();

@@ -34,18 +34,22 @@ struct Hit {
 
 // The missed birthdays as a start's evaluation finds them, on a list already read.
 inline MissedBirthdays searchMissed(const QString &lastCall, const BirthdayList &list, QDate today,
-                                    Parallelism parallelism = Parallelism::BySize)
+                                    Parallelism parallelism = Parallelism::BySize,
+                                    LeapDayRule leapDays = LeapDayRule::OnFeb28)
 {
     ListEvaluation found;
-    EvaluateList(list, today, lastCall, found, parallelism);
+    EvaluateList(list, today, leapDays, lastCall, found, parallelism);
     return found.missed;
 }
 
-// Calls `onHit` for every line on `day`, as the scans find them (BirthdayList::forEachNameOnDay).
-inline void forEachHit(const BirthdayList &list, QDate day, const std::function<void(const Hit &)> &onHit)
+// Calls `onHit` for every line on `day`, as the scans find them (BirthdayList::forEachNameOnDay);
+// a birthday without a year has an empty age text.
+inline void forEachHit(const BirthdayList &list, QDate day, const std::function<void(const Hit &)> &onHit,
+                       LeapDayRule leapDays = LeapDayRule::OnFeb28)
 {
-    list.forEachNameOnDay(day, [&](const NameOnDay &hit) {
-        onHit({DecodeListBytes(hit.name, list.encoding()), AgeTextOf(hit.age).toString(), hit.lineStart});
+    list.forEachNameOnDay(day, leapDays, [&](const NameOnDay &hit) {
+        onHit({DecodeListBytes(hit.name, list.encoding()), hit.age ? AgeTextOf(*hit.age).toString() : QString(),
+               hit.lineStart});
     });
 }
 
