@@ -130,8 +130,8 @@ QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule
         if (!birthday)
             return; // a heading, an empty line, or a date that does not exist
         const QString name = line.parsed.entry.displayName.simplified();
-        const QString person = name + u'|' + (birthday->hasYear ? birthday->start.toString(Qt::ISODate)
-                                                                : birthday->start.toString(QStringLiteral("--MM-dd")));
+        const QString person = name + u'|'
+            + (birthday->hasYear ? birthday->start.toString(Qt::ISODate) : birthday->start.toString(QStringLiteral("--MM-dd")));
         if (written.contains(person))
             return; // the same line twice
         written.insert(person);

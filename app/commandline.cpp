@@ -58,7 +58,8 @@ int importContacts(const Command &command, const CommandPlaces &places, QTextStr
 
 int exportCalendar(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
 {
-    const ExportReport report = ExportCalendar(FindListFile(places.currentFolder), command.files.first(), places.todayYear, places.leapDays);
+    const ExportReport report =
+        ExportCalendar(FindListFile(places.currentFolder), command.files.first(), places.todayYear, places.leapDays);
     if (!report.skippedLines.isEmpty())
         err << EscapeControlCharacters(FormatSkippedLines(report.skippedLines)) << u'\n';
     const QString written =

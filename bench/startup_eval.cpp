@@ -95,8 +95,9 @@ int main(int argc, char **argv)
     Printer printer(found);
     QStringList messages;
     try {
-        EvaluateList(QString::fromLocal8Bit(argv[1]), today, LeapDayRule::OnFeb28, FirstCharacters(lastCall, DateTextCapacity).toString(), found,
-                     Parallelism::BySize, [&](QByteArray &lines) { printer.printMissedDay(lines); });
+        EvaluateList(QString::fromLocal8Bit(argv[1]), today, LeapDayRule::OnFeb28,
+                     FirstCharacters(lastCall, DateTextCapacity).toString(), found, Parallelism::BySize,
+                     [&](QByteArray &lines) { printer.printMissedDay(lines); });
     } catch (const KerbelinError &error) {
         messages << error.message();
     }

@@ -29,7 +29,8 @@ using MissedDayHandler = std::function<void(QByteArray &lines)>;
 class MissedDaysOnTwoThreads {
 public:
     MissedDaysOnTwoThreads(const BirthdayList &list, const QList<QDate> &days, LeapDayRule leapDays)
-        : m_list(list), m_days(days), m_leapDays(leapDays), m_built(days.size()), m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
+        : m_list(list), m_days(days), m_leapDays(leapDays), m_built(days.size()),
+          m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
     {
     }
 

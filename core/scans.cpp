@@ -125,8 +125,8 @@ UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, LeapDayRule
     return search;
 }
 
-void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, const QString &lastCallText,
-                  ListEvaluation &found, Parallelism parallelism, const MissedDayHandler &onMissedDay)
+void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, const QString &lastCallText, ListEvaluation &found,
+                  Parallelism parallelism, const MissedDayHandler &onMissedDay)
 {
     const BirthdayList list = [&] {
         FileContent content = [&] {
@@ -139,8 +139,8 @@ void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, co
     EvaluateList(list, today, leapDays, lastCallText, found, parallelism, onMissedDay);
 }
 
-void EvaluateList(const BirthdayList &list, QDate today, LeapDayRule leapDays, const QString &lastCallText,
-                  ListEvaluation &found, Parallelism parallelism, const MissedDayHandler &onMissedDay)
+void EvaluateList(const BirthdayList &list, QDate today, LeapDayRule leapDays, const QString &lastCallText, ListEvaluation &found,
+                  Parallelism parallelism, const MissedDayHandler &onMissedDay)
 {
     found.skippedLines = list.errors();
     found.listHasLines = list.lineCount() > 0;

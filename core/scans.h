@@ -56,15 +56,13 @@ struct ListEvaluation {
 // `found`, the skipped lines first of all. Each step records its time (KERBELIN_METRIC_RECORD).
 // With `onMissedDay`, the missed days go there, a day at a time, instead of into `found` (a
 // benchmark that prints them needs no memory for a year's lines).
-void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, const QString &lastCallText,
-                  ListEvaluation &found, Parallelism parallelism = Parallelism::BySize,
-                  const MissedDayHandler &onMissedDay = {});
+void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, const QString &lastCallText, ListEvaluation &found,
+                  Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
 
 // The same on a list already read: the scans and searches, from today's to the missed days (the
 // days from the last call up to yesterday, at most the last 365; none without a last call, or
 // with one on or after today). Throws ConversionError for a last call that is not a date.
-void EvaluateList(const BirthdayList &list, QDate today, LeapDayRule leapDays, const QString &lastCallText,
-                  ListEvaluation &found, Parallelism parallelism = Parallelism::BySize,
-                  const MissedDayHandler &onMissedDay = {});
+void EvaluateList(const BirthdayList &list, QDate today, LeapDayRule leapDays, const QString &lastCallText, ListEvaluation &found,
+                  Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
 
 } // namespace kerbelin

@@ -187,11 +187,10 @@ TEST(CalendarExportTest, EveryPersonEveryYearOnTheChosenDay)
     };
     for (const Row &row : rows) {
         ExportReport report;
-        const QByteArray calendar =
-            CalendarOfList("Lena J\xc3\xa4ger,29.2.1996\nKlaus M\xc3\xbcller B\xc3\xa4"
-                           "ckerei,21.12.\nIda,29.2.\nOhne Tag,31.2.\nKlaus M\xc3\xbcller B\xc3\xa4"
-                           "ckerei,21.12.\n",
-                           2026, row.leapDays, report);
+        const QByteArray calendar = CalendarOfList("Lena J\xc3\xa4ger,29.2.1996\nKlaus M\xc3\xbcller B\xc3\xa4"
+                                                   "ckerei,21.12.\nIda,29.2.\nOhne Tag,31.2.\nKlaus M\xc3\xbcller B\xc3\xa4"
+                                                   "ckerei,21.12.\n",
+                                                   2026, row.leapDays, report);
         const QList<Event> events = eventsOf(calendar);
         ASSERT_EQ(events.size(), 3);
         EXPECT_TRUE(report.skippedLines.isEmpty());
@@ -229,12 +228,11 @@ TEST(CalendarExportTest, ReportsTheLinesAStartSkips)
 TEST(CalendarExportTest, APersonKeepsTheirUid)
 {
     ExportReport report;
-    const QList<Event> before =
-        eventsOf(CalendarOfList("Opa,3.10.1934\nAnna,1.2.1990\nLena J\xc3\xa4ger,29.2.1996\nAnna,5.6.2001\n", 2026,
+    const QList<Event> before = eventsOf(CalendarOfList(
+        "Opa,3.10.1934\nAnna,1.2.1990\nLena J\xc3\xa4ger,29.2.1996\nAnna,5.6.2001\n", 2026, LeapDayRule::OnFeb28, report));
+    const QList<Event> after =
+        eventsOf(CalendarOfList("Lena J\xc3\xa4ger,28.2.1996\nNeu,1.1.2000\nAnna,1.3.1990\nOpa,3.10.1934\nAnna,5.6.2001\n", 2026,
                                 LeapDayRule::OnFeb28, report));
-    const QList<Event> after = eventsOf(
-        CalendarOfList("Lena J\xc3\xa4ger,28.2.1996\nNeu,1.1.2000\nAnna,1.3.1990\nOpa,3.10.1934\nAnna,5.6.2001\n", 2026,
-                       LeapDayRule::OnFeb28, report));
     ASSERT_EQ(before.size(), 4);
     ASSERT_EQ(after.size(), 5);
     const auto uidOf = [](const QList<Event> &events, const QString &summary, int namesake = 1) {
@@ -255,10 +253,12 @@ TEST(CalendarExportTest, APersonKeepsTheirUid)
 TEST(CalendarExportTest, AListThatCannotBeReadOrACalendarThatCannotBeWritten)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026, LeapDayRule::OnFeb28); }),
-              "Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT"));
+    EXPECT_EQ(
+        thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026, LeapDayRule::OnFeb28); }),
+        "Datei nicht gefunden: " + dir.filePath("KERBELIN.TXT"));
     writeFile(dir.filePath("KERBELIN.TXT"), "Otto,1.1.1950\n");
-    EXPECT_EQ(thrownMessage([&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("fehlt/k.ics"), 2026, LeapDayRule::OnFeb28); }),
+    EXPECT_EQ(thrownMessage(
+                  [&] { ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("fehlt/k.ics"), 2026, LeapDayRule::OnFeb28); }),
               "Datei " + dir.filePath("fehlt/k.ics") + " kann nicht erstellt werden");
     EXPECT_EQ(ExportCalendar(dir.filePath("KERBELIN.TXT"), dir.filePath("k.ics"), 2026, LeapDayRule::OnFeb28).events, 1);
     EXPECT_EQ(eventsOf(readFile(dir.filePath("k.ics"))).size(), 1);

@@ -369,9 +369,10 @@ TEST(LinesNeverShownTest, NamesTheLinesWithACommaThatNoScanFinds)
                                                "Hinter dem Ende,99.99.9999\n",
                                                2027);
     ASSERT_EQ(never.count, 4);
-    EXPECT_EQ(FormatSkippedLines(never), "Zeile 3: 'Otto Test,31.13.1990': '31.13.1990' ist kein gültiges Datum\n"
-                                         "Zeile 4: 'Erna Neumann,3.4.19z8': '19z8' ist kein gültiger Integerwert\n"
-                                         "Zeile 7: 'Tab,\t1.2.1950': '\t1.2.1950' ist kein gültiges Datum\n"
-                                         "Zeile 9: 'Ohne Tag,31.4.': '31.4.' ist kein gültiges Datum");
+    EXPECT_EQ(FormatSkippedLines(never),
+              "Zeile 3: 'Otto Test,31.13.1990': '31.13.1990' ist kein gültiges Datum\n"
+              "Zeile 4: 'Erna Neumann,3.4.19z8': '19z8' ist kein gültiger Integerwert\n"
+              "Zeile 7: 'Tab,\t1.2.1950': '\t1.2.1950' ist kein gültiges Datum\n"
+              "Zeile 9: 'Ohne Tag,31.4.': '31.4.' ist kein gültiges Datum");
 }
 } // namespace

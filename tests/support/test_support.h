@@ -34,8 +34,7 @@ struct Hit {
 
 // The missed birthdays as a start's evaluation finds them, on a list already read.
 inline MissedBirthdays searchMissed(const QString &lastCall, const BirthdayList &list, QDate today,
-                                    Parallelism parallelism = Parallelism::BySize,
-                                    LeapDayRule leapDays = LeapDayRule::OnFeb28)
+                                    Parallelism parallelism = Parallelism::BySize, LeapDayRule leapDays = LeapDayRule::OnFeb28)
 {
     ListEvaluation found;
     EvaluateList(list, today, leapDays, lastCall, found, parallelism);
@@ -48,8 +47,7 @@ inline void forEachHit(const BirthdayList &list, QDate day, const std::function<
                        LeapDayRule leapDays = LeapDayRule::OnFeb28)
 {
     list.forEachNameOnDay(day, leapDays, [&](const NameOnDay &hit) {
-        onHit({DecodeListBytes(hit.name, list.encoding()), hit.age ? AgeTextOf(*hit.age).toString() : QString(),
-               hit.lineStart});
+        onHit({DecodeListBytes(hit.name, list.encoding()), hit.age ? AgeTextOf(*hit.age).toString() : QString(), hit.lineStart});
     });
 }
 
