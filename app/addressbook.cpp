@@ -38,6 +38,7 @@ struct ContentLine {
     QByteArrayView name; // without its group
     bool quotedPrintable = false; // the last ENCODING=QUOTED-PRINTABLE, or 2.1's bare QUOTED-PRINTABLE
     QByteArrayView charset; // CHARSET=, as given
+    QByteArrayView omitYear; // X-APPLE-OMIT-YEAR=: the placeholder year of a birthday without one
     QByteArrayView value;
     bool is(const char *wanted) const { return name.compare(wanted, Qt::CaseInsensitive) == 0; }
 };
@@ -77,6 +78,8 @@ ContentLine parsedLine(QByteArray text)
             line.charset = value;
         else if (name.compare("QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0)
             bareQuotedPrintable = true;
+        else if (name.compare("X-APPLE-OMIT-YEAR", Qt::CaseInsensitive) == 0)
+            line.omitYear = value;
     }
     line.quotedPrintable = line.quotedPrintable || bareQuotedPrintable;
     line.value = bytes.sliced(colon + 1);
@@ -304,7 +307,10 @@ std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes)
             structuredName = nameFromN(valueText(line, encoding));
         } else if (inCard && line.is("BDAY")) {
             if (const auto birthday = ParseBirthday(valueText(line, encoding))) {
-                card.year = birthday->year;
+                // Apple and Nextcloud write a birthday without a year in a placeholder year (1604),
+                // which they name: it is no year of birth.
+                const bool placeholderYear = !line.omitYear.isEmpty() && QByteArray::number(birthday->year) == line.omitYear;
+                card.year = placeholderYear ? 0 : birthday->year;
                 card.month = birthday->month;
                 card.day = birthday->day;
             }

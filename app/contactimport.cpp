@@ -73,13 +73,15 @@ ImportReport addContacts(const ListDocument &document, const QList<Contact> &con
         const QString dayKey = dayKeyOf(contact);
         if (!contact.hasBirthday()) {
             ++report.withoutBirthday;
-        } else if (contact.year == 0) {
-            report.withoutYear << QStringLiteral("%1 (%2.)").arg(name, dayKey);
         } else if (listed.contains(personKey(name, dayKey))) {
             ++report.alreadyListed;
         } else {
             listed.insert(personKey(name, dayKey));
-            report.added << QStringLiteral("%1,%2.%3").arg(name, dayKey).arg(contact.year, 4, 10, QChar(u'0'));
+            // A birthday without a year is written as day and month alone, "Name,dd.mm.".
+            const QString year = contact.year == 0 ? QString() : QStringLiteral("%1").arg(contact.year, 4, 10, QChar(u'0'));
+            report.added << QStringLiteral("%1,%2.%3").arg(name, dayKey, year);
+            if (contact.year == 0)
+                ++report.withoutYear;
         }
     }
     return report;
@@ -128,12 +130,9 @@ QString DescribeImport(const ImportReport &report)
     QString text = QStringLiteral("Import in %1:\n").arg(report.listPath)
         + QStringLiteral("  %1 hinzugefügt\n").arg(report.added.size())
         + QStringLiteral("  %1 schon in der Liste\n").arg(report.alreadyListed)
-        + QStringLiteral("  %1 ohne Geburtstag\n").arg(report.withoutBirthday)
-        + QStringLiteral("  %1 ohne Geburtsjahr, nicht übernommen (eine Zeile der Liste braucht das Jahr)")
-              .arg(report.withoutYear.size());
-    text += report.withoutYear.isEmpty() ? QStringLiteral("\n") : QStringLiteral(":\n");
-    for (const QString &person : report.withoutYear)
-        text += QStringLiteral("    ") + person + u'\n';
+        + QStringLiteral("  %1 ohne Geburtstag\n").arg(report.withoutBirthday);
+    if (report.withoutYear > 0)
+        text += QStringLiteral("  davon %1 ohne Geburtsjahr, als „Name,TT.MM.“ (ohne Alter)\n").arg(report.withoutYear);
     if (!report.newEncodingCause.isEmpty())
         text += QStringLiteral("  Die Liste war in Windows-1252 geschrieben und ist jetzt UTF-8, "
                                "weil es „%1“ in Windows-1252 nicht gibt.\n")

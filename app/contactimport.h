@@ -11,13 +11,14 @@ struct ImportReport {
     QStringList added; // the list lines added
     int alreadyListed = 0; // same name and day as a line of the list (or of an earlier file)
     int withoutBirthday = 0;
-    QStringList withoutYear; // "Name (dd.mm.)": a list line needs a year, so these are not added
+    int withoutYear = 0; // of those added, the birthdays without a year ("Name,dd.mm.")
     QString newEncodingCause; // the character for which a Windows-1252 list became UTF-8
 };
 
 // Adds the birthdays of address-book exports (vCard or a known CSV, see addressbook.h) to the
 // list file of `listFolder`, found as the program finds it, or created there as UTF-8 with LF:
-// one line "Name,dd.mm.yyyy" per person with a full date (a comma in the name as a blank),
+// one line "Name,dd.mm.yyyy" per person with a birthday, "Name,dd.mm." without a year (a comma in
+// the name as a blank),
 // appended through the editor's writer, so that the list keeps its encoding, byte order mark and
 // line ends. The list is read and written under its write lock (WriteLock), so that imports
 // at the same time add all their people, and written only while it is still what was read. Every file is read before anything is

@@ -34,16 +34,32 @@ protected:
 TEST_F(ContactImportTest, CreatesTheListAsUtf8WithLf)
 {
     const ImportReport report = ImportContacts(dir.path(), {fixture("iphone.vcf"), fixture("evolution-4.0.vcf")}, 2026);
-    EXPECT_EQ(readFile(list), "Hans Otto Meier,12.03.1950\nSören Groß,19.11.1969\nGrete Müller,01.02.1962\n");
-    EXPECT_EQ(report.added.size(), 3);
+    EXPECT_EQ(readFile(list),
+              "Hans Otto Meier,12.03.1950\nSören Groß,19.11.1969\nGrete Müller,01.02.1962\nAnna Weiß,15.06.\n");
+    EXPECT_EQ(report.added.size(), 4);
     EXPECT_EQ(report.alreadyListed, 0);
     EXPECT_EQ(report.withoutBirthday, 2); // the firm and the circa date
-    EXPECT_EQ(report.withoutYear, QStringList{"Anna Weiß (15.06.)"});
-    EXPECT_EQ(DescribeImport(report),
-              QStringLiteral("Import in %1:\n  3 hinzugefügt\n  0 schon in der Liste\n"
-                             "  2 ohne Geburtstag\n  1 ohne Geburtsjahr, nicht übernommen (eine "
-                             "Zeile der Liste braucht das Jahr):\n    Anna Weiß (15.06.)\n")
-                  .arg(list));
+    EXPECT_EQ(report.withoutYear, 1);
+    EXPECT_EQ(DescribeImport(report), QStringLiteral("Import in %1:\n  4 hinzugefügt\n  0 schon in der Liste\n"
+                                                     "  2 ohne Geburtstag\n  davon 1 ohne Geburtsjahr, als „Name,TT.MM.“ "
+                                                     "(ohne Alter)\n")
+                                          .arg(list));
+}
+
+// Birthdays without a year as address books write them: vCard 4.0's "--MMDD", Apple's and
+// Nextcloud's placeholder year named by X-APPLE-OMIT-YEAR (a real year stays one), Google's
+// "--MM-DD". They become "Name,dd.mm.", and a second import adds none of them again.
+TEST_F(ContactImportTest, BirthdaysWithoutAYearAreAddedWithoutOne)
+{
+    const ImportReport report = ImportContacts(dir.path(), {fixture("apple-ohne-jahr.vcf"), fixture("google.csv")}, 2026);
+    EXPECT_EQ(readFile(list), "Klaus Müller Bäckerei,21.12.\nIda Schalt,29.02.\nTom Ohne,21.12.\nPaul Echt,21.12.1948\n"
+                              "Anna Berg,20.03.1980\nMeier Otto,10.03.\n");
+    EXPECT_EQ(report.withoutYear, 4);
+    const QByteArray once = readFile(list);
+    const ImportReport again = ImportContacts(dir.path(), {fixture("google.csv"), fixture("apple-ohne-jahr.vcf")}, 2026);
+    EXPECT_TRUE(again.added.isEmpty());
+    EXPECT_EQ(again.alreadyListed, 6);
+    EXPECT_EQ(readFile(list), once);
 }
 
 TEST_F(ContactImportTest, TheSameFileTwiceChangesNothing)
@@ -53,7 +69,7 @@ TEST_F(ContactImportTest, TheSameFileTwiceChangesNothing)
     const ImportReport again = ImportContacts(dir.path(), {fixture("outlook.csv"), fixture("google.csv")}, 2026);
     EXPECT_EQ(readFile(list), once);
     EXPECT_TRUE(again.added.isEmpty());
-    EXPECT_EQ(again.alreadyListed, 2);
+    EXPECT_EQ(again.alreadyListed, 3); // Otto's birthday without a year too
 }
 
 TEST_F(ContactImportTest, KeepsTheListsEncodingByteOrderMarkAndLineEnds)
@@ -68,14 +84,15 @@ TEST_F(ContactImportTest, KeepsTheListsEncodingByteOrderMarkAndLineEnds)
 
     writeFile(dir.filePath("kerbelin.txt"), "\xEF\xBB\xBFOtto,1.1.1950\n");
     ImportContacts(dir.path(), {fixture("thunderbird.csv")}, 2026);
-    EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")), "\xEF\xBB\xBFOtto,1.1.1950\nJürgen Schröder,24.12.1988\n");
+    EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")),
+              "\xEF\xBB\xBFOtto,1.1.1950\nJürgen Schröder,24.12.1988\nPaul Jahrlos,15.03.\n");
 }
 
 TEST_F(ContactImportTest, ACommaInANameBecomesABlank)
 {
     const ImportReport report = ImportContacts(dir.path(), {fixture("google.csv")}, 2026);
-    EXPECT_EQ(readFile(list), "Anna Berg,20.03.1980\n");
-    EXPECT_EQ(report.withoutYear, QStringList{"Meier Otto (10.03.)"});
+    EXPECT_EQ(readFile(list), "Anna Berg,20.03.1980\nMeier Otto,10.03.\n");
+    EXPECT_EQ(report.withoutYear, 1);
 }
 
 TEST_F(ContactImportTest, AFileThatFailsWritesNothing)
