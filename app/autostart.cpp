@@ -1,6 +1,7 @@
 #include "autostart.h"
 
 #include "core/errors.h"
+#include "core/listfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,20 @@ void WriteAutostartEntry(const QString &entryPath, const QString &program, const
     const QByteArray text = AutostartEntryText(program, folder).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw KerbelinError(notWritten);
+}
+
+FolderWithoutListError::FolderWithoutListError(const QString &folder)
+    : KerbelinError(QStringLiteral("Im Ordner %1 liegt keine KERBELIN.TXT; der Autostart startet Kerbelin im Ordner "
+                                   "der Liste")
+                        .arg(folder))
+{
+}
+
+void EnableAutostart(const QString &entryPath, const QString &program, const QString &folder)
+{
+    if (!QFileInfo(FindListFile(folder)).isFile())
+        throw FolderWithoutListError(folder);
+    WriteAutostartEntry(entryPath, program, folder);
 }
 
 QString AutostartFolder(const QString &entryPath)

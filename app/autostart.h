@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QString>
 
 namespace kerbelin {
@@ -14,6 +16,17 @@ QString AutostartEntryText(const QString &program, const QString &folder);
 // Writes the entry (creating its folder), replacing any earlier one in one step. Throws
 // KerbelinError when it cannot be written.
 void WriteAutostartEntry(const QString &entryPath, const QString &program, const QString &folder);
+
+// A folder without KERBELIN.TXT, where an autostarted program would find no list.
+class FolderWithoutListError : public KerbelinError {
+public:
+    explicit FolderWithoutListError(const QString &folder);
+};
+
+// Starts `program` with the session in `folder`, which must hold the list: the autostarted
+// program reads the list of the folder it starts in. Throws KerbelinError, writing nothing, for
+// a folder without KERBELIN.TXT (FolderWithoutListError), and when the entry cannot be written.
+void EnableAutostart(const QString &entryPath, const QString &program, const QString &folder);
 
 // The folder an autostart entry starts the program in; empty without an entry.
 QString AutostartFolder(const QString &entryPath);

@@ -38,13 +38,13 @@ const QString Help =
 
 int enableAutostart(const CommandPlaces &places, QTextStream &out, QTextStream &err)
 {
-    if (!QFileInfo(FindListFile(places.currentFolder)).isFile()) {
-        err << QStringLiteral("kerbelin: Im Ordner %1 liegt keine KERBELIN.TXT; der Autostart startet Kerbelin in "
-                              "dem Ordner, aus dem er eingerichtet wird. Bitte im Ordner der Liste aufrufen.\n")
-                   .arg(places.currentFolder);
+    try {
+        EnableAutostart(places.autostartEntry, places.program, places.currentFolder);
+    } catch (const FolderWithoutListError &error) {
+        err << QStringLiteral("kerbelin: ") << EscapeControlCharacters(error.message())
+            << QStringLiteral(". Bitte im Ordner der Liste aufrufen.\n");
         return 1;
     }
-    WriteAutostartEntry(places.autostartEntry, places.program, places.currentFolder);
     out << QStringLiteral("Kerbelin startet ab jetzt mit der Sitzung, im Ordner %1 (%2).\n")
                .arg(places.currentFolder, places.autostartEntry);
     return 0;

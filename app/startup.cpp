@@ -36,6 +36,9 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, QSize designSize) cons
     Session session;
     session.settings = m_settings;
     session.recorder = SettingsRecorder(m_places.settingsPath, m_clock);
+    session.evaluator =
+        ListEvaluator(m_today, m_settings.leapDays(), m_settings.lastCallText, QFileInfo(m_places.settingsPath).fileName());
+    session.autostartEntry = m_places.autostartEntry;
     try {
         if (m_settings.isFirstStart())
             session.firstStartChoices =
@@ -47,7 +50,7 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, QSize designSize) cons
         }
         session.todayCaption = QStringLiteral("Heute ist der ") + DateTextOf(m_today);
         if (findList(session, askFirstUse))
-            evaluateList(session);
+            session.evaluator.evaluate(session.listPath, session.found);
     } catch (const KerbelinError &error) {
         session.messages << error.message();
     }
@@ -70,18 +73,17 @@ bool Startup::findList(Session &session, const FirstUseQuestion &askFirstUse) co
     if (!askFirstUse(session.listPath))
         return false;
     CreateListFromExample(ExampleListIn(m_places.dataFolder), session.listPath);
+    session.exampleListTaken = true;
     return true;
 }
 
-// The list evaluation; a last call that is no date is named as the settings file's value.
-void Startup::evaluateList(Session &session) const
+void ListEvaluator::evaluate(const QString &listPath, ListEvaluation &found) const
 {
     try {
-        EvaluateList(session.listPath, m_today, m_settings.leapDays(), m_settings.lastCallText, session.found);
+        EvaluateList(listPath, m_today, m_leapDays, m_lastCallText, found);
     } catch (const ConversionError &error) {
         // The one text the evaluation converts is the stored date of the last call.
-        throw ConversionError(QFileInfo(m_places.settingsPath).fileName() + QStringLiteral(", [Aufrufdatum] Datum: ")
-                              + error.message());
+        throw ConversionError(m_settingsName + QStringLiteral(", [Aufrufdatum] Datum: ") + error.message());
     }
 }
 

@@ -34,6 +34,28 @@ struct TodaysAnnouncement {
     int count = 0; // one more than the number of keys to announce; 0 without a list
 };
 
+// The list's evaluation as the start-up makes it: for the day of the start, under the 29 February
+// rule and with the last call that it read. The editor's save evaluates the saved list so again.
+class ListEvaluator {
+public:
+    ListEvaluator() = default;
+    ListEvaluator(QDate today, LeapDayRule leapDays, QString lastCallText, QString settingsName)
+        : m_today(today), m_leapDays(leapDays), m_lastCallText(std::move(lastCallText)), m_settingsName(std::move(settingsName))
+    {
+    }
+
+    QDate today() const { return m_today; }
+    // Fills `found` as far as it gets; throws KerbelinError, a last call that is no date named as
+    // the settings file's value.
+    void evaluate(const QString &listPath, ListEvaluation &found) const;
+
+private:
+    QDate m_today;
+    LeapDayRule m_leapDays = LeapDayRule::OnFeb28;
+    QString m_lastCallText;
+    QString m_settingsName; // the settings file's name, for the message
+};
+
 // What the start-up hands to the window, each value once: what it shows, what it plays, where
 // the list is, the settings as read, and the way to record the call. A failure ends the start-up
 // at its step: the values after it stay as designed (empty).
@@ -44,6 +66,9 @@ struct Session {
     ListEvaluation found; // today's, the upcoming and the missed birthdays
     TodaysAnnouncement announcement;
     QString listPath; // the list file the start read, which the editor opens
+    bool exampleListTaken = false; // a first use made it from the example list: the editor opens it
+    ListEvaluator evaluator; // how the start evaluated the list
+    QString autostartEntry; // the user's autostart entry, which the settings dialog writes
     // The settings as the start read them, in effect for this run: the recordings' folder, the
     // call mode and the window's stored rectangle.
     StoredSettings settings;
@@ -76,7 +101,6 @@ public:
 
 private:
     bool findList(Session &session, const FirstUseQuestion &askFirstUse) const;
-    void evaluateList(Session &session) const;
 
     const Clock &m_clock;
     StartupPlaces m_places;

@@ -4,7 +4,9 @@
 #include "designscale.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +17,10 @@
 namespace kerbelin {
 
 namespace {
-constexpr QSize DesignClientSize(326, 339);
-}
+// The design's 326 x 339, and below its controls the day of 29 February and the autostart.
+constexpr QSize DesignClientSize(326, 444);
+const QString LeapDayItems[] = {QStringLiteral("am 28.02."), QStringLiteral("am 01.03."), QStringLiteral("nur am 29.02.")};
+} // namespace
 
 TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
@@ -74,14 +78,60 @@ void TForm3::setupControls()
     connect(Button1, &QPushButton::clicked, this, &TForm3::closeAsSaved);
     connect(Button2, &QPushButton::clicked, this, &TForm3::closeAsCancelled);
 
+    setupAdditions(scale);
+
     setTabOrder(Edit1, m_items[0]);
     setTabOrder(m_items[0], m_items[1]);
     setTabOrder(m_items[1], Button1);
     setTabOrder(Button1, Button2);
+    setTabOrder(Button2, m_leapDays);
+    setTabOrder(m_leapDays, m_autostart);
 
     // Scaled like the controls, so that it holds them.
     resize(scale.length(DesignClientSize.width()), scale.length(DesignClientSize.height()));
     setMinimumSize(1, 1);
+}
+
+// The controls that came after the design, below its own, which keep their places.
+void TForm3::setupAdditions(const DesignScale &scale)
+{
+    m_leapDayLabel = new QLabel(QStringLiteral("29. Februar in anderen Jahren"), this);
+    m_leapDayLabel->setObjectName(QStringLiteral("LabelSchaltjahr"));
+    scale.place(m_leapDayLabel, 48, 320, 219, 16);
+    SizeToText(m_leapDayLabel);
+
+    m_leapDays = new QComboBox(this);
+    m_leapDays->setObjectName(QStringLiteral("Schaltjahr"));
+    m_leapDays->setAccessibleName(m_leapDayLabel->text());
+    for (const QString &item : LeapDayItems)
+        m_leapDays->addItem(item);
+    scale.place(m_leapDays, 56, 344, 193, 24);
+    m_leapDayLabel->setBuddy(m_leapDays);
+
+    m_autostart = new QCheckBox(QStringLiteral("Beim Anmelden starten"), this);
+    m_autostart->setObjectName(QStringLiteral("Autostart"));
+    m_autostart->setToolTip(QStringLiteral("Kerbelin mit der Sitzung starten, im Ordner dieser Liste"));
+    scale.place(m_autostart, 48, 384, 241, 20);
+    FitCaption(m_autostart);
+    connect(m_autostart, &QCheckBox::clicked, this, [this] { m_autostartPicked = true; });
+
+    m_autostartFolder = new QLabel(this);
+    m_autostartFolder->setObjectName(QStringLiteral("AutostartOrdner"));
+    m_autostartFolder->setTextFormat(Qt::PlainText);
+    scale.place(m_autostartFolder, 48, 408, 257, 16);
+}
+
+// An entry that starts the program in another folder is named, cut in its middle to fit.
+void TForm3::showAutostart(const AutostartState &autostart)
+{
+    m_autostart->setChecked(autostart.enabled);
+    m_autostartPicked = false;
+    const QString text =
+        autostart.otherFolder.isEmpty() ? QString() : QStringLiteral("startet zurzeit in %1").arg(autostart.otherFolder);
+    m_autostartFolder->setText(
+        m_autostartFolder->fontMetrics().elidedText(text, Qt::ElideMiddle, m_autostartFolder->width() - 1));
+    m_autostartFolder->setToolTip(text);
+    m_autostartFolder->setAccessibleName(text);
 }
 
 int TForm3::itemIndex() const
@@ -94,13 +144,16 @@ void TForm3::setItemIndex(int index)
     m_items[index == 1 ? 1 : 0]->setChecked(true);
 }
 
-std::optional<StoredChoices> TForm3::ask(const StoredChoices &stored)
+std::optional<SettingsAnswer> TForm3::ask(const StoredChoices &stored, const AutostartState &autostart)
 {
     if (!m_keepTyped) {
         Edit1->setText(stored.speechFolder);
         m_shownIndex = stored.callMode == 1 ? 1 : 0;
         setItemIndex(m_shownIndex);
         m_modePicked = false;
+        m_shownLeapDays = int(LeapDayRuleOf(stored.leapDays));
+        m_leapDays->setCurrentIndex(m_shownLeapDays);
+        showAutostart(autostart);
     }
     Edit1->setFocus(); // typing a folder works at once, whatever was clicked last time
     exec();
@@ -108,7 +161,9 @@ std::optional<StoredChoices> TForm3::ask(const StoredChoices &stored)
     if (m_cancelled)
         return std::nullopt;
     const bool picked = m_modePicked || itemIndex() != m_shownIndex;
-    return StoredChoices{Edit1->text(), picked ? itemIndex() : stored.callMode};
+    const int leapDays = m_leapDays->currentIndex() != m_shownLeapDays ? m_leapDays->currentIndex() : stored.leapDays;
+    return SettingsAnswer{{Edit1->text(), picked ? itemIndex() : stored.callMode, leapDays},
+                          m_autostartPicked ? std::optional<bool>(m_autostart->isChecked()) : std::nullopt};
 }
 
 void TForm3::closeAsSaved()

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -14,7 +16,23 @@ class QRadioButton;
 
 namespace kerbelin {
 
-// The settings dialog: the call mode and the folder of the recordings.
+class DesignScale;
+
+// Whether the program starts with the desktop session, as the dialog finds it.
+struct AutostartState {
+    bool enabled = false; // an autostart entry exists
+    QString otherFolder; // the folder it starts the program in, when that is not this list's
+};
+
+// What a saved dialog asks for: the choices for the settings file, and whether to start with
+// the session (nothing when the user left that box alone).
+struct SettingsAnswer {
+    StoredChoices choices;
+    std::optional<bool> startWithSession;
+};
+
+// The settings dialog: the call mode, the folder of the recordings, the day of 29 February in
+// the years without one, and the start with the session.
 class TForm3 : public QDialog {
     Q_OBJECT
 
@@ -22,10 +40,11 @@ public:
     explicit TForm3(QWidget *parent = nullptr);
 
     // Opens modally and returns what to save, or nothing after "Abbrechen" or the title bar's
-    // close button. It shows `stored`, except after a cancelled opening, when it shows what was
-    // typed and chosen then. A stored call mode the dialog has no button for (2 to 255) shows as
-    // "immer beim Start" and is given back unchanged unless the user picks a button.
-    std::optional<StoredChoices> ask(const StoredChoices &stored);
+    // close button. It shows `stored` and `autostart`, except after a cancelled opening, when it
+    // shows what was typed and chosen then. A stored call mode the dialog has no button for (2 to
+    // 255) shows as "immer beim Start" and is given back unchanged unless the user picks a
+    // button; so is a stored 29 February rule the list has no item for.
+    std::optional<SettingsAnswer> ask(const StoredChoices &stored, const AutostartState &autostart);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -33,6 +52,8 @@ protected:
 
 private:
     void setupControls();
+    void setupAdditions(const DesignScale &scale);
+    void showAutostart(const AutostartState &autostart);
     // The index of the selected call-mode item: 0 "immer beim Start", 1 "einmal am Tag  ".
     int itemIndex() const;
     void setItemIndex(int index);
@@ -46,12 +67,20 @@ private:
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
 
+    // Below the design's controls.
+    QLabel *m_leapDayLabel = nullptr;
+    QComboBox *m_leapDays = nullptr;
+    QCheckBox *m_autostart = nullptr;
+    QLabel *m_autostartFolder = nullptr;
+
     QRadioButton *m_items[2] = {};
     bool m_closingByButton = false;
     bool m_cancelled = false;
     bool m_keepTyped = false; // the last opening was cancelled
     int m_shownIndex = 0; // the call-mode item the stored settings selected
     bool m_modePicked = false; // the user clicked a call-mode button
+    int m_shownLeapDays = 0; // the 29 February item the stored settings selected
+    bool m_autostartPicked = false; // the user clicked "Beim Anmelden starten"
 };
 
 } // namespace kerbelin

@@ -117,6 +117,26 @@ int askThreeWays(QWidget *parent, const char *name, const QString &question, con
 }
 } // namespace
 
+bool AskToSaveLinesNeverShown(QWidget *parent, const SkippedLines &never)
+{
+    const QString lines = never.count == 1 ? QStringLiteral("Diese Zeile zeigt Kerbelin nie an")
+                                           : QStringLiteral("Diese %1 Zeilen zeigt Kerbelin nie an").arg(never.count);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"),
+                    lines + QStringLiteral(", weil ihr Datum kein Tag des Kalenders ist oder ihr Jahr keine Zahl:\n\n")
+                        + FormatSkippedLines(never) + QStringLiteral("\n\nTrotzdem speichern?"),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("NeverShownQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *save = box.addButton(QStringLiteral("&Trotzdem speichern"), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("TrotzdemSpeichern"));
+    QPushButton *back = box.addButton(QStringLiteral("&Zurück zum Editor"), QMessageBox::RejectRole);
+    back->setObjectName(QStringLiteral("ZurueckZumEditor"));
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
 RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const QDateTime &when)
 {
     const QString question =

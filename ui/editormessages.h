@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/birthdaylist.h"
 #include "core/listdocument.h"
 
 #include <QString>
@@ -23,6 +24,10 @@ enum class EditsChoice { Save, Discard, Keep };
 // "Änderungen an <file> speichern?" with Speichern, Verwerfen and Abbrechen (Escape: keep the
 // window and the edits).
 EditsChoice AskToSaveEdits(QWidget *parent, const QString &fileName);
+
+// Lines of the edited list that no start will show (LinesNeverShown), named before a save:
+// true for "Trotzdem speichern", false for "Zurück zum Editor" (the default, and Escape).
+bool AskToSaveLinesNeverShown(QWidget *parent, const SkippedLines &never);
 
 enum class RestoreChoice { Open, Discard, Later };
 

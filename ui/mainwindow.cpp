@@ -8,11 +8,13 @@
 #include "errordisplay.h"
 #include "windowplacement.h"
 
+#include "app/autostart.h"
 #include "app/unsavededits.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -96,7 +98,8 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
 
 MainWindow::MainWindow(QWidget *parent, const Session &session)
     : QWidget(parent), m_announcement(session.announcement), m_speechFolder(session.settings.choices.speechFolder),
-      m_listPath(session.listPath), m_settingsFile(session.recorder), m_choices(session.storedChoices())
+      m_listPath(session.listPath), m_evaluator(session.evaluator), m_autostartEntry(session.autostartEntry),
+      m_settingsFile(session.recorder), m_choices(session.storedChoices())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
@@ -265,16 +268,60 @@ void MainWindow::showFound(const Session &session)
         Label1->setText(session.todayCaption);
         SizeToText(Label1);
     }
-    const ListEvaluation &found = session.found;
+    showEvaluation(session.found);
+    if (!session.settingsApplied())
+        return; // the editor's memo stands over the areas: not a state to edit in
+    // The editor is there on every day: once the window is up, and after the announcement when
+    // there is one. A list just made from the example opens in it, to replace the strangers.
+    if (session.announces())
+        QMetaObject::invokeMethod(this, &MainWindow::announceTodaysBirthdays, Qt::QueuedConnection);
+    else
+        GroupBox1->setEnabled(true);
+    if (session.exampleListTaken)
+        QMetaObject::invokeMethod(
+            this, [this] { afterAnnouncement([this] { openListInEditor(); }); }, Qt::QueuedConnection);
+}
+
+// The three areas and the missed heading, as an evaluation found them.
+void MainWindow::showEvaluation(const ListEvaluation &found)
+{
     showResultLines(Memo1, {utf8Lines(found.today.lines)});
     showResultLines(Memo3, {utf8Lines(found.upcoming)});
-    if (!found.missed.caption.isEmpty()) {
-        Label5->setText(found.missed.caption);
-        SizeToText(Label5);
-    }
+    Label5->setText(found.missed.caption.isEmpty() ? Label5DesignCaption : found.missed.caption);
+    SizeToText(Label5);
     showResultLines(Memo4, found.missed.days);
-    if (session.announces()) // once the window is up
-        QMetaObject::invokeMethod(this, &MainWindow::announceTodaysBirthdays, Qt::QueuedConnection);
+}
+
+// After a save the areas show the saved list, evaluated as at the start, on a thread of its own
+// (a large list takes a while): the last call stays as it was, and nothing is announced.
+void MainWindow::evaluateSavedList(const QString &listPath)
+{
+    m_savedListEvaluation = std::jthread([this, listPath, evaluator = m_evaluator] {
+        auto found = std::make_shared<ListEvaluation>();
+        QString failure;
+        try {
+            evaluator.evaluate(listPath, *found);
+        } catch (const KerbelinError &error) {
+            failure = error.message();
+        } catch (const std::bad_alloc &) {
+            failure = QStringLiteral("Nicht genügend Speicher, um die Liste auszuwerten");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, found, failure] { showSavedListEvaluation(found, failure); }, Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::showSavedListEvaluation(const std::shared_ptr<ListEvaluation> &found, const QString &failure)
+{
+    for (QPlainTextEdit *memo : {Memo1, Memo3, Memo4}) {
+        memo->clear();
+        m_laterLines.removeIf([memo](const LaterLines &later) { return later.memo == memo; });
+    }
+    showEvaluation(*found);
+    if (!m_laterLines.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::appendLaterSlice);
+    if (!failure.isEmpty())
+        ShowError(this, failure);
 }
 
 // The stored values replace the design's, each where the settings hold one.
@@ -367,9 +414,22 @@ void MainWindow::saveEditedList()
 {
     if (m_lockWait->isActive())
         return; // a save is already waiting
+    if (!confirmLinesNeverShown())
+        return; // back to the editor
     Memo2->hide();
     m_lockWaitEnds = std::chrono::steady_clock::now() + WriteLockPatience;
     tryToSave();
+}
+
+// A typo in a date would be saved and never shown: the lines with a comma that no start will
+// show are named first, to be saved anyway or mended.
+bool MainWindow::confirmLinesNeverShown()
+{
+    const SkippedLines never = LinesNeverShown(editorText().toUtf8(), m_evaluator.today().year());
+    if (never.isEmpty() || AskToSaveLinesNeverShown(this, never))
+        return true;
+    Memo2->setFocus();
+    return false;
 }
 
 void MainWindow::tryToSave()
@@ -405,6 +465,7 @@ void MainWindow::saveUnderLock(const WriteLock &lock)
     }
     m_markedChanged = false;
     closeEditor();
+    evaluateSavedList(lock.path());
     if (save.mergedWithOthers)
         ShowNotice(this, false, MergedMessage(save));
     if (!save.newEncodingCause.isEmpty())
@@ -513,13 +574,38 @@ void MainWindow::editSettings()
     TForm3 *settings = settingsDialog();
     settings->move(pos());
     // Given the stored choices, so that saving unchanged changes nothing.
-    const std::optional<StoredChoices> chosen = settings->ask(m_choices);
-    if (!chosen)
+    const std::optional<SettingsAnswer> answer = settings->ask(m_choices, autostartState());
+    if (!answer)
         return;
-    RunHandler(this, [this, &chosen] {
-        m_settingsFile.save(outerRect(), *chosen);
-        m_choices = *chosen;
+    RunHandler(this, [this, &answer] {
+        m_settingsFile.save(outerRect(), answer->choices);
+        m_choices = answer->choices;
+        if (answer->startWithSession)
+            applyAutostartChoice(*answer->startWithSession);
     });
+}
+
+QString MainWindow::listFolder() const
+{
+    return QFileInfo(m_listPath).absolutePath();
+}
+
+AutostartState MainWindow::autostartState() const
+{
+    if (!QFileInfo(m_autostartEntry).isFile())
+        return {};
+    const QString folder = AutostartFolder(m_autostartEntry);
+    const bool sameFolder = !folder.isEmpty() && QFileInfo(folder) == QFileInfo(listFolder());
+    return {true, sameFolder ? QString() : folder};
+}
+
+// As "--autostart" in the list's folder, or "--no-autostart".
+void MainWindow::applyAutostartChoice(bool startWithSession)
+{
+    if (startWithSession)
+        EnableAutostart(m_autostartEntry, QCoreApplication::applicationFilePath(), listFolder());
+    else
+        RemoveAutostartEntry(m_autostartEntry);
 }
 
 // The announcement plays on the event loop: the window repaints and answers meanwhile. The
@@ -679,6 +765,8 @@ void MainWindow::showResultLines(QPlainTextEdit *memo, const QByteArrayList &par
 
 void MainWindow::appendLaterSlice()
 {
+    if (m_laterLines.isEmpty())
+        return; // taken away by the lines of a saved list
     LaterLines &later = m_laterLines.first();
     const qsizetype end = endOfLines(later.lines, later.done, LinesPerSlice);
     QTextCursor cursor(later.memo->document());

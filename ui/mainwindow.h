@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unit3.h"
+
 #include "app/startup.h"
 #include "core/listdocument.h"
 
@@ -13,7 +15,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 class QGroupBox;
 class QLabel;
@@ -81,6 +85,13 @@ private:
     void setupControls();
     void setupTabOrder();
     void showFound(const Session &session);
+    void showEvaluation(const ListEvaluation &found);
+    void evaluateSavedList(const QString &listPath);
+    void showSavedListEvaluation(const std::shared_ptr<ListEvaluation> &found, const QString &failure);
+    bool confirmLinesNeverShown();
+    QString listFolder() const;
+    AutostartState autostartState() const;
+    void applyAutostartChoice(bool startWithSession);
     void applyStoredRect(const StoredRect &stored);
     void placeBeforeFirstShow();
     void watchForFrame();
@@ -120,6 +131,8 @@ private:
     const TodaysAnnouncement m_announcement;
     const QString m_speechFolder; // the recordings' folder as the start read it
     const QString m_listPath; // the list the start read: the editor opens it
+    const ListEvaluator m_evaluator; // how the start evaluated it: a save shows the saved list so
+    const QString m_autostartEntry;
     const SettingsRecorder m_settingsFile;
     StoredChoices m_choices; // what the settings dialog opens with
     bool m_announcing = false;
@@ -150,6 +163,9 @@ private:
         qsizetype done = 0;
     };
     QList<LaterLines> m_laterLines;
+    // The evaluation of a saved list, off the window thread; the last member, so that it has
+    // ended before anything it reports to is taken down.
+    std::jthread m_savedListEvaluation;
 };
 
 } // namespace kerbelin

@@ -34,16 +34,16 @@ protected:
 TEST_F(ContactImportTest, CreatesTheListAsUtf8WithLf)
 {
     const ImportReport report = ImportContacts(dir.path(), {fixture("iphone.vcf"), fixture("evolution-4.0.vcf")}, 2026);
-    EXPECT_EQ(readFile(list),
-              "Hans Otto Meier,12.03.1950\nSören Groß,19.11.1969\nGrete Müller,01.02.1962\nAnna Weiß,15.06.\n");
+    EXPECT_EQ(readFile(list), "Hans Otto Meier,12.03.1950\nSören Groß,19.11.1969\nGrete Müller,01.02.1962\nAnna Weiß,15.06.\n");
     EXPECT_EQ(report.added.size(), 4);
     EXPECT_EQ(report.alreadyListed, 0);
     EXPECT_EQ(report.withoutBirthday, 2); // the firm and the circa date
     EXPECT_EQ(report.withoutYear, 1);
-    EXPECT_EQ(DescribeImport(report), QStringLiteral("Import in %1:\n  4 hinzugefügt\n  0 schon in der Liste\n"
-                                                     "  2 ohne Geburtstag\n  davon 1 ohne Geburtsjahr, als „Name,TT.MM.“ "
-                                                     "(ohne Alter)\n")
-                                          .arg(list));
+    EXPECT_EQ(DescribeImport(report),
+              QStringLiteral("Import in %1:\n  4 hinzugefügt\n  0 schon in der Liste\n"
+                             "  2 ohne Geburtstag\n  davon 1 ohne Geburtsjahr, als „Name,TT.MM.“ "
+                             "(ohne Alter)\n")
+                  .arg(list));
 }
 
 // Birthdays without a year as address books write them: vCard 4.0's "--MMDD", Apple's and
@@ -52,8 +52,9 @@ TEST_F(ContactImportTest, CreatesTheListAsUtf8WithLf)
 TEST_F(ContactImportTest, BirthdaysWithoutAYearAreAddedWithoutOne)
 {
     const ImportReport report = ImportContacts(dir.path(), {fixture("apple-ohne-jahr.vcf"), fixture("google.csv")}, 2026);
-    EXPECT_EQ(readFile(list), "Klaus Müller Bäckerei,21.12.\nIda Schalt,29.02.\nTom Ohne,21.12.\nPaul Echt,21.12.1948\n"
-                              "Anna Berg,20.03.1980\nMeier Otto,10.03.\n");
+    EXPECT_EQ(readFile(list),
+              "Klaus Müller Bäckerei,21.12.\nIda Schalt,29.02.\nTom Ohne,21.12.\nPaul Echt,21.12.1948\n"
+              "Anna Berg,20.03.1980\nMeier Otto,10.03.\n");
     EXPECT_EQ(report.withoutYear, 4);
     const QByteArray once = readFile(list);
     const ImportReport again = ImportContacts(dir.path(), {fixture("google.csv"), fixture("apple-ohne-jahr.vcf")}, 2026);

@@ -9,6 +9,8 @@
 
 #include "support/test_support.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
@@ -43,8 +45,9 @@ void expectTextFits(const QWidget *control)
             EXPECT_LE(label->heightForWidth(label->width()), label->height()) << qPrintable(nameOf(control));
         else
             EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width()) << qPrintable(nameOf(control));
-    } else if (const auto *radio = qobject_cast<const QRadioButton *>(control)) {
-        EXPECT_LE(radio->sizeHint().width(), radio->width()) << qPrintable(nameOf(control));
+    } else if (qobject_cast<const QRadioButton *>(control) || qobject_cast<const QCheckBox *>(control)
+               || qobject_cast<const QComboBox *>(control)) {
+        EXPECT_LE(control->sizeHint().width(), control->width()) << qPrintable(nameOf(control));
     } else if (const auto *button = qobject_cast<const QPushButton *>(control)) {
         EXPECT_LT(metrics.horizontalAdvance(QString(button->text()).remove(u'&')), button->width())
             << qPrintable(nameOf(control));

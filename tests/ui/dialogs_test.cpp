@@ -1,11 +1,15 @@
+#include "app/autostart.h"
 #include "ui/InfoFormular.h"
 #include "ui/Unit3.h"
+#include "ui/designscale.h"
 #include "ui/errordisplay.h"
 #include "ui/mainwindow.h"
 
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -18,6 +22,7 @@
 #include <QTest>
 
 using namespace kerbelin;
+using kerbelin::test::MessageBoxAnswerer;
 using kerbelin::test::onNextModal;
 using kerbelin::test::writeFile;
 
@@ -30,6 +35,7 @@ class DialogsTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     QString iniPath = dir.filePath("Kerbelin.ini");
+    QString autostartEntry = dir.filePath("autostart/kerbelin.desktop");
     FixedClock clock{QDate(2026, 12, 15)};
     std::unique_ptr<MainWindow> form;
     TForm2 *info = nullptr;
@@ -42,7 +48,7 @@ protected:
     {
         writeFile(iniPath, initialSettings());
         writeFile(dir.filePath("KERBELIN.TXT"), "Anna,16.12.1990\n");
-        form = test::startMainWindow(clock, StartupPlaces{iniPath, dir.path(), "", "/x/"});
+        form = test::startMainWindow(clock, StartupPlaces{iniPath, dir.path(), autostartEntry, "/x/"});
         form->show();
         EXPECT_EQ(form->findChild<QDialog *>(), nullptr); // built when first opened
         info = form->infoDialog();
@@ -73,6 +79,7 @@ TEST_F(DialogsTest, SavingUnchangedKeepsTheStoredChoices)
     expected.replace("Left=40\n", "Left=" + QByteArray::number(form->frameGeometry().left()) + "\n");
     expected.replace("Width=700\n", "Width=" + QByteArray::number(form->frameGeometry().width()) + "\n");
     expected.replace("Height=500\n", "Height=" + QByteArray::number(form->frameGeometry().height()) + "\n");
+    expected += "[Schaltjahr]\nSchaltjahr=0\n"; // the default, as it was read
     EXPECT_EQ(settingsFile(), expected);
 }
 
@@ -126,6 +133,93 @@ TEST_F(DialogsTest, SettingsDialogIgnoresEnterAndEscape)
     EXPECT_EQ(settingsFile(), StoredSettings);
 }
 
+// The day of 29 February in other years: shown as stored, saved as chosen, kept when untouched.
+TEST_F(DialogsTest, TheLeapDayChoiceIsShownAndSaved)
+{
+    writeFile(iniPath, StoredSettings + "[Schaltjahr]\nSchaltjahr=1\n");
+    form = test::startMainWindow(clock, StartupPlaces{iniPath, dir.path(), autostartEntry, "/x/"});
+    openSettings([](TForm3 *dialog) {
+        auto *choice = test::namedChild<QComboBox>(*dialog, "Schaltjahr");
+        EXPECT_EQ(choice->currentText(), "am 01.03.");
+        EXPECT_EQ(choice->count(), 3);
+        EXPECT_EQ(choice->itemText(0), "am 28.02.");
+        EXPECT_EQ(choice->itemText(2), "nur am 29.02.");
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
+    });
+    EXPECT_TRUE(settingsFile().endsWith("[Schaltjahr]\nSchaltjahr=1\n"));
+    openSettings([](TForm3 *dialog) {
+        test::namedChild<QComboBox>(*dialog, "Schaltjahr")->setCurrentIndex(2);
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
+    });
+    EXPECT_TRUE(settingsFile().endsWith("[Schaltjahr]\nSchaltjahr=2\n"));
+    EXPECT_EQ(ReadSettings(iniPath).leapDays(), LeapDayRule::OnlyOnFeb29);
+}
+
+// "Beim Anmelden starten" as --autostart and --no-autostart: this list's folder, refused without
+// a list; an entry for another folder is named, and left alone unless the box is clicked.
+TEST_F(DialogsTest, TheStartWithTheSessionIsShownAndSwitched)
+{
+    const auto autostart = [](TForm3 *dialog) { return test::namedChild<QCheckBox>(*dialog, "Autostart"); };
+    const auto folderNote = [](TForm3 *dialog) { return test::namedChild<QLabel>(*dialog, "AutostartOrdner")->text(); };
+    const auto save = [](TForm3 *dialog) { test::namedChild<QPushButton>(*dialog, "Button1")->click(); };
+    openSettings([&](TForm3 *dialog) {
+        EXPECT_FALSE(autostart(dialog)->isChecked());
+        autostart(dialog)->click();
+        save(dialog);
+    });
+    EXPECT_EQ(AutostartFolder(autostartEntry), dir.path());
+    EXPECT_TRUE(test::readFile(autostartEntry).contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8()));
+    openSettings([&](TForm3 *dialog) {
+        EXPECT_TRUE(autostart(dialog)->isChecked());
+        EXPECT_EQ(folderNote(dialog), "");
+        save(dialog);
+    });
+    WriteAutostartEntry(autostartEntry, "/usr/bin/kerbelin", "/home/anna/Liste");
+    openSettings([&](TForm3 *dialog) {
+        EXPECT_TRUE(autostart(dialog)->isChecked());
+        EXPECT_EQ(folderNote(dialog), "startet zurzeit in /home/anna/Liste");
+        save(dialog);
+    });
+    EXPECT_EQ(AutostartFolder(autostartEntry), "/home/anna/Liste") << "not clicked: left alone";
+    openSettings([&](TForm3 *dialog) {
+        autostart(dialog)->click();
+        save(dialog);
+    });
+    EXPECT_FALSE(QFile::exists(autostartEntry));
+
+    MessageBoxAnswerer boxes;
+    QFile::remove(dir.filePath("KERBELIN.TXT"));
+    openSettings([&](TForm3 *dialog) {
+        autostart(dialog)->click();
+        save(dialog);
+    });
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Im Ordner %1 liegt keine KERBELIN.TXT; der Autostart startet Kerbelin im Ordner "
+                                         "der Liste.")
+                              .arg(dir.path())});
+    EXPECT_FALSE(QFile::exists(autostartEntry));
+}
+
+// The controls that came later sit below the design's, which keep their rectangles.
+TEST_F(DialogsTest, TheDesignsControlsKeepTheirRectangles)
+{
+    openSettings([](TForm3 *dialog) {
+        const DesignScale scale(dialog, QSize(326, 444));
+        const auto designed = [&](int left, int top, int width, int height) {
+            return QRect(QPoint(scale.length(left), scale.length(top)),
+                         QPoint(scale.length(left + width) - 1, scale.length(top + height) - 1));
+        };
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->geometry(), designed(56, 224, 193, 24));
+        EXPECT_EQ(test::namedChild<QGroupBox>(*dialog, "RadioGroup1")->geometry(), designed(40, 32, 241, 129));
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->geometry(), designed(144, 272, 161, 25));
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button2")->geometry(), designed(48, 272, 75, 25));
+        const int designBottom = scale.length(272 + 25);
+        for (const char *later : {"LabelSchaltjahr", "Schaltjahr", "Autostart", "AutostartOrdner"})
+            EXPECT_GT(dialog->findChild<QWidget *>(later)->y(), designBottom) << later;
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
+    });
+}
+
 TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
 {
     bool stillOpenAfterEscape = false;
@@ -177,7 +271,7 @@ TEST_P(SettingsDialogCallModeTest, KeepsWhatTheUserDidNotPick)
         c.choose(dialog);
         test::namedChild<QPushButton>(*dialog, "Button1")->click();
     });
-    EXPECT_TRUE(settingsFile().endsWith("[Aufruf]\n" + c.written + "\n")) << settingsFile().toStdString();
+    EXPECT_TRUE(settingsFile().contains("[Aufruf]\n" + c.written + "\n")) << settingsFile().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

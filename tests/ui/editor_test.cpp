@@ -144,8 +144,10 @@ TEST_P(EditorTest, Transition)
     if (t.from != State::Closed && t.to == State::Closed) {
         EXPECT_EQ(form->focusWidget(), test::button(*form, "Editor")); // not the editable missed-birthdays area
     }
-    // The result areas are never recomputed.
-    EXPECT_EQ(test::memo(*form, "Memo1")->toPlainText(), "Grete  66 Jahre\n");
+    // The result areas show the list as saved, else as the start found it.
+    const QString today = t.fileAfter == FileText ? "Grete  66 Jahre\n" : "";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::memo(*form, "Memo1")->toPlainText() == today; }, 2000))
+        << test::memo(*form, "Memo1")->toPlainText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,6 +173,70 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"LoadFailedEditorLoads", State::LoadFailed, Event::EditorLoads, State::Open, false, FileText, Loaded},
         Transition{"LoadFailedEditorFails", State::LoadFailed, Event::EditorFails, State::LoadFailed, true, FileText, ""}),
     kerbelin::test::RowName());
+
+// The editor on a day without a birthday: a person added with today's date is saved, and the
+// three areas then show the saved list as a start would, with the last call unchanged.
+TEST(EditorOnAnyDayTest, ASaveShowsTheSavedList)
+{
+    QTemporaryDir root;
+    const QString iniPath = root.filePath("Kerbelin.ini");
+    const QByteArray settings = "[Aufrufdatum]\nDatum=10.12.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n";
+    writeFile(iniPath, settings);
+    writeFile(root.filePath("KERBELIN.TXT"), "Anna,20.12.1990\nOtto,11.12.1980\n");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const auto form = test::startMainWindow(clock, {iniPath, root.path(), "", "/x/"});
+    form->show();
+    ASSERT_TRUE(test::group(*form, "GroupBox1")->isEnabled());
+    EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), "Otto  46 Jahre am 11.12.\n");
+    test::button(*form, "Editor")->click();
+    test::memo(*form, "Memo2")->appendPlainText("Neu Person,15.12.1990\nIda,21.12.");
+    test::button(*form, "Save_Ende")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::memo(*form, "Memo1")->toPlainText() == "Neu Person  36 Jahre\n"; }, 2000));
+    EXPECT_EQ(test::memo(*form, "Memo3")->toPlainText(), "Anna  36 Jahre am 20.12.\nIda am 21.12.\nOtto  47 Jahre am 11.12.\n");
+    EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), "Otto  46 Jahre am 11.12.\n");
+    EXPECT_EQ(test::label(*form, "Label5")->text(), "verschlafene Termine seit 10.12.2026");
+    EXPECT_EQ(test::readFile(iniPath), settings);
+}
+
+// A save names the lines with a comma that no start will show, before it writes: back to the
+// editor keeps everything as it was; "Trotzdem speichern" writes.
+TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath("KERBELIN.TXT"), "Anna,20.12.1990\n");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
+    form->show();
+    test::button(*form, "Editor")->click();
+    const QString edited = "Familie\nAnna,20.12.1990\nOtto Test,31.13.1990\nErna Neumann,3.4.19z8";
+    test::memo(*form, "Memo2")->setPlainText(edited);
+    for (const char *answer : {"ZurueckZumEditor", "TrotzdemSpeichern"}) {
+        QString question;
+        test::onNextModal([&](QWidget *modal) {
+            question = qobject_cast<QMessageBox *>(modal)->text();
+            modal->findChild<QPushButton *>(answer)->click();
+        });
+        test::button(*form, "Save_Ende")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !question.isEmpty(); }, 2000));
+        EXPECT_TRUE(question.contains("Zeile 3: 'Otto Test,31.13.1990': '31.13.1990' ist kein gültiges Datum\n"
+                                      "Zeile 4: 'Erna Neumann,3.4.19z8': '19z8' ist kein gültiger Integerwert"))
+            << question.toStdString();
+        EXPECT_FALSE(question.contains("Familie"));
+        if (QByteArray(answer) == "ZurueckZumEditor") {
+            EXPECT_TRUE(test::memo(*form, "Memo2")->isVisible());
+            EXPECT_EQ(test::memo(*form, "Memo2")->toPlainText(), edited);
+            EXPECT_EQ(test::readFile(root.filePath("KERBELIN.TXT")), "Anna,20.12.1990\n");
+        } else {
+            EXPECT_FALSE(test::memo(*form, "Memo2")->isVisible());
+            EXPECT_EQ(test::readFile(root.filePath("KERBELIN.TXT")), edited.toUtf8());
+        }
+    }
+    // A list the start reads without a word is saved without a question.
+    test::button(*form, "Editor")->click();
+    test::memo(*form, "Memo2")->setPlainText("Anna,20.12.1990\n\nIda,29.2.");
+    test::button(*form, "Save_Ende")->click();
+    EXPECT_EQ(test::readFile(root.filePath("KERBELIN.TXT")), "Anna,20.12.1990\n\nIda,29.2.");
+}
 
 TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
 {

@@ -110,15 +110,15 @@ TEST_F(MainWindowTest, ControlStatesByPhase)
     EXPECT_FALSE(test::button(*form, "Save_Ende")->isEnabled());
 }
 
-TEST_F(MainWindowTest, NoBirthdayTodayKeepsTheEditorGroupClosed)
+// A list is edited on any day: without a birthday today the editor is there from the start.
+TEST_F(MainWindowTest, NoBirthdayTodayOpensTheEditorGroupAtOnce)
 {
     writeList("Anna,16.12.1990\n");
     writeSettings("14.12.2026");
     const auto form = start(QDate(2026, 12, 15));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QCoreApplication::processEvents(); // an announcement would come now
-    EXPECT_FALSE(test::group(*form, "GroupBox1")->isEnabled());
+    EXPECT_TRUE(test::group(*form, "GroupBox1")->isEnabled());
+    EXPECT_TRUE(test::button(*form, "Editor")->isEnabled());
+    EXPECT_FALSE(test::button(*form, "Save_Ende")->isEnabled());
 }
 
 TEST_F(MainWindowTest, QuitRecordsTheCallWithFiveKeys)
@@ -235,8 +235,8 @@ TEST_F(MainWindowTest, FocusNamesAndScrolling)
     form->show();
     QApplication::setActiveWindow(form.get());
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::button(*form, "Quit")->hasFocus(); }, 1000));
-    // Tab skips the hidden editor memo and the disabled editor group.
-    for (const char *next : {"Memo1", "Memo3", "Ini_Info", "Einstellungen", "Memo4", "Quit"}) {
+    // Tab skips the hidden editor memo and the editor's disabled buttons.
+    for (const char *next : {"Memo1", "Memo3", "Ini_Info", "Einstellungen", "Editor", "Memo4", "Quit"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), next);
     }
