@@ -95,14 +95,14 @@ void TForm3::setupControls()
 // The controls that came after the design, below its own, which keep their places.
 void TForm3::setupAdditions(const DesignScale &scale)
 {
-    m_leapDayLabel = new QLabel(QStringLiteral("29. Februar in anderen Jahren"), this);
+    m_leapDayLabel = new QLabel(QStringLiteral("29. Februar in anderen Jahren:"), this);
     m_leapDayLabel->setObjectName(QStringLiteral("LabelSchaltjahr"));
     scale.place(m_leapDayLabel, 48, 320, 219, 16);
     SizeToText(m_leapDayLabel);
 
     m_leapDays = new QComboBox(this);
     m_leapDays->setObjectName(QStringLiteral("Schaltjahr"));
-    m_leapDays->setAccessibleName(m_leapDayLabel->text());
+    m_leapDays->setAccessibleName(QStringLiteral("29. Februar in anderen Jahren"));
     for (const QString &item : LeapDayItems)
         m_leapDays->addItem(item);
     scale.place(m_leapDays, 56, 344, 193, 24);

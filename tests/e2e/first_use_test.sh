@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A first use that leads somewhere: started in a folder without a list (as the menu entry starts
 # it in the home folder), the program says where it looked and offers the example list. Declined
-# (the default), nothing is written and no second box follows; taken, the list is saved there and
-# the window shows its birthdays. Started from the home folder while the autostart entry names
+# (the default), nothing is written and no second box follows; taken, the list is saved there,
+# the window shows its birthdays and the editor opens it. Started from the home folder while the autostart entry names
 # the list's folder, it reads that list. Run under with_session_bus.sh and with_xvfb.sh.
 # Usage: first_use_test.sh KERBELIN EXAMPLE_LIST
 set -euo pipefail
@@ -47,6 +47,8 @@ check "and the list is the example list, saved in the folder it named" 'cmp -s "
 check "the window shows the example's birthdays" \
   '[[ "$(shown_text "Kommende Geburtstage" Meier)" == *"Hans Otto Meier  77 Jahre am 12.03."* ]]'
 check "and no box follows" '[ "$(box_count)" = 0 ]'
+check "the example list opens in the editor, for its strangers to be replaced" \
+  '[[ "$(shown_text "Geburtstagsliste bearbeiten" Meier)" == *"Hans Otto Meier,12.3.1950"* ]]'
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 

@@ -24,12 +24,13 @@ run() {
 }
 
 run --import "$fixtures/iphone.vcf" "$fixtures/android-2.1.vcf"
-check "an import adds the people with a full date (status $status)" \
-  '[ "$status" = 0 ] && [[ "$out" == *"  4 hinzugefügt"* ]] && [[ "$out" == *"    Oma (03.12.)"* ]]'
+check "an import adds the people with a birthday, one without a year without it (status $status)" \
+  '[ "$status" = 0 ] && [[ "$out" == *"  5 hinzugefügt"* ]] && [[ "$out" == *"  davon 1 ohne Geburtsjahr"* ]]'
 check "into a new list in UTF-8 with LF" '[ "$(cat KERBELIN.TXT)" = "Hans Otto Meier,12.03.1950
 Sören Groß,19.11.1969
 Björn Paul Köhler,07.08.2001
-Lena Jäger mit einem sehr langen Namen der weich umbrochen wird,29.02.1996" ]'
+Lena Jäger mit einem sehr langen Namen der weich umbrochen wird,29.02.1996
+Oma,03.12." ]'
 before=$(md5sum < KERBELIN.TXT)
 run --import "$fixtures/android-2.1.vcf" "$fixtures/iphone.vcf"
 check "the same files again change nothing" '[ "$status" = 0 ] && [[ "$out" == *"  0 hinzugefügt"* ]] && [ "$(md5sum < KERBELIN.TXT)" = "$before" ]'
@@ -57,20 +58,24 @@ check "--import of a pipe without a writer ends at once (status $status)" '[ "$s
 check "and none of these changed the list" '[ "$(md5sum < KERBELIN.TXT)" = "$before" ]'
 
 run --export-ics "$work/geburtstage.ics"
-check "--export-ics writes one event per line (status $status)" '[ "$status" = 0 ] && [ "$out" = "4 Geburtstage in $work/geburtstage.ics geschrieben." ]'
+check "--export-ics writes one event per line (status $status)" '[ "$status" = 0 ] && [ "$out" = "5 Geburtstage in $work/geburtstage.ics geschrieben." ]'
 read_back() {
   /usr/bin/python3 - "$1" <<'PY'
 import sys, icalendar
 calendar = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
 for event in calendar.walk('VEVENT'):
-    print(event['uid'], event['summary'], event['dtstart'].dt.isoformat(), event['rrule']['FREQ'][0], event['description'], sep='|')
+    print(event['uid'], event['summary'], event['dtstart'].dt.isoformat(), event['rrule']['FREQ'][0], event.get('description', ''), sep='|')
 PY
 }
 events=$(read_back "$work/geburtstage.ics")
+# A birthday without a year starts in the latest leap year up to the export's, and names no year.
+leap_year=$(date +%Y)
+while [ $((leap_year % 4)) != 0 ] || { [ $((leap_year % 100)) = 0 ] && [ $((leap_year % 400)) != 0 ]; }; do leap_year=$((leap_year - 1)); done
 check "a second parser reads every event" '[ "$(printf "%s\n" "$events" | cut -d"|" -f2-)" = "Geburtstag: Hans Otto Meier|1950-03-12|YEARLY|Geboren 1950
 Geburtstag: Sören Groß|1969-11-19|YEARLY|Geboren 1969
 Geburtstag: Björn Paul Köhler|2001-08-07|YEARLY|Geboren 2001
-Geburtstag: Lena Jäger mit einem sehr langen Namen der weich umbrochen wird|1996-02-29|YEARLY|Geboren 1996" ]'
+Geburtstag: Lena Jäger mit einem sehr langen Namen der weich umbrochen wird|1996-02-29|YEARLY|Geboren 1996
+Geburtstag: Oma|$leap_year-12-03|YEARLY|" ]'
 run --export-ics "$work/wieder.ics"
 check "a second export keeps the UIDs" '[ "$(read_back "$work/wieder.ics" | cut -d"|" -f1)" = "$(printf "%s\n" "$events" | cut -d"|" -f1)" ]'
 
@@ -90,13 +95,13 @@ longdatetimeformat = %d.%m.%Y %H:%M
 KHAL
 khal_events() { khal -c "$work/khal/config" list --format "{start-date} {title}" 01.01.2028 366d 2>/dev/null | grep Geburtstag; }
 khal -c "$work/khal/config" import --batch -a geburtstage "$work/geburtstage.ics"
-check "khal imports the export (4 events)" '[ "$(khal_events | wc -l)" = 4 ]'
+check "khal imports the export (5 events)" '[ "$(khal_events | wc -l)" = 5 ]'
 cp KERBELIN.TXT "$work/before.txt"
 { echo "Sören Groß,20.11.1969"; grep -v "^Sören Groß," "$work/before.txt"; } > KERBELIN.TXT
 run --export-ics "$work/korrigiert.ics"
 khal -c "$work/khal/config" import --batch -a geburtstage "$work/korrigiert.ics"
 check "after a corrected date, khal shows the event on the new day only ($(khal_events | grep -c "Sören Groß") of it)" \
-  '[ "$(khal_events | wc -l)" = 4 ] && khal_events | grep -q "^20.11.2028 Geburtstag: Sören Groß" &&
+  '[ "$(khal_events | wc -l)" = 5 ] && khal_events | grep -q "^20.11.2028 Geburtstag: Sören Groß" &&
    ! khal_events | grep -q "^19.11.2028 Geburtstag: Sören Groß"'
 cp "$work/before.txt" KERBELIN.TXT
 
