@@ -31,10 +31,13 @@ int runCommandLine(int argc, char *argv[])
     const kerbelin::Command command = kerbelin::ParseCommandLine(application.arguments().mid(1));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Only the export needs a setting: where it puts 29 February in the other years.
+    const kerbelin::LeapDayRule leapDays = command.kind == kerbelin::CommandKind::ExportCalendar
+        ? kerbelin::ReadSettings(kerbelin::DefaultSettingsPath()).leapDays()
+        : kerbelin::LeapDayRule::OnFeb28;
     return kerbelin::RunCommand(command,
                                 {QCoreApplication::applicationFilePath(), QDir::currentPath(),
-                                 kerbelin::DefaultAutostartEntryPath(), kerbelin::SystemClock().today().year(),
-                                 kerbelin::ReadSettings(kerbelin::DefaultSettingsPath()).leapDays()},
+                                 kerbelin::DefaultAutostartEntryPath(), kerbelin::SystemClock().today().year(), leapDays},
                                 out, err);
 }
 
