@@ -40,9 +40,11 @@ int enableAutostart(const CommandPlaces &places, QTextStream &out, QTextStream &
 {
     try {
         EnableAutostart(places.autostartEntry, places.program, places.currentFolder);
-    } catch (const FolderWithoutListError &error) {
-        err << QStringLiteral("kerbelin: ") << EscapeControlCharacters(error.message())
-            << QStringLiteral(". Bitte im Ordner der Liste aufrufen.\n");
+    } catch (const FolderWithoutListError &) {
+        err << EscapeControlCharacters(
+            QStringLiteral("kerbelin: Im Ordner %1 liegt keine KERBELIN.TXT; der Autostart startet Kerbelin in "
+                           "dem Ordner, aus dem er eingerichtet wird. Bitte im Ordner der Liste aufrufen.\n")
+                .arg(places.currentFolder));
         return 1;
     }
     out << QStringLiteral("Kerbelin startet ab jetzt mit der Sitzung, im Ordner %1 (%2).\n")
