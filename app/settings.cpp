@@ -24,13 +24,15 @@ const QString SpeechSection = QStringLiteral("Sprachausgabe-Pfad");
 const QString SpeechKey = QStringLiteral("Path");
 const QString CallModeKey = QStringLiteral("Aufruf");
 const QString LeapDayKey = QStringLiteral("Schaltjahr");
-void writeCall(IniFile &ini, const QRect &windowRect, const Clock &clock)
+void writeCall(IniFile &ini, const RecordedRect &windowRect, const Clock &clock)
 {
     ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
-    ini.writeInteger(Top, Top, windowRect.top());
-    ini.writeInteger(Left, Left, windowRect.left());
-    ini.writeInteger(Width, Width, windowRect.width());
-    ini.writeInteger(Height, Height, windowRect.height());
+    if (windowRect.withPosition) {
+        ini.writeInteger(Top, Top, windowRect.rect.top());
+        ini.writeInteger(Left, Left, windowRect.rect.left());
+    }
+    ini.writeInteger(Width, Width, windowRect.rect.width());
+    ini.writeInteger(Height, Height, windowRect.rect.height());
 }
 
 // The settings file's write lock, its folder made first. A file that cannot be opened for
@@ -92,7 +94,7 @@ StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock
 
 // Quit and the settings dialog write their own keys over the file as it is at that moment, under
 // the file's write lock: what another Kerbelin wrote meanwhile stays.
-void RecordCall(const QRect &windowRect, const Clock &clock, const QString &iniPath)
+void RecordCall(const RecordedRect &windowRect, const Clock &clock, const QString &iniPath)
 {
     const auto lock = lockSettings(iniPath);
     IniFile ini(iniPath);
@@ -100,7 +102,7 @@ void RecordCall(const QRect &windowRect, const Clock &clock, const QString &iniP
     ini.commit();
 }
 
-void SaveSettings(const QRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen)
+void SaveSettings(const RecordedRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen)
 {
     const auto lock = lockSettings(iniPath);
     IniFile ini(iniPath);

@@ -55,11 +55,20 @@ StoredSettings ReadSettings(const QString &iniPath);
 // every start. They take effect at the next start. Returns the choices written.
 StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock, QSize designSize, const QString &speechFolder);
 
-// Records today as the last call, with the window's outer rectangle in device pixels.
-void RecordCall(const QRect &windowRect, const Clock &clock, const QString &iniPath);
+// The window's outer rectangle as a call records it, in device pixels. Where the program is never
+// told where its window is (Wayland: the compositor places it), only the size is recorded, and
+// the stored position stays as it was.
+struct RecordedRect {
+    RecordedRect(const QRect &outer, bool positionKnown = true) : rect(outer), withPosition(positionKnown) {}
+    QRect rect;
+    bool withPosition;
+};
+
+// Records today as the last call, with the window's outer rectangle.
+void RecordCall(const RecordedRect &windowRect, const Clock &clock, const QString &iniPath);
 
 // Records the call as RecordCall does, and the folder text, call mode and 29 February rule as chosen.
-void SaveSettings(const QRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen);
+void SaveSettings(const RecordedRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen);
 
 // The run's way to record its call: the settings file and the run's clock.
 class SettingsRecorder {
@@ -67,8 +76,8 @@ public:
     SettingsRecorder() = default;
     SettingsRecorder(QString iniPath, const Clock &clock) : m_iniPath(std::move(iniPath)), m_clock(&clock) {}
 
-    void recordCall(const QRect &windowRect) const { RecordCall(windowRect, *m_clock, m_iniPath); }
-    void save(const QRect &windowRect, const StoredChoices &chosen) const
+    void recordCall(const RecordedRect &windowRect) const { RecordCall(windowRect, *m_clock, m_iniPath); }
+    void save(const RecordedRect &windowRect, const StoredChoices &chosen) const
     {
         SaveSettings(windowRect, *m_clock, m_iniPath, chosen);
     }

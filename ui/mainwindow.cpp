@@ -346,7 +346,7 @@ void MainWindow::bringToFront()
 void MainWindow::recordCallAndClose()
 {
     RunHandler(this, [this] {
-        m_settingsFile.recordCall(outerRect());
+        m_settingsFile.recordCall(rectToRecord());
         close();
     });
 }
@@ -578,7 +578,7 @@ void MainWindow::editSettings()
     if (!answer)
         return;
     RunHandler(this, [this, &answer] {
-        m_settingsFile.save(outerRect(), answer->choices);
+        m_settingsFile.save(rectToRecord(), answer->choices);
         m_choices = answer->choices;
         if (answer->startWithSession)
             applyAutostartChoice(*answer->startWithSession);
@@ -732,6 +732,13 @@ QMargins MainWindow::frameMargins() const
 QRect MainWindow::outerRect() const
 {
     return m_placed ? ScaledRect(frameGeometry(), devicePixelRatioF()) : m_outerRect;
+}
+
+// On Wayland the compositor places the window and never tells where: what Qt reports there as the
+// position is its own decoration's offset, not a place on the screen.
+RecordedRect MainWindow::rectToRecord() const
+{
+    return {outerRect(), !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))};
 }
 
 void MainWindow::setOuterRect(const QRect &rect)

@@ -99,6 +99,7 @@ private:
     void fitToFrame();
     QMargins frameMargins() const;
     QRect outerRect() const;
+    RecordedRect rectToRecord() const;
     void setOuterRect(const QRect &rect);
     void showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts);
     void appendLaterSlice();

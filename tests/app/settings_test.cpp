@@ -86,6 +86,21 @@ TEST_F(SettingsTest, RecordCallWritesFiveKeysAndKeepsEveryOtherLine)
               "[Fremd]\nSchluessel=Wert\n[Top]\nTop=180\n[Left]\nLeft=-7\n[Width]\nWidth=669\n[Height]\nHeight=654\n");
 }
 
+// Where the program is not told its window's place (Wayland), a call records the size alone.
+TEST_F(SettingsTest, ACallWithoutAPositionKeepsTheStoredOne)
+{
+    writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n[Top]\nTop=5\n[Left]\nLeft=6\n[Sprachausgabe-Pfad]\nPath=/x/\n");
+    RecordCall(RecordedRect(QRect(-3, -30, 535, 523), false), clock, iniPath);
+    EXPECT_EQ(readFile(iniPath),
+              "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=5\n[Left]\nLeft=6\n[Sprachausgabe-Pfad]\nPath=/x/\n"
+              "[Width]\nWidth=535\n[Height]\nHeight=523\n");
+    SaveSettings(RecordedRect(QRect(-3, -30, 600, 500), false), clock, iniPath, {"/x/", 1});
+    const StoredSettings settings = ReadSettings(iniPath);
+    EXPECT_EQ(settings.windowRect.top, 5);
+    EXPECT_EQ(settings.windowRect.left, 6);
+    EXPECT_EQ(settings.windowRect.width, 600);
+}
+
 TEST_F(SettingsTest, QuitKeepsWhatAnotherKerbelinSavedMeanwhile)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n");

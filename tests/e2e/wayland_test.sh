@@ -2,7 +2,8 @@
 # The program on a Wayland desktop: weston's headless backend, Qt's wayland platform plugin, a
 # faked date and a home of its own, on a laptop's screen of 1366x768. The window's texts are read
 # as a screen reader reads them; whether captions are drawn whole is read from weston's
-# screenshot by text recognition. Run on a session bus of its own (with_session_bus.sh).
+# screenshot by text recognition; Quit is pressed as a screen reader presses it. Run on a session
+# bus of its own (with_session_bus.sh).
 # Usage: wayland_test.sh KERBELIN ARTIFACT_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -64,7 +65,14 @@ wait_for_text "Heute ist der 15.12.2026" && cp "$work/screen.png" "$artifacts/ke
 check "a first start writes the seven sections in order" \
   '[ "$(grep -o "^\[.*\]" "$ini" | tr -d "\n")" = "[Aufrufdatum][Top][Left][Width][Height][Sprachausgabe-Pfad][Aufruf]" ]'
 check "a first start records today" 'grep -qx "Datum=15.12.2026" "$ini"'
-kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+# Quit records the size, all the program is told on Wayland; the position stored (by an X
+# session, say) stays as it was.
+sed -i 's|^Top=.*|Top=77|; s|^Left=.*|Left=88|; s|^Width=.*|Width=1|' "$ini"
+for _ in $(seq 50); do /usr/bin/python3 "$e2e_dir/accessible_press.py" kerbelin Quit 2>/dev/null && break; sleep 0.1; done
+wait_for_end
+check "Quit ends the program ($status)" '[ "$status" = 0 ]'
+check "and records the size, keeping the stored position ($(grep -E "^(Top|Left|Width|Height)=" "$ini" | tr "\n" " "))" \
+  'grep -qx "Top=77" "$ini" && grep -qx "Left=88" "$ini" && grep -qE "^Width=[0-9]{3,}$" "$ini" && grep -qE "^Height=[0-9]{3,}$" "$ini"'
 check "the window is gone once the program ends" 'wait_for_text_gone "Heute ist der"'
 
 # Once a day, and the day is recorded: the program ends at once with status 0 and no window.
