@@ -95,10 +95,10 @@ void TForm3::setupControls()
 // The controls that came after the design, below its own, which keep their places.
 void TForm3::setupAdditions(const DesignScale &scale)
 {
-    m_leapDayLabel = new QLabel(QStringLiteral("29. Februar in anderen Jahren:"), this);
-    m_leapDayLabel->setObjectName(QStringLiteral("LabelSchaltjahr"));
-    scale.place(m_leapDayLabel, 48, 320, 219, 16);
-    SizeToText(m_leapDayLabel);
+    auto *leapDayLabel = new QLabel(QStringLiteral("29. Februar in anderen Jahren:"), this);
+    leapDayLabel->setObjectName(QStringLiteral("LabelSchaltjahr"));
+    scale.place(leapDayLabel, 48, 320, 219, 16);
+    SizeToText(leapDayLabel);
 
     m_leapDays = new QComboBox(this);
     m_leapDays->setObjectName(QStringLiteral("Schaltjahr"));
@@ -106,7 +106,7 @@ void TForm3::setupAdditions(const DesignScale &scale)
     for (const QString &item : LeapDayItems)
         m_leapDays->addItem(item);
     scale.place(m_leapDays, 56, 344, 193, 24);
-    m_leapDayLabel->setBuddy(m_leapDays);
+    leapDayLabel->setBuddy(m_leapDays);
 
     m_autostart = new QCheckBox(QStringLiteral("Beim Anmelden starten"), this);
     m_autostart->setObjectName(QStringLiteral("Autostart"));

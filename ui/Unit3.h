@@ -68,7 +68,6 @@ private:
     QPushButton *Button2 = nullptr;
 
     // Below the design's controls.
-    QLabel *m_leapDayLabel = nullptr;
     QComboBox *m_leapDays = nullptr;
     QCheckBox *m_autostart = nullptr;
     QLabel *m_autostartFolder = nullptr;
