@@ -82,7 +82,8 @@ QString AutostartEntryText(const QString &program, const QString &folder)
                           "GenericName=Geburtstags-Erinnerung\n"
                           "Comment=Zeigt die Geburtstage von heute, die kommenden und die verpassten\n"
                           "Icon=kerbelin\n"
-                          "Terminal=false\n")
+                          "Terminal=false\n"
+                          "StartupNotify=true\n")
         + QStringLiteral("Exec=") + execArgument(program) + u'\n' + QStringLiteral("Path=") + escapedString(folder) + u'\n'
         + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
 }

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,14 +27,35 @@ const QString InterfaceName = QStringLiteral("org.kerbelin.kerbelin.Instance");
 // A running instance may still be setting up its socket: it is tried for a second.
 constexpr int SocketAttempts = 10;
 constexpr int SocketRetryMs = 100;
-const QByteArray ActivateRequest = "activate\n";
+// A request over the socket: "activate", a blank and the token when there is one, a line end.
+const QByteArray ActivateRequest = "activate";
+
+QByteArray activateRequestWith(const QString &token)
+{
+    return ActivateRequest + (token.isEmpty() ? QByteArray() : ' ' + token.toLatin1()) + '\n';
+}
+
+// The token of a request read from the socket; nullopt when the datagram is no request.
+std::optional<QString> tokenOfRequest(QByteArrayView request)
+{
+    if (!request.startsWith(ActivateRequest) || !request.endsWith('\n'))
+        return std::nullopt;
+    const QByteArrayView rest = request.sliced(ActivateRequest.size()).chopped(1);
+    if (rest.isEmpty())
+        return QString();
+    if (!rest.startsWith(' '))
+        return std::nullopt;
+    const QString token = QString::fromLatin1(rest.sliced(1));
+    return IsActivationToken(token) ? token : QString();
+}
 
 // Asks the running instance to come to the front, over the bus. Its answer is not waited for: it
 // may be busy with its own start. A round trip to the bus itself, which keeps the order of one
 // connection's messages, makes sure the request has left before this process ends.
-void activateOverSessionBus(QDBusConnection bus)
+void activateOverSessionBus(QDBusConnection bus, const QString &token)
 {
     QDBusMessage request = QDBusMessage::createMethodCall(ServiceName, ObjectPath, InterfaceName, QStringLiteral("Activate"));
+    request << token;
     request.setAutoStartService(false);
     bus.send(request);
     bus.interface()->isServiceRegistered(ServiceName);
@@ -54,25 +77,26 @@ bool socketAddress(const QString &path, sockaddr_un &address)
     return true;
 }
 
-bool sendActivateRequest(const sockaddr_un &address)
+bool sendActivateRequest(const sockaddr_un &address, const QByteArray &request)
 {
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const bool sent = ::sendto(fd, ActivateRequest.constData(), size_t(ActivateRequest.size()), 0,
-                               reinterpret_cast<const sockaddr *>(&address), sizeof address)
+    const bool sent =
+        ::sendto(fd, request.constData(), size_t(request.size()), 0, reinterpret_cast<const sockaddr *>(&address), sizeof address)
         >= 0;
     ::close(fd);
     return sent;
 }
 
 // The same over the socket; the running instance may still be setting it up.
-void activateOverSocket(const QString &socketPath)
+void activateOverSocket(const QString &socketPath, const QString &token)
 {
     sockaddr_un address;
     if (!socketAddress(socketPath, address))
         return;
-    for (int attempt = 0; attempt < SocketAttempts && !sendActivateRequest(address); ++attempt)
+    const QByteArray request = activateRequestWith(token);
+    for (int attempt = 0; attempt < SocketAttempts && !sendActivateRequest(address, request); ++attempt)
         QThread::msleep(SocketRetryMs);
 }
 
@@ -105,6 +129,23 @@ QString runtimeFolder()
 }
 } // namespace
 
+bool IsActivationToken(const QString &text)
+{
+    constexpr qsizetype LongestToken = 255;
+    return !text.isEmpty() && text.size() <= LongestToken
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+}
+
+QString LaunchActivationToken()
+{
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(name);
+        if (IsActivationToken(token))
+            return token;
+    }
+    return {};
+}
+
 QString DesktopSessionName()
 {
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
@@ -117,20 +158,21 @@ QString DesktopSessionName()
     return display;
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &session)
+std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &session, const QString &activationToken)
 {
     std::unique_ptr<SingleInstance> instance(new SingleInstance);
     // Only a bus the session names: without an address, the bus library would launch a bus of its
     // own for the display (autolaunch), which outlives the program and can stall its start.
     const bool onSessionBus =
         qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && QDBusConnection::sessionBus().isConnected();
-    const bool claimed = onSessionBus ? instance->claimOnSessionBus() : instance->claimWithLockAndSocket(session);
+    const bool claimed =
+        onSessionBus ? instance->claimOnSessionBus(activationToken) : instance->claimWithLockAndSocket(session, activationToken);
     if (!claimed)
         return nullptr;
     return instance;
 }
 
-bool SingleInstance::claimOnSessionBus()
+bool SingleInstance::claimOnSessionBus(const QString &activationToken)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The object first: whoever sees the name may call it at once.
@@ -140,11 +182,11 @@ bool SingleInstance::claimOnSessionBus()
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
         return true;
     bus.unregisterObject(ObjectPath);
-    activateOverSessionBus(bus);
+    activateOverSessionBus(bus, activationToken);
     return false;
 }
 
-bool SingleInstance::claimWithLockAndSocket(const QString &session)
+bool SingleInstance::claimWithLockAndSocket(const QString &session, const QString &activationToken)
 {
     const QString folder = runtimeFolder();
     if (folder.isEmpty())
@@ -154,7 +196,7 @@ bool SingleInstance::claimWithLockAndSocket(const QString &session)
     // Held for the program's life; the system releases it when the process ends, however it ends.
     m_lockFd = ::open(QFile::encodeName(base + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        activateOverSocket(socketPath);
+        activateOverSocket(socketPath, activationToken);
         return false;
     }
     // Without a lock file or a socket (a runtime folder not writable, a path too long) the program
@@ -174,11 +216,11 @@ bool SingleInstance::claimWithLockAndSocket(const QString &session)
 
 void SingleInstance::takeRequests()
 {
-    char request[64];
+    char request[512]; // a request with the longest token fits
     ssize_t size;
     while ((size = ::recv(m_socketFd, request, sizeof request, 0)) >= 0) {
-        if (QByteArray::fromRawData(request, size) == ActivateRequest)
-            Activate();
+        if (const std::optional<QString> token = tokenOfRequest(QByteArrayView(request, size)))
+            Activate(*token);
     }
 }
 
@@ -191,9 +233,9 @@ SingleInstance::~SingleInstance()
         ::close(m_lockFd);
 }
 
-void SingleInstance::Activate()
+void SingleInstance::Activate(const QString &token)
 {
-    emit activationRequested();
+    emit activationRequested(IsActivationToken(token) ? token : QString());
 }
 
 } // namespace kerbelin

@@ -6,6 +6,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev
+  libwayland-dev wayland-protocols libxcb1-dev
   espeak-ng sox
   qt6-qpa-plugins qt6-wayland fonts-liberation pulseaudio
   # a run without a display: an X server, the window's search and its screenshot
@@ -15,6 +16,7 @@ packages=(
   # build, and the Debian package (dpkg-shlibdeps asks `file` about each binary)
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev libx11-dev libxdamage-dev libxtst-dev
+  libwayland-dev wayland-protocols libxcb1-dev
   libgtest-dev googletest
   espeak-ng sox
   # run: the X and Wayland platform plugins, the fonts the windows ask for, a sound server
@@ -26,6 +28,9 @@ packages=(
   # tests on a desktop: a window manager, the X resources (Xft.dpi), window control, and a
   # screen reader's view of the controls (AT-SPI on a session bus)
   openbox x11-xserver-utils wmctrl dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
+  # tests on GNOME's and KDE's window managers (X11 and Wayland), with a launcher's startup
+  # notification, and on PipeWire, Debian's default sound server
+  mutter kwin-wayland python3-xlib pipewire wireplumber pipewire-pulse
   # fuzzing and the sanitizer builds; the code's style (.clang-format)
   clang libclang-rt-14-dev clang-format
 )

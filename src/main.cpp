@@ -3,6 +3,7 @@
 
 #include "app/autostart.h"
 #include "app/commandline.h"
+#include "app/desktopactivation.h"
 #include "app/endsignals.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
@@ -59,13 +60,19 @@ int main(int argc, char *argv[])
 
     kerbelin::FontConfigurationLoader fontConfiguration; // meanwhile Qt opens the display
     kerbelin::UseWholeDevicePixelRatios();
+    const QString activationToken = kerbelin::LaunchActivationToken(); // before Qt takes it
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
     application.setWindowIcon(kerbelin::ProgramIcon());
     // One Kerbelin per desktop session: a second start (the menu entry while autostart's runs)
     // brings the first one's window to the front and ends, before it writes or announces anything.
-    const std::unique_ptr<kerbelin::SingleInstance> instance = kerbelin::SingleInstance::claim(kerbelin::DesktopSessionName());
+    // It hands on its launcher's token, without which a Wayland compositor gives no focus.
+    const std::unique_ptr<kerbelin::SingleInstance> instance =
+        kerbelin::SingleInstance::claim(kerbelin::DesktopSessionName(), activationToken);
     if (!instance) {
+        // On X11 this start's launcher waits for a window, busy, until this start says it ends.
+        if (const auto *x11 = application.nativeInterface<QNativeInterface::QX11Application>())
+            kerbelin::EndLaunchFeedback(x11->connection(), activationToken);
         // Nothing of this start is to be kept: it ends without taking down what it built.
         std::fflush(nullptr);
         ::_exit(0);

@@ -9,6 +9,7 @@
 #include "windowplacement.h"
 
 #include "app/autostart.h"
+#include "app/desktopactivation.h"
 #include "app/unsavededits.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
@@ -335,8 +336,15 @@ void MainWindow::applyStoredRect(const StoredRect &stored)
     setOuterRect(rect);
 }
 
-void MainWindow::bringToFront()
+void MainWindow::bringToFront(const QString &activationToken)
 {
+    // Qt's Wayland plugin sends the token from the environment with the next activation, then
+    // takes it away again.
+    if (QGuiApplication::platformName() == u"wayland") {
+        const QString token = activationToken.isEmpty() ? RequestActivationToken() : activationToken;
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
+    }
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();

@@ -51,7 +51,10 @@ public:
     TForm2 *infoDialog();
     TForm3 *settingsDialog();
     // Shows the window in front, restored if minimised: a second start of the program asks for it.
-    void bringToFront();
+    // On Wayland the request goes with `activationToken`, the second start's launcher's, or else
+    // with a token of the program's own, which earns what the compositor grants a start without
+    // one (often only a mark that the window wants attention).
+    void bringToFront(const QString &activationToken);
 
     // Unsaved edits of the editor at a logout or a signal to end: saved where the merge is
     // clean, else kept for the next start (KeepUnsavedEdits). False when neither worked.

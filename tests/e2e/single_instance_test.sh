@@ -30,12 +30,13 @@ first_start() {
   wid=$(wait_for_window || true)
   shown_after=$((($(date +%s%N) - started) / 1000000))
 }
-# second_start: another start meanwhile; its status in $second, how long it ran (ms) in $took.
+# second_start: another start meanwhile, from a launcher with startup notification (the launch's
+# id in DESKTOP_STARTUP_ID); its status in $second, how long it ran (ms) in $took.
 second_start() {
   local started
   started=$(date +%s%N)
   second=0
-  timeout 10 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" || second=$?
+  DESKTOP_STARTUP_ID=$launch timeout 10 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" || second=$?
   took=$((($(date +%s%N) - started) / 1000000))
 }
 minimised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
@@ -50,6 +51,10 @@ one_at_a_time() {
   xdotool windowminimize --sync "$wid"
   local before
   before=$(md5sum < "$ini")
+  launch="kerbelin-test-$RANDOM"_TIME0
+  /usr/bin/python3 "$e2e_dir/startup_notification.py" watch 4 > "$work/startup-messages" &
+  local watcher=$!
+  for _ in $(seq 50); do [ -s "$work/startup-messages" ] && break; sleep 0.1; done
   second_start
   # Within a second, or, in a build slower than that (the sanitizers'), no slower than a first
   # start takes to show its window.
@@ -60,6 +65,10 @@ one_at_a_time() {
   check "$how: the running window is restored and in front" '! minimised "$wid" && [ "$(xdotool getactivewindow)" = "$wid" ]'
   check "$how: one window" '[ "$(windows)" = 1 ]'
   check "$how: the second start wrote nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
+  wait "$watcher"
+  # Its launcher's busy cursor ends with the start, not some seconds later.
+  check "$how: the second start ends its launch's feedback ($(tail -n +2 "$work/startup-messages" | tr '\n' ' '))" \
+    'grep -qxF "remove: ID=\"$launch\"" "$work/startup-messages"'
 }
 
 start_null_sink_server
