@@ -24,6 +24,26 @@ const QString SpeechSection = QStringLiteral("Sprachausgabe-Pfad");
 const QString SpeechKey = QStringLiteral("Path");
 const QString CallModeKey = QStringLiteral("Aufruf");
 const QString LeapDayKey = QStringLiteral("Schaltjahr");
+const QString RatioSection = QStringLiteral("Skalierung");
+const QString RatioKey = QStringLiteral("Prozent");
+// Ratios Qt can report, in hundredths: anything else in the file reads as 1.
+constexpr int SmallestRatioPercent = 25;
+constexpr int LargestRatioPercent = 1000;
+
+bool holdsRatio(const IniFile &ini)
+{
+    const QString missing = QStringLiteral("\n"); // no value can hold a line break
+    return ini.readText(RatioSection, RatioKey, missing) != missing;
+}
+
+double readRatio(const IniFile &ini)
+{
+    const std::optional<qint32> percent = ParseInteger(ini.readText(RatioSection, RatioKey, QString()));
+    if (!percent || *percent < SmallestRatioPercent || *percent > LargestRatioPercent)
+        return 1.0;
+    return *percent / 100.0;
+}
+
 void writeCall(IniFile &ini, const RecordedRect &windowRect, const Clock &clock)
 {
     ini.writeText(DateSection, DateKey, DateTextOf(clock.today()));
@@ -33,6 +53,9 @@ void writeCall(IniFile &ini, const RecordedRect &windowRect, const Clock &clock)
     }
     ini.writeInteger(Width, Width, windowRect.rect.width());
     ini.writeInteger(Height, Height, windowRect.rect.height());
+    const int percent = qRound(windowRect.ratio * 100);
+    if (percent != 100 || holdsRatio(ini))
+        ini.writeInteger(RatioSection, RatioKey, percent);
 }
 
 // The settings file's write lock, its folder made first. A file that cannot be opened for
@@ -74,18 +97,20 @@ StoredSettings ReadSettings(const QString &iniPath)
     const IniFile ini(iniPath);
     StoredSettings settings;
     settings.lastCallText = FirstCharacters(ini.readText(DateSection, DateKey, QString()), DateTextCapacity).toString();
-    settings.windowRect = {readNumber(ini, Top), readNumber(ini, Left), readNumber(ini, Width), readNumber(ini, Height)};
+    settings.windowRect = {readNumber(ini, Top), readNumber(ini, Left), readNumber(ini, Width), readNumber(ini, Height),
+                           readRatio(ini)};
     settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0),
                         ini.readInteger(LeapDayKey, LeapDayKey, int(LeapDayRule::OnFeb28))};
     return settings;
 }
 
-StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock, QSize designSize, const QString &speechFolder)
+StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock, DeviceSize designSize,
+                                      const QString &speechFolder)
 {
     const auto lock = lockSettings(iniPath);
     IniFile ini(iniPath);
     // The window's design size: a smaller one would hide Quit behind scroll bars at the next start.
-    writeCall(ini, QRect(QPoint(0, 0), designSize), clock);
+    writeCall(ini, RecordedRect(QRect(QPoint(0, 0), designSize.size), true, designSize.ratio), clock);
     ini.writeText(SpeechSection, SpeechKey, speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();

@@ -31,6 +31,15 @@ struct StoredChoices {
 // The window's outer rectangle in device pixels, each value when the settings file holds a number.
 struct StoredRect {
     std::optional<qint32> top, left, width, height;
+    // The device pixel ratio the size was stored at: "[Skalierung] Prozent", a hundredth each.
+    // A file without it was written at 1, which the X11 desktops of old had everywhere.
+    double ratio = 1.0;
+};
+
+// A window size in device pixels and the device pixel ratio of the screen it was measured on.
+struct DeviceSize {
+    QSize size;
+    double ratio = 1.0;
 };
 
 // What a start reads from the settings file, once.
@@ -53,15 +62,22 @@ StoredSettings ReadSettings(const QString &iniPath);
 // A first start writes the defaults: today as the last call, the window at the top left corner
 // with its design size (device pixels), `speechFolder` (the installed recordings), a call at
 // every start. They take effect at the next start. Returns the choices written.
-StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock, QSize designSize, const QString &speechFolder);
+StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock, DeviceSize designSize,
+                                      const QString &speechFolder);
 
-// The window's outer rectangle as a call records it, in device pixels. Where the program is never
-// told where its window is (Wayland: the compositor places it), only the size is recorded, and
-// the stored position stays as it was.
+// The window's outer rectangle as a call records it, in device pixels, and the device pixel ratio
+// it was measured at (written where it is not 1, or where the file already holds one, so that a
+// file of a desktop without scaling keeps its seven keys). Where the program is never told where
+// its window is (Wayland: the compositor places it), only the size is recorded, and the stored
+// position stays as it was.
 struct RecordedRect {
-    RecordedRect(const QRect &outer, bool positionKnown = true) : rect(outer), withPosition(positionKnown) {}
+    RecordedRect(const QRect &outer, bool positionKnown = true, double deviceRatio = 1.0)
+        : rect(outer), withPosition(positionKnown), ratio(deviceRatio)
+    {
+    }
     QRect rect;
     bool withPosition;
+    double ratio;
 };
 
 // Records today as the last call, with the window's outer rectangle.

@@ -31,7 +31,7 @@ Startup::Startup(const Clock &clock, StartupPlaces places)
 {
 }
 
-Session Startup::run(const FirstUseQuestion &askFirstUse, QSize designSize) const
+Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize) const
 {
     Session session;
     session.settings = m_settings;

@@ -97,7 +97,7 @@ public:
     // A first start's settings (sized to `designSize`, the main window's outer size in device
     // pixels), the once-a-day exit, today's date, the list found once (with the first use, when
     // there is none and `askFirstUse` is given), the today scan and both searches.
-    Session run(const FirstUseQuestion &askFirstUse, QSize designSize) const;
+    Session run(const FirstUseQuestion &askFirstUse, DeviceSize designSize) const;
 
 private:
     bool findList(Session &session, const FirstUseQuestion &askFirstUse) const;

@@ -43,8 +43,11 @@ constexpr int FrameWatchIntervalMs = 20;
 constexpr qsizetype LongestShownLine = 1000;
 // How often a save that waits for the list's lock tries again.
 constexpr int LockRetryMs = 25;
-// The window's outer size as designed, in design pixels.
+// The window's outer size as designed, in design pixels, and its inside: the outer size less a
+// slim frame. A window that opens at the design size gets that inside, and the frame the window
+// manager draws (a title bar of 20 to 41 pixels) comes on top of it.
 constexpr QSize DesignOuterSize(669, 654);
+constexpr QSize DesignClientSize(666, 622);
 
 // How many result lines a memo takes before the window shows, and then in each slice: both
 // well above what a memo shows at once, and a slice inserts in about a hundredth of a second.
@@ -109,9 +112,10 @@ MainWindow::MainWindow(QWidget *parent, const Session &session)
     showFound(session);
 }
 
-QSize MainWindow::designOuterSize()
+DeviceSize MainWindow::designOuterSize()
 {
-    return DesignScale(QGuiApplication::primaryScreen(), DesignOuterSize).deviceOuterSize();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return {DesignScale(screen, DesignOuterSize).deviceOuterSize(), screen->devicePixelRatio()};
 }
 
 void MainWindow::setupControls()
@@ -243,6 +247,7 @@ void MainWindow::setupControls()
     // The design's place and outer size, in device pixels; the settings replace them during the
     // start-up. The size is scaled like the controls, so that the window fits them.
     m_designOuterRect = QRect(QPoint(353, 180), scale.deviceOuterSize());
+    m_designClientSize = QSize(scale.length(DesignClientSize.width()), scale.length(DesignClientSize.height()));
     setOuterRect(m_designOuterRect);
 }
 
@@ -325,22 +330,31 @@ void MainWindow::showSavedListEvaluation(const std::shared_ptr<ListEvaluation> &
         ShowError(this, failure);
 }
 
-// The stored values replace the design's, each where the settings hold one.
+// The stored values replace the design's, each where the settings hold one. A length stored at
+// another device pixel ratio is converted to this one, and is no smaller than the design's here:
+// the user never made the window smaller at this scale.
 void MainWindow::applyStoredRect(const StoredRect &stored)
 {
+    const double conversion = devicePixelRatioF() / stored.ratio;
+    const bool sameScale = qFuzzyCompare(conversion, 1.0);
+    const auto length = [&](std::optional<qint32> storedLength, int designLength) {
+        if (!storedLength)
+            return designLength;
+        return sameScale ? *storedLength : std::max(qRound(*storedLength * conversion), designLength);
+    };
     QRect rect = m_outerRect;
     rect.moveTop(stored.top.value_or(rect.top()));
     rect.moveLeft(stored.left.value_or(rect.left()));
-    rect.setWidth(stored.width.value_or(rect.width()));
-    rect.setHeight(stored.height.value_or(rect.height()));
+    rect.setWidth(length(stored.width, rect.width()));
+    rect.setHeight(length(stored.height, rect.height()));
     setOuterRect(rect);
 }
 
 void MainWindow::bringToFront(const QString &activationToken)
 {
-    // Qt's Wayland plugin sends the token from the environment with the next activation, then
-    // takes it away again.
-    if (QGuiApplication::platformName() == u"wayland") {
+    // Qt's Wayland plugin sends the token in the environment with the window's activation.
+    const bool onWayland = QGuiApplication::platformName() == u"wayland";
+    if (onWayland) {
         const QString token = activationToken.isEmpty() ? RequestActivationToken() : activationToken;
         if (!token.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
@@ -349,6 +363,8 @@ void MainWindow::bringToFront(const QString &activationToken)
     show();
     raise();
     activateWindow();
+    if (onWayland)
+        qunsetenv("XDG_ACTIVATION_TOKEN"); // this request's alone
 }
 
 void MainWindow::recordCallAndClose()
@@ -696,6 +712,7 @@ void MainWindow::placeBeforeFirstShow()
     const DesignScale scale(this, DesignOuterSize);
     m_outerRect =
         UsableOuterRect(m_outerRect, screens, {m_designOuterRect.size(), {scale.deviceLength(200), scale.deviceLength(100)}});
+    m_opensWithDesignInside = m_outerRect.size() == m_designOuterRect.size();
     m_placed = true;
     // Before the window exists, a position is the frame's: the window manager places the frame
     // there once it has made one.
@@ -719,11 +736,15 @@ void MainWindow::watchForFrame()
     frameWatch->start();
 }
 
+// The frame fits around the inside: the design's, within the screen, or the stored outer size's.
 void MainWindow::fitOuterSize()
 {
     m_appliedMargins = frameMargins();
     m_settled = !m_appliedMargins.isNull();
-    resize(ScaledRect(m_outerRect, 1.0 / devicePixelRatioF()).size().shrunkBy(m_appliedMargins));
+    if (m_opensWithDesignInside)
+        resize(m_designClientSize.boundedTo(screen()->availableGeometry().size().shrunkBy(m_appliedMargins)));
+    else
+        resize(ScaledRect(m_outerRect, 1.0 / devicePixelRatioF()).size().shrunkBy(m_appliedMargins));
 }
 
 void MainWindow::fitToFrame()
@@ -746,7 +767,7 @@ QRect MainWindow::outerRect() const
 // position is its own decoration's offset, not a place on the screen.
 RecordedRect MainWindow::rectToRecord() const
 {
-    return {outerRect(), !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))};
+    return {outerRect(), !QGuiApplication::platformName().startsWith(QLatin1String("wayland")), devicePixelRatioF()};
 }
 
 void MainWindow::setOuterRect(const QRect &rect)

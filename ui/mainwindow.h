@@ -45,8 +45,9 @@ public:
     // window rectangle and choices, and the way to record the call.
     MainWindow(QWidget *parent, const Session &session);
 
-    // The window's outer size as designed, in device pixels, on the screen a new window opens on.
-    static QSize designOuterSize();
+    // The window's outer size as designed, in device pixels, on the screen a new window opens on,
+    // and that screen's device pixel ratio.
+    static DeviceSize designOuterSize();
     // The dialogs, built when first opened: a start shows the main window without waiting for them.
     TForm2 *infoDialog();
     TForm3 *settingsDialog();
@@ -148,6 +149,8 @@ private:
     // when the window manager has framed the window, and the size is then fitted to it once.
     QRect m_outerRect;
     QRect m_designOuterRect; // at the desktop's scale, fitted to the screen
+    QSize m_designClientSize; // the design's inside, in logical pixels
+    bool m_opensWithDesignInside = false; // the window opens at the design size: frame on top
     bool m_placed = false; // the first show applied m_outerRect
     bool m_settled = false; // the frame is known, or never came
     QMargins m_appliedMargins;

@@ -41,7 +41,7 @@ TEST_F(SettingsTest, FirstStartWritesTheSevenKeysInOrder)
     EXPECT_EQ(settings.choices, (StoredChoices{"Path", 0}));
     EXPECT_FALSE(settings.windowRect.top || settings.windowRect.left || settings.windowRect.width || settings.windowRect.height);
     const StoredChoices written =
-        WriteFirstStartSettings(iniPath, clock, QSize(535, 523), recordings); // the design size at 96 dpi
+        WriteFirstStartSettings(iniPath, clock, {QSize(535, 523)}, recordings); // the design size at 96 dpi
     EXPECT_EQ(readFile(iniPath), FirstStartFile);
     EXPECT_EQ(written, (StoredChoices{"/opt/kerbelin/share/kerbelin/Alphabet/", 0}));
 }
@@ -188,7 +188,7 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverReplaced)
     QFile::setPermissions(dir.filePath("config"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
                               | QFile::ExeOther);
-    const auto firstStart = [&] { WriteFirstStartSettings(iniPath, clock, window.size(), recordings); };
+    const auto firstStart = [&] { WriteFirstStartSettings(iniPath, clock, {window.size()}, recordings); };
     EXPECT_EQ(kerbelin::test::messageInChild(kerbelin::test::becomeNobody, firstStart),
               "In " + iniPath + " kann nicht geschrieben werden");
     QFile::setPermissions(iniPath, QFile::ReadOwner);

@@ -31,7 +31,7 @@ protected:
     // A start as the program makes one, with the first use answered by `answer` (none: not asked).
     const Session &start(const FirstUseQuestion &answer = {})
     {
-        session = Startup(clock, places).run(answer, QSize(669, 654));
+        session = Startup(clock, places).run(answer, {QSize(669, 654)});
         return session;
     }
 };

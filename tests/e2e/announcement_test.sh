@@ -2,7 +2,8 @@
 # The real program announces two birthdays through a real audio server with a null sink; the
 # sink's monitor is recorded and measured. Meanwhile the window answers the screen reader, and
 # what the user does waits until the announcement has been heard. Run on a session bus of its
-# own and an X server (with_session_bus.sh with_xvfb.sh).
+# own and an X server (with_session_bus.sh with_xvfb.sh). KERBELIN_TEST_SOUND_SERVER=pipewire
+# runs it through PipeWire instead of PulseAudio.
 # Usage: announcement_test.sh KERBELIN VOICE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -13,6 +14,10 @@ use_own_home
 mkdir -p "$HOME/.config"
 trap end_test EXIT
 start_null_sink_server
+server_name=$(pactl info | sed -n 's/^Server Name: //p')
+if [ "${KERBELIN_TEST_SOUND_SERVER:-}" = pipewire ]; then
+  check "the sound server is PipeWire ($server_name)" '[[ $server_name == *PipeWire* ]]'
+fi
 start_accessibility_bus
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 

@@ -34,15 +34,28 @@ use_own_home() {
 # bus, so that a program started afterwards registers on it.
 start_accessibility_bus() { /usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin >/dev/null 2>&1 || true; }
 
-# start_null_sink_server: a PulseAudio server of the test's own (in $XDG_RUNTIME_DIR) whose
-# default sink is a null sink, and a recording of that sink's monitor into $work/recording.wav.
-# Sets $server and $recorder for end_test.
+# start_null_sink_server: a sound server of the test's own (in $XDG_RUNTIME_DIR) whose default
+# sink is a null sink, and a recording of that sink's monitor into $work/recording.wav. The server
+# is PulseAudio, or with KERBELIN_TEST_SOUND_SERVER=pipewire PipeWire with wireplumber and
+# pipewire-pulse (Debian 12's default sound). Sets $server and $recorder for end_test.
 start_null_sink_server() {
   unset PULSE_SERVER
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
-    -L module-native-protocol-unix -L "module-null-sink sink_name=kerbelin_null" 2>"$work/pulse.log" &
-  server=$!
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  if [ "${KERBELIN_TEST_SOUND_SERVER:-}" = pipewire ]; then
+    pipewire 2>"$work/pipewire.log" &
+    server=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
+    wireplumber 2>>"$work/pipewire.log" &
+    server="$server $!"
+    pipewire-pulse 2>>"$work/pipewire.log" &
+    server="$server $!"
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    pactl load-module module-null-sink sink_name=kerbelin_null >/dev/null
+  else
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+      -L module-native-protocol-unix -L "module-null-sink sink_name=kerbelin_null" 2>"$work/pulse.log" &
+    server=$!
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
   pactl set-default-sink kerbelin_null
   # The null sink runs ahead of real time unless it was suspended and resumed.
   pactl suspend-sink kerbelin_null 1
