@@ -43,11 +43,12 @@ constexpr int FrameWatchIntervalMs = 20;
 constexpr qsizetype LongestShownLine = 1000;
 // How often a save that waits for the list's lock tries again.
 constexpr int LockRetryMs = 25;
-// The window's outer size as designed, in design pixels, and its inside: the outer size less a
-// slim frame. A window that opens at the design size gets that inside, and the frame the window
-// manager draws (a title bar of 20 to 41 pixels) comes on top of it.
+// The window's outer size as designed, in design pixels. Its inside is the outer size at the
+// desktop's scale less a slim frame, in screen pixels (borders of one, a title bar of 20, a
+// bottom edge of 5: openbox's). A window that opens at the design size gets that inside, and the
+// frame the window manager draws (GNOME's title bar of 37 pixels, KDE's of 41) comes on top.
 constexpr QSize DesignOuterSize(669, 654);
-constexpr QSize DesignClientSize(666, 622);
+constexpr QMargins DesignFrame(1, 20, 1, 5);
 
 // How many result lines a memo takes before the window shows, and then in each slice: both
 // well above what a memo shows at once, and a slice inserts in about a hundredth of a second.
@@ -247,7 +248,7 @@ void MainWindow::setupControls()
     // The design's place and outer size, in device pixels; the settings replace them during the
     // start-up. The size is scaled like the controls, so that the window fits them.
     m_designOuterRect = QRect(QPoint(353, 180), scale.deviceOuterSize());
-    m_designClientSize = QSize(scale.length(DesignClientSize.width()), scale.length(DesignClientSize.height()));
+    m_designClientSize = ScaledRect(QRect(QPoint(), scale.deviceOuterSize()) - DesignFrame, 1.0 / devicePixelRatioF()).size();
     setOuterRect(m_designOuterRect);
 }
 
@@ -736,15 +737,27 @@ void MainWindow::watchForFrame()
     frameWatch->start();
 }
 
-// The frame fits around the inside: the design's, within the screen, or the stored outer size's.
+// The frame fits around the inside: the design's where the frame then fits on the screen (it
+// opens at the design size), else the stored or fitted outer size's.
 void MainWindow::fitOuterSize()
 {
     m_appliedMargins = frameMargins();
     m_settled = !m_appliedMargins.isNull();
-    if (m_opensWithDesignInside)
-        resize(m_designClientSize.boundedTo(screen()->availableGeometry().size().shrunkBy(m_appliedMargins)));
+    const QRect logicalOuter = ScaledRect(m_outerRect, 1.0 / devicePixelRatioF());
+    if (m_opensWithDesignInside && fitsOnScreen(QRect(logicalOuter.topLeft(), m_designClientSize.grownBy(m_appliedMargins))))
+        resize(m_designClientSize);
     else
-        resize(ScaledRect(m_outerRect, 1.0 / devicePixelRatioF()).size().shrunkBy(m_appliedMargins));
+        resize(logicalOuter.size().shrunkBy(m_appliedMargins));
+}
+
+// Whether the outer rectangle `logical` lies within the screen's work area; on Wayland, where the
+// compositor places the window, whether its size fits there.
+bool MainWindow::fitsOnScreen(const QRect &logical) const
+{
+    const QRect available = screen()->availableGeometry();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return available.width() >= logical.width() && available.height() >= logical.height();
+    return available.contains(logical);
 }
 
 void MainWindow::fitToFrame()

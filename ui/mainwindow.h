@@ -100,6 +100,7 @@ private:
     void placeBeforeFirstShow();
     void watchForFrame();
     void fitOuterSize();
+    bool fitsOnScreen(const QRect &logical) const;
     void fitToFrame();
     QMargins frameMargins() const;
     QRect outerRect() const;

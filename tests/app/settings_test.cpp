@@ -101,6 +101,37 @@ TEST_F(SettingsTest, ACallWithoutAPositionKeepsTheStoredOne)
     EXPECT_EQ(settings.windowRect.width, 600);
 }
 
+// A size says at which device pixel ratio it was taken; a file of a desktop without scaling keeps
+// its keys as they always were.
+TEST_F(SettingsTest, TheSizeKeepsTheRatioItWasTakenAt)
+{
+    const struct {
+        const char *stored;
+        double ratio;
+    } reads[] = {
+        {"", 1.0}, {"[Skalierung]\nProzent=200\n", 2.0}, {"[Skalierung]\nProzent=150\n", 1.5},
+        {"[Skalierung]\nProzent=0\n", 1.0}, {"[Skalierung]\nProzent=zwei\n", 1.0}, {"[Skalierung]\nProzent=5000\n", 1.0},
+    };
+    for (const auto &r : reads) {
+        writeSettings(QByteArray("[Width]\nWidth=535\n") + r.stored);
+        EXPECT_EQ(ReadSettings(iniPath).windowRect.ratio, r.ratio) << r.stored;
+    }
+
+    const QByteArray unscaled = "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=1\n[Left]\nLeft=2\n[Width]\nWidth=535\n[Height]\nHeight=523\n";
+    writeSettings("");
+    RecordCall(RecordedRect(QRect(2, 1, 535, 523)), clock, iniPath);
+    EXPECT_EQ(readFile(iniPath), unscaled);
+    RecordCall(RecordedRect(QRect(2, 1, 1070, 1046), true, 2.0), clock, iniPath);
+    EXPECT_EQ(ReadSettings(iniPath).windowRect.ratio, 2.0);
+    EXPECT_TRUE(readFile(iniPath).endsWith("[Skalierung]\nProzent=200\n"));
+    // Back at ratio 1, the key says so rather than going.
+    SaveSettings(RecordedRect(QRect(2, 1, 535, 523)), clock, iniPath, {"/x/", 0});
+    EXPECT_EQ(ReadSettings(iniPath).windowRect.ratio, 1.0);
+    EXPECT_TRUE(readFile(iniPath).contains("[Skalierung]\nProzent=100\n"));
+    WriteFirstStartSettings(dir.filePath("config/second.ini"), clock, {QSize(1070, 1046), 2.0}, recordings);
+    EXPECT_EQ(ReadSettings(dir.filePath("config/second.ini")).windowRect.ratio, 2.0);
+}
+
 TEST_F(SettingsTest, QuitKeepsWhatAnotherKerbelinSavedMeanwhile)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n");

@@ -32,6 +32,9 @@ check "the package depends on both platform plugins and only recommends a sound 
   ! dpkg-query -W -f="\${Depends}" kerbelin | grep -q pulseaudio && dpkg-query -W -f="\${Recommends}" kerbelin | grep -q "pulseaudio | pipewire-pulse"'
 check "the sound module is installed beside the program, and the package depends on Qt Multimedia for it" \
   '[ -f /usr/lib/kerbelin/kerbelin-sound.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libqt6multimedia6'
+check "so is the activation module, and the package depends on the Wayland and X client libraries for it" \
+  '[ -f /usr/lib/kerbelin/kerbelin-activation.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libwayland-client0 &&
+   dpkg-query -W -f="\${Depends}" kerbelin | grep -q libxcb1'
 
 use_own_home
 cd "$HOME"
