@@ -109,15 +109,20 @@ TEST_F(SettingsTest, TheSizeKeepsTheRatioItWasTakenAt)
         const char *stored;
         double ratio;
     } reads[] = {
-        {"", 1.0}, {"[Skalierung]\nProzent=200\n", 2.0}, {"[Skalierung]\nProzent=150\n", 1.5},
-        {"[Skalierung]\nProzent=0\n", 1.0}, {"[Skalierung]\nProzent=zwei\n", 1.0}, {"[Skalierung]\nProzent=5000\n", 1.0},
+        {"", 1.0},
+        {"[Skalierung]\nProzent=200\n", 2.0},
+        {"[Skalierung]\nProzent=150\n", 1.5},
+        {"[Skalierung]\nProzent=0\n", 1.0},
+        {"[Skalierung]\nProzent=zwei\n", 1.0},
+        {"[Skalierung]\nProzent=5000\n", 1.0},
     };
     for (const auto &r : reads) {
         writeSettings(QByteArray("[Width]\nWidth=535\n") + r.stored);
         EXPECT_EQ(ReadSettings(iniPath).windowRect.ratio, r.ratio) << r.stored;
     }
 
-    const QByteArray unscaled = "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=1\n[Left]\nLeft=2\n[Width]\nWidth=535\n[Height]\nHeight=523\n";
+    const QByteArray unscaled =
+        "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=1\n[Left]\nLeft=2\n[Width]\nWidth=535\n[Height]\nHeight=523\n";
     writeSettings("");
     RecordCall(RecordedRect(QRect(2, 1, 535, 523)), clock, iniPath);
     EXPECT_EQ(readFile(iniPath), unscaled);
