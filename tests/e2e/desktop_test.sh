@@ -19,11 +19,13 @@ stored_rect() { echo "$(value Left) $(value Top) $(value Width) $(value Height)"
 value() { sed -n "s/^$1=//p" "$ini"; }
 quit() { xdotool windowfocus --sync "$wid"; xdotool key --clearmodifiers alt+q; wait_for_end; }
 
-# 120 dpi, the design's own resolution: the first window is the design, control by control.
+# 120 dpi, the design's own resolution: the first window is the design, control by control. Its
+# inside is the design's (the design size less a slim frame of 2 x 25), the window manager's
+# frame on top of it.
 set_dpi 120
 start
-check "first start at 120 dpi: the window and its frame are 669x654 at 353,180 (got $(outer_rect "$wid"))" \
-  '[ "$(outer_rect "$wid")" = "353 180 669 654" ]'
+check "first start at 120 dpi: the window's inside is the design's 667x629, its frame at 353,180 (got $(client_rect "$wid"), outer $(outer_rect "$wid"))" \
+  '[ "$(client_rect "$wid" | cut -d" " -f3-4)" = "667 629" ] && [ "$(outer_rect "$wid" | cut -d" " -f1-2)" = "353 180" ]'
 check "the first start stores the design size" '[ "$(stored_rect)" = "0 0 669 654" ]'
 design_check "Kerbelin   V3.2" \
   "Quit|552 568 73 25" "Info|560 520 57 25" "Einstellungen|520 8 129 25" \
@@ -64,12 +66,14 @@ check "and writes nothing" '[ "$(cat "$ini")" = "$before" ]'
 # Five Quit and start cycles: each start opens at the stored rectangle, each Quit stores it again.
 set_value Left 100
 set_value Top 50
+set_value Width 640
+set_value Height 600
 for cycle in 1 2 3 4 5; do
   start
-  check "cycle $cycle: the window opens at the stored 100 50 669 654 (got $(outer_rect "$wid"))" \
-    '[ "$(outer_rect "$wid")" = "100 50 669 654" ]'
+  check "cycle $cycle: the window opens at the stored 100 50 640 600 (got $(outer_rect "$wid"))" \
+    '[ "$(outer_rect "$wid")" = "100 50 640 600" ]'
   quit
-  check "cycle $cycle: Quit stores it unchanged (got $(stored_rect))" '[ "$(stored_rect)" = "100 50 669 654" ]'
+  check "cycle $cycle: Quit stores it unchanged (got $(stored_rect))" '[ "$(stored_rect)" = "100 50 640 600" ]'
 done
 
 # The user's size survives minimising and maximising; Quit stores it.
@@ -109,17 +113,17 @@ for broken in "5000 3000 669 654" "-4000 -3000 669 654" "100 50 -5000 10"; do
   check "stored $broken: the file keeps its values" '[ "$(cat "$ini")" = "$before" ]'
 done
 
-# Other resolutions: the first window scales with the display like its controls (at 192 dpi a
-# logical pixel is two device pixels, so an odd frame can take a pixel more or less), and what
-# Quit stores opens unchanged.
+# Other resolutions: the first window's inside scales with the display like its controls (at 192
+# dpi a logical pixel is two device pixels, so an odd frame can take a pixel more or less), and
+# what Quit stores opens unchanged.
 for case in "96 535 523" "192 1070 1046"; do
   read -r dpi width height <<<"$case"
   set_dpi "$dpi"
   rm -f "$ini"
   start
-  check "first start at $dpi dpi: the window is about ${width}x${height} (got $(outer_rect "$wid"))" \
-    'near "$(outer_rect "$wid")" "353 180 $width $height"'
-  check "and the first start stores that size" '[ "$(value Width) $(value Height)" = "$width $height" ]'
+  check "first start at $dpi dpi: the inside is about the design's $((width - 2))x$((height - 25)) (got $(client_rect "$wid"))" \
+    'near "353 180 $(client_rect "$wid" | cut -d" " -f3-4)" "353 180 $((width - 2)) $((height - 25))"'
+  check "and the first start stores the design size" '[ "$(value Width) $(value Height)" = "$width $height" ]'
   quit
   first=$(stored_rect)
   start
