@@ -1,6 +1,8 @@
 #include "desktopactivation.h"
 
-#include <QCoreApplication>
+#include "paths.h"
+#include "singleinstance.h"
+
 #include <QLibrary>
 
 #include <array>
@@ -23,7 +25,7 @@ struct ActivationModule {
 // the build installs it.
 QStringList moduleCandidates()
 {
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/" KERBELIN_ACTIVATION_MODULE_FROM_BINDIR),
+    return {ProgramFolder() + QStringLiteral("/" KERBELIN_ACTIVATION_MODULE_FROM_BINDIR),
             QStringLiteral(KERBELIN_ACTIVATION_MODULE_INSTALLED)};
 }
 
@@ -61,7 +63,7 @@ QString RequestActivationToken()
 
 void EndLaunchFeedback(void *xcbConnection, const QString &id)
 {
-    if (const ActivationModule *module = id.isEmpty() || !xcbConnection ? nullptr : activationModule())
+    if (const ActivationModule *module = IsActivationToken(id) ? activationModule() : nullptr)
         module->endFeedback(xcbConnection, id.toLatin1().constData());
 }
 

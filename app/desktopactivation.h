@@ -16,8 +16,10 @@ namespace kerbelin {
 QString RequestActivationToken();
 
 // Ends the launcher's startup feedback (the busy cursor, the entry in the task bar) for the
-// X11 startup `id`: a second start shows no window of its own, which would otherwise end it.
-// `xcbConnection` is the start's connection to the X server (xcb_connection_t).
+// X11 startup `id`: a start that shows no window of its own (a second start, a start on a day
+// already recorded) would otherwise leave it until the launcher gives up. `xcbConnection` is the
+// start's connection to the X server (xcb_connection_t), or null for one of its own to $DISPLAY.
+// Nothing happens, and nothing is loaded, without an id.
 void EndLaunchFeedback(void *xcbConnection, const QString &id);
 
 } // namespace kerbelin

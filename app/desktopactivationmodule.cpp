@@ -126,10 +126,19 @@ __attribute__((visibility("default"))) size_t kerbelin_request_activation_token(
     return received.size();
 }
 
-// Ends the startup feedback of the X11 launch `id` on `xcbConnection` (an xcb_connection_t).
+// Ends the startup feedback of the X11 launch `id` on `xcbConnection` (an xcb_connection_t), or,
+// when it is null, on a connection of its own to $DISPLAY.
 __attribute__((visibility("default"))) void kerbelin_end_launch_feedback(void *xcbConnection, const char *id)
 {
-    sendStartupMessage(static_cast<xcb_connection_t *>(xcbConnection), "remove: ID=" + quoted(id));
+    const std::string message = "remove: ID=" + quoted(id);
+    if (xcbConnection) {
+        sendStartupMessage(static_cast<xcb_connection_t *>(xcbConnection), message);
+        return;
+    }
+    xcb_connection_t *own = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(own))
+        sendStartupMessage(own, message);
+    xcb_disconnect(own);
 }
 
 } // extern "C"

@@ -5,10 +5,14 @@
 
 namespace kerbelin {
 
+QString ProgramFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
+
 QString InstalledDataFolder()
 {
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QDir::cleanPath(QFileInfo(program).path() + QStringLiteral("/../share/kerbelin")) + u'/';
+    return QDir::cleanPath(ProgramFolder() + QStringLiteral("/../share/kerbelin")) + u'/';
 }
 
 } // namespace kerbelin

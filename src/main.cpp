@@ -55,8 +55,11 @@ int main(int argc, char *argv[])
     // mode, shows nothing and ends before the display is even opened.
     const kerbelin::SystemClock clock;
     const kerbelin::Startup startup(clock, kerbelin::DefaultStartupPlaces());
-    if (startup.endsBeforeWindow())
+    if (startup.endsBeforeWindow()) {
+        // No window ends an X11 launcher's busy feedback: this start says it ends.
+        kerbelin::EndLaunchFeedback(nullptr, qEnvironmentVariable("DESKTOP_STARTUP_ID"));
         return 0;
+    }
 
     kerbelin::FontConfigurationLoader fontConfiguration; // meanwhile Qt opens the display
     kerbelin::UseWholeDevicePixelRatios();
