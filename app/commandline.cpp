@@ -1,8 +1,7 @@
 #include "commandline.h"
 
 #include "autostart.h"
-#include "calendarexport.h"
-#include "contactimport.h"
+#include "exchange.h"
 
 #include "core/birthdaylist.h"
 #include "core/errors.h"
@@ -49,24 +48,6 @@ int enableAutostart(const CommandPlaces &places, QTextStream &out, QTextStream &
     }
     out << QStringLiteral("Kerbelin startet ab jetzt mit der Sitzung, im Ordner %1 (%2).\n")
                .arg(places.currentFolder, places.autostartEntry);
-    return 0;
-}
-
-int importContacts(const Command &command, const CommandPlaces &places, QTextStream &out)
-{
-    out << EscapeControlCharacters(DescribeImport(ImportContacts(places.currentFolder, command.files, places.todayYear)));
-    return 0;
-}
-
-int exportCalendar(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
-{
-    const ExportReport report =
-        ExportCalendar(FindListFile(places.currentFolder), command.files.first(), places.todayYear, places.leapDays);
-    if (!report.skippedLines.isEmpty())
-        err << EscapeControlCharacters(FormatSkippedLines(report.skippedLines)) << u'\n';
-    const QString written =
-        report.events == 1 ? QStringLiteral("1 Geburtstag") : QStringLiteral("%1 Geburtstage").arg(report.events);
-    out << EscapeControlCharacters(QStringLiteral("%1 in %2 geschrieben.\n").arg(written, FullPath(command.files.first())));
     return 0;
 }
 
@@ -126,8 +107,8 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
         case CommandKind::Version: out << QStringLiteral("Kerbelin %1\n").arg(QStringLiteral(KERBELIN_VERSION)); return 0;
         case CommandKind::EnableAutostart: return enableAutostart(places, out, err);
         case CommandKind::DisableAutostart: return disableAutostart(places, out);
-        case CommandKind::Import: return importContacts(command, places, out);
-        case CommandKind::ExportCalendar: return exportCalendar(command, places, out, err);
+        case CommandKind::Import:
+        case CommandKind::ExportCalendar: return RunExchange(command, places, out, err);
         case CommandKind::ShowWindow:
         case CommandKind::Invalid: break;
         }

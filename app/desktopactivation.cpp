@@ -1,9 +1,8 @@
 #include "desktopactivation.h"
 
-#include "paths.h"
 #include "singleinstance.h"
 
-#include <QLibrary>
+#include "core/programmodule.h"
 
 #include <array>
 #include <cstdio>
@@ -21,25 +20,14 @@ struct ActivationModule {
     EndFeedbackFunction endFeedback;
 };
 
-// Beside the program as installed (the same relative place in the build tree), or else where
-// the build installs it.
-QStringList moduleCandidates()
-{
-    return {ProgramFolder() + QStringLiteral("/" KERBELIN_ACTIVATION_MODULE_FROM_BINDIR),
-            QStringLiteral(KERBELIN_ACTIVATION_MODULE_INSTALLED)};
-}
-
 std::optional<ActivationModule> loadActivationModule()
 {
     QString failures;
-    for (const QString &candidate : moduleCandidates()) {
-        QLibrary library(candidate);
-        const auto requestToken = reinterpret_cast<RequestTokenFunction>(library.resolve("kerbelin_request_activation_token"));
-        const auto endFeedback = reinterpret_cast<EndFeedbackFunction>(library.resolve("kerbelin_end_launch_feedback"));
-        if (requestToken && endFeedback)
-            return ActivationModule{requestToken, endFeedback}; // stays loaded until the program ends
-        failures += u'\n' + library.errorString();
-    }
+    if (const auto entries = LoadProgramModule(QStringLiteral(KERBELIN_ACTIVATION_MODULE_FROM_BINDIR),
+                                               QStringLiteral(KERBELIN_ACTIVATION_MODULE_INSTALLED),
+                                               {"kerbelin_request_activation_token", "kerbelin_end_launch_feedback"}, failures))
+        return ActivationModule{reinterpret_cast<RequestTokenFunction>((*entries)[0]),
+                                reinterpret_cast<EndFeedbackFunction>((*entries)[1])};
     std::fprintf(stderr, "Kerbelin: das Fenster kann nicht nach vorn geholt werden, das Aktivierungsmodul fehlt:%s\n",
                  qPrintable(failures));
     return std::nullopt;

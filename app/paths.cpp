@@ -1,14 +1,10 @@
 #include "paths.h"
 
+#include "core/programmodule.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace kerbelin {
-
-QString ProgramFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
-}
 
 QString InstalledDataFolder()
 {

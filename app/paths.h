@@ -4,9 +4,6 @@
 
 namespace kerbelin {
 
-// The folder of the program's own executable. Needs no application object.
-QString ProgramFolder();
-
 // The program's data folder, found from its own executable (bin/../share/kerbelin), so that the
 // build tree, an installation and a package all find their data. With a final "/". Needs no
 // application object: a start reads it before the display is opened.

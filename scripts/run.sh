@@ -8,9 +8,9 @@ set -euo pipefail
 here=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" run
-# Only what is installed: the program, its sound and activation modules and the voice (the tests are
+# Only what is installed: the program, its modules and the voice (the tests are
 # scripts/test.sh's).
-bash "$root/scripts/build.sh" kerbelin kerbelin_sound_module kerbelin_activation_module kerbelin_voice
+bash "$root/scripts/build.sh" kerbelin kerbelin_sound_module kerbelin_activation_module kerbelin_exchange_module kerbelin_voice
 
 prefix="$HOME/.local"
 cmake --install "$root/build" --prefix "$prefix" >/dev/null

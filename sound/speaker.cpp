@@ -1,8 +1,8 @@
 #include "speaker.h"
 
-#include <QCoreApplication>
+#include "core/programmodule.h"
+
 #include <QFileInfo>
-#include <QLibrary>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,25 +25,14 @@ struct SoundModule {
     StartFunction start;
 };
 
-// Beside the program as installed (the same relative place in the build tree), or else where
-// the build installs it.
-QStringList moduleCandidates()
-{
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/" KERBELIN_SOUND_MODULE_FROM_BINDIR),
-            QStringLiteral(KERBELIN_SOUND_MODULE_INSTALLED)};
-}
-
 std::optional<SoundModule> loadSoundModule()
 {
     QString failures;
-    for (const QString &candidate : moduleCandidates()) {
-        QLibrary library(candidate);
-        const auto hasAudioOutput = reinterpret_cast<HasAudioOutputFunction>(library.resolve("kerbelin_has_audio_output"));
-        const auto start = reinterpret_cast<StartFunction>(library.resolve("kerbelin_start_announcement"));
-        if (hasAudioOutput && start)
-            return SoundModule{hasAudioOutput, start}; // stays loaded until the program ends
-        failures += u'\n' + library.errorString();
-    }
+    if (const auto entries =
+            LoadProgramModule(QStringLiteral(KERBELIN_SOUND_MODULE_FROM_BINDIR), QStringLiteral(KERBELIN_SOUND_MODULE_INSTALLED),
+                              {"kerbelin_has_audio_output", "kerbelin_start_announcement"}, failures))
+        return SoundModule{reinterpret_cast<HasAudioOutputFunction>((*entries)[0]),
+                           reinterpret_cast<StartFunction>((*entries)[1])};
     // The program goes on without sound; say why, as a broken installation is the only cause.
     std::fprintf(stderr, "Kerbelin: keine Sprachausgabe, das Tonmodul fehlt:%s\n", qPrintable(failures));
     return std::nullopt;

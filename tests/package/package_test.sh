@@ -32,6 +32,9 @@ check "the package depends on both platform plugins and only recommends a sound 
   ! dpkg-query -W -f="\${Depends}" kerbelin | grep -q pulseaudio && dpkg-query -W -f="\${Recommends}" kerbelin | grep -q "pulseaudio | pipewire-pulse"'
 check "the sound module is installed beside the program, and the package depends on Qt Multimedia for it" \
   '[ -f /usr/lib/kerbelin/kerbelin-sound.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libqt6multimedia6'
+check "so is the exchange module (--import, --export-ics), and the package depends on libcsv and libical for it" \
+  '[ -f /usr/lib/kerbelin/kerbelin-exchange.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libcsv3 &&
+   dpkg-query -W -f="\${Depends}" kerbelin | grep -q libical3'
 check "so is the activation module, and the package depends on the Wayland and X client libraries for it" \
   '[ -f /usr/lib/kerbelin/kerbelin-activation.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libwayland-client0 &&
    dpkg-query -W -f="\${Depends}" kerbelin | grep -q libxcb1'
@@ -48,5 +51,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
 check "the installed program shows its window" '[ -f "$work/window" ]'
 check "its first start points the speech folder at the installed voice" \
   'grep -qx "Path=/usr/share/kerbelin/Alphabet/" "$HOME/.config/Kerbelin.ini"'
+check "the installed program exports the list through its module ($(/usr/bin/kerbelin --export-ics "$work/k.ics" 2>&1))" \
+  'grep -q "^BEGIN:VEVENT" "$work/k.ics"'
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q kerbelin >/dev/null # leave the machine as it was
 [ "$failures" -eq 0 ]
