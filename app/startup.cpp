@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+#include <thread>
+
 namespace kerbelin {
 
 namespace {
@@ -31,7 +34,7 @@ Startup::Startup(const Clock &clock, StartupPlaces places)
 {
 }
 
-Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize) const
+Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize, const std::function<void()> &meanwhile) const
 {
     Session session;
     session.settings = m_settings;
@@ -50,7 +53,7 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize)
         }
         session.todayCaption = QStringLiteral("Heute ist der ") + DateTextOf(m_today);
         if (findList(session, askFirstUse))
-            session.evaluator.evaluate(session.listPath, session.found);
+            evaluateMeanwhile(session, meanwhile);
     } catch (const KerbelinError &error) {
         session.messages << error.message();
     }
@@ -75,6 +78,26 @@ bool Startup::findList(Session &session, const FirstUseQuestion &askFirstUse) co
     CreateListFromExample(ExampleListIn(m_places.dataFolder), session.listPath);
     session.exampleListTaken = true;
     return true;
+}
+
+void Startup::evaluateMeanwhile(Session &session, const std::function<void()> &meanwhile)
+{
+    if (!meanwhile) {
+        session.evaluator.evaluate(session.listPath, session.found);
+        return;
+    }
+    std::exception_ptr failure;
+    std::jthread evaluation([&session, &failure] {
+        try {
+            session.evaluator.evaluate(session.listPath, session.found);
+        } catch (...) {
+            failure = std::current_exception(); // thrown on this thread, after the join
+        }
+    });
+    meanwhile(); // the join comes with the thread's end, also when this throws
+    evaluation.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ListEvaluator::evaluate(const QString &listPath, ListEvaluation &found) const

@@ -96,11 +96,14 @@ public:
 
     // A first start's settings (sized to `designSize`, the main window's outer size in device
     // pixels), the once-a-day exit, today's date, the list found once (with the first use, when
-    // there is none and `askFirstUse` is given), the today scan and both searches.
-    Session run(const FirstUseQuestion &askFirstUse, DeviceSize designSize) const;
+    // there is none and `askFirstUse` is given), the today scan and both searches. While a list
+    // found is evaluated on a thread of its own, `meanwhile` runs on this one (the window's
+    // controls are built then, on the second core): once, or not at all where no list is read.
+    Session run(const FirstUseQuestion &askFirstUse, DeviceSize designSize, const std::function<void()> &meanwhile = {}) const;
 
 private:
     bool findList(Session &session, const FirstUseQuestion &askFirstUse) const;
+    static void evaluateMeanwhile(Session &session, const std::function<void()> &meanwhile);
 
     const Clock &m_clock;
     StartupPlaces m_places;

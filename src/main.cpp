@@ -21,6 +21,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -85,11 +86,19 @@ int main(int argc, char *argv[])
         fontConfiguration.wait(); // the question's text needs the fonts
         return kerbelin::OfferExampleList(listPath);
     };
-    const kerbelin::Session session = startup.run(askFirstUse, kerbelin::MainWindow::designOuterSize());
+    // The window's controls are built while the list is evaluated on the other core.
+    std::optional<kerbelin::MainWindow> builtWindow;
+    const auto buildWindow = [&fontConfiguration, &builtWindow] {
+        fontConfiguration.wait();
+        builtWindow.emplace();
+    };
+    const kerbelin::Session session = startup.run(askFirstUse, kerbelin::MainWindow::designOuterSize(), buildWindow);
     if (session.exitQuietly)
         return 0; // once a day, and this day is already recorded: nothing to show
-    fontConfiguration.wait();
-    kerbelin::MainWindow window(nullptr, session);
+    if (!builtWindow)
+        buildWindow(); // no list was read
+    kerbelin::MainWindow &window = *builtWindow;
+    window.take(session);
     QObject::connect(instance.get(), &kerbelin::SingleInstance::activationRequested, &window,
                      &kerbelin::MainWindow::bringToFront);
     // A logout or a signal to end keeps what the user typed in the editor before the program ends.

@@ -101,15 +101,23 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent, const Session &session)
-    : QWidget(parent), m_announcement(session.announcement), m_speechFolder(session.settings.choices.speechFolder),
-      m_listPath(session.listPath), m_evaluator(session.evaluator), m_autostartEntry(session.autostartEntry),
-      m_settingsFile(session.recorder), m_choices(session.storedChoices())
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
     setupControls();
     setupTabOrder();
+}
+
+void MainWindow::take(const Session &session)
+{
+    m_announcement = session.announcement;
+    m_speechFolder = session.settings.choices.speechFolder;
+    m_listPath = session.listPath;
+    m_evaluator = session.evaluator;
+    m_autostartEntry = session.autostartEntry;
+    m_settingsFile = session.recorder;
+    m_choices = session.storedChoices();
     showFound(session);
 }
 

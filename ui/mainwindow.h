@@ -35,15 +35,21 @@ class TForm2;
 class TForm3;
 
 // The main window (Form1 of the design): shows what the start-up found, and holds the list
-// editor. Its construction builds the design from a finished start-up; it reads and writes
-// nothing until a handler runs.
+// editor. Its construction builds the design's controls (a start builds them while the list is
+// evaluated); take() then gives it what the start-up found. It reads and writes nothing until a
+// handler runs.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // Built from what the start-up found: what it shows and plays, where the list is, the stored
-    // window rectangle and choices, and the way to record the call.
-    MainWindow(QWidget *parent, const Session &session);
+    // The design's controls, empty.
+    explicit MainWindow(QWidget *parent = nullptr);
+    // Built from what the start-up found.
+    MainWindow(QWidget *parent, const Session &session) : MainWindow(parent) { take(session); }
+
+    // Takes what the start-up found, once, before the window is shown: what it shows and plays,
+    // where the list is, the stored window rectangle and choices, and the way to record the call.
+    void take(const Session &session);
 
     // The window's outer size as designed, in device pixels, on the screen a new window opens on,
     // and that screen's device pixel ratio.
@@ -134,12 +140,13 @@ private:
     QLabel *Label5 = nullptr;
     QPlainTextEdit *Memo4 = nullptr;
 
-    const TodaysAnnouncement m_announcement;
-    const QString m_speechFolder; // the recordings' folder as the start read it
-    const QString m_listPath; // the list the start read: the editor opens it
-    const ListEvaluator m_evaluator; // how the start evaluated it: a save shows the saved list so
-    const QString m_autostartEntry;
-    const SettingsRecorder m_settingsFile;
+    // What the start-up found (take()).
+    TodaysAnnouncement m_announcement;
+    QString m_speechFolder; // the recordings' folder as the start read it
+    QString m_listPath; // the list the start read: the editor opens it
+    ListEvaluator m_evaluator; // how the start evaluated it: a save shows the saved list so
+    QString m_autostartEntry;
+    SettingsRecorder m_settingsFile;
     StoredChoices m_choices; // what the settings dialog opens with
     bool m_announcing = false;
     QList<std::function<void()>> m_waitingForAnnouncement; // clicks during the announcement

@@ -17,6 +17,7 @@ protected:
     StartupPlaces places{dir.filePath("Kerbelin.ini"), dir.path(), dir.filePath("kerbelin.desktop"), dir.filePath("data/")};
     FixedClock clock{QDate(2026, 12, 15)};
     Session session;
+    int meanwhileCalls = 0; // how often a start ran its work beside the list's evaluation
 
     void writeSettings(const QString &lastCall, int callMode)
     {
@@ -28,13 +29,48 @@ protected:
                       .toUtf8());
     }
     QByteArray settingsFile() const { return test::readFile(places.settingsPath); }
-    // A start as the program makes one, with the first use answered by `answer` (none: not asked).
+    // A start as the program makes one, with the first use answered by `answer` (none: not asked),
+    // the window built meanwhile.
     const Session &start(const FirstUseQuestion &answer = {})
     {
-        session = Startup(clock, places).run(answer, {QSize(669, 654)});
+        meanwhileCalls = 0;
+        session = Startup(clock, places).run(answer, {QSize(669, 654)}, [this] { ++meanwhileCalls; });
         return session;
     }
 };
+
+// The window is built beside the list's evaluation exactly when a list is read, whatever the
+// evaluation finds; what it finds is what a start without that finds.
+TEST_F(StartupTest, TheWindowIsBuiltWhileAListIsEvaluated)
+{
+    const struct {
+        const char *name;
+        const char *list; // nullptr: none
+        QString lastCall;
+        int callMode;
+        int calls;
+    } cases[] = {
+        {"a list", "Anna Berg,15.12.1990\nOtto,16.12.1980\nKaputt,3.4.19z8\n", "14.12.2026", 0, 1},
+        {"a year missed", "Anna Berg,15.12.1990\nOtto,16.12.1980\n", "14.12.2025", 0, 1},
+        {"a last call that is no date", "Anna Berg,15.12.1990\n", "gestern", 0, 1},
+        {"no list (no first use asked: the evaluation says so)", nullptr, "14.12.2026", 0, 1},
+        {"the day already recorded", "Anna Berg,15.12.1990\n", "15.12.2026", 1, 0},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(dir.filePath("kerbelin.txt"));
+        if (c.list)
+            writeFile(dir.filePath("kerbelin.txt"), c.list);
+        writeSettings(c.lastCall, c.callMode);
+        const Session plain = Startup(clock, places).run({}, {QSize(669, 654)});
+        start();
+        EXPECT_EQ(meanwhileCalls, c.calls) << c.name;
+        EXPECT_EQ(session.messages, plain.messages) << c.name;
+        EXPECT_EQ(session.found.today.lines, plain.found.today.lines) << c.name;
+        EXPECT_EQ(session.found.upcoming, plain.found.upcoming) << c.name;
+        EXPECT_EQ(session.found.missed.days, plain.found.missed.days) << c.name;
+        EXPECT_EQ(session.found.missed.caption, plain.found.missed.caption) << c.name;
+    }
+}
 
 TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
 {
@@ -132,8 +168,10 @@ TEST_F(StartupTest, TheFirstUseIsAStepOfTheSequence)
     EXPECT_EQ(asked, QStringList{dir.filePath("KERBELIN.TXT")});
     EXPECT_FALSE(QFile::exists(dir.filePath("KERBELIN.TXT")));
     EXPECT_FALSE(session.announces());
+    EXPECT_EQ(meanwhileCalls, 0); // no list read: the window is built after the start-up
     // Taken: the example list is the list, read at once.
     EXPECT_TRUE(start(answer(true)).messages.isEmpty());
+    EXPECT_EQ(meanwhileCalls, 1);
     EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
     EXPECT_EQ(session.listPath, dir.filePath("KERBELIN.TXT"));
     // A list is there now: no question.
