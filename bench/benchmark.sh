@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every performance figure of Kerbelin in one run, each beside its yardstick measured in the same
-# run on this machine, and its goal: the first painted frame (a list of 10,000 lines, a typical
-# start and a year missed; a list of 1,000,000 lines), how long the process lives on after its
+# run on this machine, and its goal: the first painted frame (lists of 200 and 10,000 lines with
+# and without a birthday today, three runs of at least 15 pairs each against a Qt window of one
+# label; a year missed; a list of 1,000,000 lines), how long the process lives on after its
 # window closes or after SIGTERM, the once-a-day exit, the libraries and memory of a started
-# window, and the list evaluation of a start on the million lines against `wc -l`, by phase, and
-# on the same lines in Windows-1252 and all bad against the UTF-8 list.
+# window, and the list evaluation of a start on the million lines against `wc -l`, by phase, each
+# phase against its floor (bench/eval_floors.cpp), and on the same lines in Windows-1252 and all
+# bad against the UTF-8 list.
 # Timings are medians of RUNS runs. KERBELIN_BENCH_LARGE_LINES sizes the large list (1000000 by
 # default; the benchmark's own test takes a small one, as its figures are no test's business).
 # Needs a build (scripts/build.sh, or the programs' folder in
@@ -27,6 +29,15 @@ if [ "${1:-}" != --on-display ]; then
   mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" "$work/small" "$work/large"
   chmod 700 "$XDG_RUNTIME_DIR"
   bash "$root/bench/make_list.sh" 10000 "$work/small/KERBELIN.TXT"
+  # The first frame's lists: 200 and 10,000 lines, without a birthday today and with one.
+  today_day=$(date +%-d.%-m.)
+  for lines in 200 10000; do
+    mkdir -p "$work/without-$lines" "$work/with-$lines"
+    bash "$root/bench/make_list.sh" "$lines" "$work/without-$lines/KERBELIN.TXT"
+    awk -F, -v d="$today_day" 'substr($2, 1, length(d)) != d' "$work/without-$lines/KERBELIN.TXT" >"$work/without-$lines/list"
+    mv "$work/without-$lines/list" "$work/without-$lines/KERBELIN.TXT"
+    { cat "$work/without-$lines/KERBELIN.TXT"; echo "Heute Hat Geburtstag,${today_day}1990"; } >"$work/with-$lines/KERBELIN.TXT"
+  done
   bash "$root/bench/make_list.sh" "$large_lines" "$work/large/KERBELIN.TXT"
   bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display
   exit
@@ -59,11 +70,11 @@ median() {
   for _ in $(seq "$runs"); do timed k "$@"; done | medians k
 }
 # paired FIELD COMMAND...: the same, run in turn with the minimal Qt window, so that both see the
-# same state of the machine; prints both medians.
+# same state of the machine; prints both medians. $pairs pairs (RUNS when unset).
 paired() {
   local field=$1
   shift
-  for _ in $(seq "$runs"); do
+  for _ in $(seq "${pairs:-$runs}"); do
     timed m "$field" "$bin/minimal_window"
     timed k "$field" "$@"
   done | medians k m
@@ -90,11 +101,30 @@ cd "$work/small"
 settings "$last_call"
 "$bin/window_timer" "$bin/kerbelin" >/dev/null
 "$bin/window_timer" "$bin/minimal_window" >/dev/null
-read -r typical minimal < <(paired painted "$bin/kerbelin")
-row "first frame, 10,000 lines, typical start" "$typical ms" "Qt window with a label $minimal ms" "$(ratio "$typical" "$minimal")" "<= 1.30"
+# The first frame of a typical start (the call recorded yesterday), three runs of at least 15
+# alternating pairs each: the figures of the last run, the largest ratio of the three, and the
+# three ratios after the goal.
+pairs=$(( runs > 15 ? runs : 15 ))
+for lines in 200 10000; do
+  for kind in without with; do
+    cd "$work/$kind-$lines"
+    ratios=()
+    for _ in 1 2 3; do
+      read -r typical minimal < <(paired painted "$bin/kerbelin")
+      ratios+=("$(ratio "$typical" "$minimal")")
+    done
+    worst=$(printf '%s\n' "${ratios[@]}" | sort -n | tail -n 1)
+    what="no birthday today"
+    [ "$kind" = with ] && what="a birthday today"
+    row "first frame, $(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$lines") lines, $what" "$typical ms" \
+      "Qt window with a label $minimal ms" "$worst" "<= 1.15 (runs: ${ratios[*]})"
+  done
+done
+cd "$work/small"
 last_call=$year_ago
 read -r missed minimal < <(paired painted "$bin/kerbelin")
 row "first frame, 10,000 lines, a year missed" "$missed ms" "Qt window with a label $minimal ms" "$(ratio "$missed" "$minimal")" "<= 1.30"
+unset pairs
 
 last_call=$yesterday
 quit_exit=$(median exit --quit-key "$bin/kerbelin")
@@ -140,7 +170,7 @@ read -r eval_ms wc_ms < <(
     echo "k $(microseconds "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)"
     echo "w $(microseconds wc -l "$list")"
   done | best_of_each)
-row "startup_eval, $large_label lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 5.00"
+row "startup_eval, $large_label lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 4.00"
 # peak_row LIST: the evaluation's peak memory on LIST against twice the file + 10 MB.
 peak_row() {
   local peak limit
@@ -151,6 +181,23 @@ peak_row() {
 peak_row "$list"
 echo "  phases of one run:"
 "$bin/startup_eval" "$list" 12.03.2024 01.07.2023 2>&1 >/dev/null | sed 's/^/  /'
+# Each phase, the best of $runs runs, against its floor on this machine (bench/eval_floors.cpp:
+# the least work of the phase, without Kerbelin's code), on two threads as the phase runs.
+phase_best() {
+  for _ in $(seq "$runs"); do "$bin/startup_eval" "$list" 12.03.2024 01.07.2023 2>&1 >/dev/null; done |
+    awk -F': ' -v p="$1" '$1 == "  " p { v = $2 + 0; if (best == "" || v < best) best = v } END { printf "%.1f\n", best }'
+}
+floors=$("$bin/eval_floors" "$list" 12.03.2024 01.07.2023)
+floor() { awk -v f="$1" -v i="$2" '$1 == f { print $(i + 1) }' <<<"$floors"; }
+echo "  phases against their floors (best of $runs; floors on one thread / two):"
+read_ms=$(phase_best read)
+row "    read" "$read_ms ms" "the file read whole $(floor read 1) ms" "$(ratio "$read_ms" "$(floor read 1)")" "<= 2.00"
+parse_ms=$(phase_best "decode, parse and index")
+row "    decode, parse and index" "$parse_ms ms" "lines by memchr $(floor index 1) / $(floor index 2) ms" \
+  "$(ratio "$parse_ms" "$(floor index 2)")" "<= 2.00"
+missed_ms=$(phase_best "missed search")
+row "    missed search" "$missed_ms ms" "gather by day $(floor gather 1) / $(floor gather 2) ms" \
+  "$(ratio "$missed_ms" "$(floor gather 2)")" "<= 2.00"
 
 # The same lines in Windows-1252, and with every year broken ("1950" becomes "195x"): each
 # evaluated in turn with the UTF-8 list, the best of each.

@@ -17,21 +17,28 @@ row() {
   awk -v label="$1" -v unit="$2" -v number="$number" \
     'index($0, label) == 1 && substr($0, length(label) + 1) ~ ("^ +" number " " unit) { found = 1 } END { exit !found }' <<<"$out"
 }
-for figure in "first frame, 10,000 lines, typical start" "first frame, 10,000 lines, a year missed" \
+for figure in "first frame, 200 lines, no birthday today" "first frame, 200 lines, a birthday today" \
+  "first frame, 10,000 lines, no birthday today" "first frame, 10,000 lines, a birthday today" \
+  "first frame, 10,000 lines, a year missed" \
   "ends after Alt+Q closed the window" "ends after SIGTERM" "once-a-day exit, day already recorded" \
   "first frame, 20,000 lines, a year missed" "startup_eval, 20,000 lines" \
   "startup_eval, the same in Windows-1252" "startup_eval, the same, every line bad"; do
   check "the benchmark prints \"$figure\" in ms" 'row "$figure" ms'
 done
 check "the yardsticks are measured beside them" \
-  '[ "$(grep -Ec "Qt window with a label $number ms +$number" <<<"$out")" = 2 ] && grep -Eq "wc -l $number ms +$number" <<<"$out" \
+  '[ "$(grep -Ec "Qt window with a label $number ms +$number" <<<"$out")" = 5 ] && grep -Eq "wc -l $number ms +$number" <<<"$out" \
    && [ "$(grep -Ec "the UTF-8 list $number ms +$number" <<<"$out")" = 2 ]'
 check "the peak memory is measured on all three lists" '[ "$(grep -Ec "^  peak memory +$number MB" <<<"$out")" = 3 ]'
+check "each typical first frame is timed in three runs against its goal" \
+  '[ "$(grep -Ec "<= 1.15 \(runs: $number $number $number\)" <<<"$out")" = 4 ]'
 check "Quit records today" 'grep -Eq "^  and Quit recorded today +yes" <<<"$out"'
 check "the libraries and the memory of a shown window are counted" \
   'row "libraries loaded, window shown" "" && row "resident memory, window shown" MB && row "  peak memory" MB'
 for phase in read "decode, parse and index" "today scan" "upcoming search" "missed search"; do
   check "the evaluation's phase \"$phase\" is timed" 'grep -Eq "^    $phase: $number ms" <<<"$out"'
+done
+for floor in "the file read whole" "lines by memchr $number /" "gather by day $number /"; do
+  check "a phase is measured against its floor \"$floor\"" 'grep -Eq "^    [a-z, ]+ +$number ms +$floor" <<<"$out"'
 done
 # The evaluation's own output: a bad line with a NUL byte is printed whole, and what follows it.
 printf 'Ha\0ns,\nAnna,1.1.1990\n' >"$work/nul.txt"
