@@ -8,7 +8,8 @@
 # phase against its floor (bench/eval_floors.cpp), and on the same lines in Windows-1252 and all
 # bad against the UTF-8 list.
 # Timings are medians of RUNS runs. KERBELIN_BENCH_LARGE_LINES sizes the large list (1000000 by
-# default; the benchmark's own test takes a small one, as its figures are no test's business).
+# default; the benchmark's own test takes a small one, as its figures are no test's business), and
+# KERBELIN_BENCH_PAIRS the first frame's pairs (at least 15 by default).
 # Needs a build (scripts/build.sh, or the programs' folder in
 # KERBELIN_BIN) and the packages of scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
 set -euo pipefail
@@ -102,9 +103,10 @@ settings "$last_call"
 "$bin/window_timer" "$bin/kerbelin" >/dev/null
 "$bin/window_timer" "$bin/minimal_window" >/dev/null
 # The first frame of a typical start (the call recorded yesterday), three runs of at least 15
-# alternating pairs each: the figures of the last run, the largest ratio of the three, and the
-# three ratios after the goal.
-pairs=$(( runs > 15 ? runs : 15 ))
+# alternating pairs each (KERBELIN_BENCH_PAIRS sets another number: the benchmark's own test
+# takes one): the figures of the last run, the largest ratio of the three, and the three ratios
+# after the goal.
+pairs=${KERBELIN_BENCH_PAIRS:-$(( runs > 15 ? runs : 15 ))}
 for lines in 200 10000; do
   for kind in without with; do
     cd "$work/$kind-$lines"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap end_test EXIT
 
-KERBELIN_BENCH_LARGE_LINES=20000 KERBELIN_BIN=$2 bash "$1" 1 >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+KERBELIN_BENCH_LARGE_LINES=20000 KERBELIN_BENCH_PAIRS=1 KERBELIN_BIN=$2 bash "$1" 1 >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
 cat "$work/out"
 out=$(cat "$work/out")
 number='[0-9]+(\.[0-9]+)?'
