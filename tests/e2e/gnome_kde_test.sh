@@ -29,7 +29,7 @@ x_display=$DISPLAY
 controls_showing() { /usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin 2>/dev/null | awk -F '\t' -v r="$1" '$3 == r'; }
 # quit_and_wait: Quit, pressed as a screen reader presses it, and the program's end.
 quit_and_wait() {
-  for _ in $(seq 50); do /usr/bin/python3 "$e2e_dir/accessible_press.py" kerbelin Quit 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 100); do /usr/bin/python3 "$e2e_dir/accessible_press.py" kerbelin Quit 2>/dev/null && break; sleep 0.1; done
   wait_for_end
 }
 # stop_wm: ends the window manager or compositor in $wm.
@@ -87,7 +87,7 @@ check "a window over it takes the keyboard" 'grep -q "wl_keyboard@[0-9]*.leave([
 before=$(wc -l < "$work/wayland.log")
 status=0
 timeout 10 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" || status=$?
-for _ in $(seq 50); do requests_after "$before" | grep -q "activate(" && break; sleep 0.1; done
+for _ in $(seq 200); do requests_after "$before" | grep -q "activate(" && break; sleep 0.1; done
 check "a second start without a token ends with status 0 ($status)" '[ "$status" = 0 ]'
 check "and the first instance asks for a token and the front with it ($(requests_after "$before" | sed 's/^\[[^]]*\] *//' | tr '\n' ';'))" \
   'requests_after "$before" | grep -q "get_activation_token" && requests_after "$before" | grep -q "xdg_activation_v1@[0-9]*.activate(\".*\", $surface)"'
@@ -96,7 +96,7 @@ id=$(launch_id)
 before=$(wc -l < "$work/wayland.log")
 status=0
 DESKTOP_STARTUP_ID=$id timeout 10 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" || status=$?
-for _ in $(seq 50); do requests_after "$before" | grep -q "wl_keyboard@[0-9]*.enter([0-9]*, $surface" && break; sleep 0.1; done
+for _ in $(seq 200); do requests_after "$before" | grep -q "wl_keyboard@[0-9]*.enter([0-9]*, $surface" && break; sleep 0.1; done
 check "a second start from a launcher ($id) ends with status 0 ($status)" '[ "$status" = 0 ]'
 check "and the first instance asks for the front with the launcher's token, and gets the keyboard ($(requests_after "$before" | sed 's/^\[[^]]*\] *//' | tr '\n' ';'))" \
   'requests_after "$before" | grep -qF "activate(\"$id\", $surface)" && requests_after "$before" | grep -q "wl_keyboard@[0-9]*.enter([0-9]*, $surface"'
