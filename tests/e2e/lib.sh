@@ -48,8 +48,11 @@ start_null_sink_server() {
     server="$server $!"
     pipewire-pulse 2>>"$work/pipewire.log" &
     server="$server $!"
-    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-    pactl load-module module-null-sink sink_name=kerbelin_null >/dev/null
+    # pipewire-pulse answers once PipeWire and its session manager are up: on a busy machine a
+    # while after its socket appears.
+    for _ in $(seq 300); do pactl info 2>/dev/null | grep -q PipeWire && break; sleep 0.1; done
+    for _ in $(seq 50); do pactl load-module module-null-sink sink_name=kerbelin_null >/dev/null 2>&1 && break; sleep 0.2; done
+    pactl list short sinks | grep -q kerbelin_null || { echo "PipeWire's null sink did not come up"; cat "$work/pipewire.log"; return 1; }
   else
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
       -L module-native-protocol-unix -L "module-null-sink sink_name=kerbelin_null" 2>"$work/pulse.log" &
