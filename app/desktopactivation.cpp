@@ -23,8 +23,7 @@ struct ActivationModule {
 std::optional<ActivationModule> loadActivationModule()
 {
     QString failures;
-    if (const auto entries = LoadProgramModule(QStringLiteral(KERBELIN_ACTIVATION_MODULE_FROM_BINDIR),
-                                               QStringLiteral(KERBELIN_ACTIVATION_MODULE_INSTALLED),
+    if (const auto entries = LoadProgramModule(QStringLiteral("kerbelin-activation.so"),
                                                {"kerbelin_request_activation_token", "kerbelin_end_launch_feedback"}, failures))
         return ActivationModule{reinterpret_cast<RequestTokenFunction>((*entries)[0]),
                                 reinterpret_cast<EndFeedbackFunction>((*entries)[1])};

@@ -21,9 +21,7 @@ struct Streams {
 int RunExchange(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
 {
     QString failures;
-    static const auto entries =
-        LoadProgramModule(QStringLiteral(KERBELIN_EXCHANGE_MODULE_FROM_BINDIR),
-                          QStringLiteral(KERBELIN_EXCHANGE_MODULE_INSTALLED), {"kerbelin_run_exchange"}, failures);
+    static const auto entries = LoadProgramModule(QStringLiteral("kerbelin-exchange.so"), {"kerbelin_run_exchange"}, failures);
     if (!entries) {
         err << QStringLiteral("kerbelin: Import und Export fehlen, das Austauschmodul fehlt:%1\n").arg(failures);
         return 1;

@@ -10,10 +10,12 @@ QString ProgramFolder()
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
 }
 
-std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fromProgramFolder, const QString &installedPath,
-                                                               std::initializer_list<const char *> names, QString &failures)
+std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fileName, std::initializer_list<const char *> names,
+                                                               QString &failures)
 {
-    for (const QString &candidate : {QString(ProgramFolder() + u'/' + fromProgramFolder), installedPath}) {
+    const QString besideProgram = ProgramFolder() + QStringLiteral("/" KERBELIN_MODULE_DIR_FROM_BINDIR "/") + fileName;
+    const QString installed = QStringLiteral(KERBELIN_MODULE_DIR_INSTALLED "/") + fileName;
+    for (const QString &candidate : {besideProgram, installed}) {
         QLibrary library(candidate);
         std::vector<QFunctionPointer> entries;
         for (const char *name : names) {

@@ -13,12 +13,12 @@ namespace kerbelin {
 QString ProgramFolder();
 
 // A module of the program's own: a shared library loaded by name on first use, so that a start
-// that never needs it never loads it or the libraries it links. It is looked for beside the
-// program as installed (`fromProgramFolder`, relative to the program's folder, the same in the
-// build tree), else at `installedPath`. Returns its entry points in the order of `names`, once
-// all resolve; the module then stays loaded until the program ends. Otherwise nullopt, and
-// `failures` says why, a line for each place tried.
-std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fromProgramFolder, const QString &installedPath,
-                                                               std::initializer_list<const char *> names, QString &failures);
+// that never needs it never loads it or the libraries it links. `fileName` ("kerbelin-sound.so")
+// is looked for in the modules' folder beside the program as installed (lib/kerbelin/ next to
+// bin/, the same in the build tree), else where the build installs the modules. Returns its
+// entry points in the order of `names`, once all resolve; the module then stays loaded until the
+// program ends. Otherwise nullopt, and `failures` says why, a line for each place tried.
+std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fileName, std::initializer_list<const char *> names,
+                                                               QString &failures);
 
 } // namespace kerbelin

@@ -28,9 +28,8 @@ struct SoundModule {
 std::optional<SoundModule> loadSoundModule()
 {
     QString failures;
-    if (const auto entries =
-            LoadProgramModule(QStringLiteral(KERBELIN_SOUND_MODULE_FROM_BINDIR), QStringLiteral(KERBELIN_SOUND_MODULE_INSTALLED),
-                              {"kerbelin_has_audio_output", "kerbelin_start_announcement"}, failures))
+    if (const auto entries = LoadProgramModule(QStringLiteral("kerbelin-sound.so"),
+                                               {"kerbelin_has_audio_output", "kerbelin_start_announcement"}, failures))
         return SoundModule{reinterpret_cast<HasAudioOutputFunction>((*entries)[0]),
                            reinterpret_cast<StartFunction>((*entries)[1])};
     // The program goes on without sound; say why, as a broken installation is the only cause.

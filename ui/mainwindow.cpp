@@ -99,6 +99,12 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
     palette.setColor(role, color);
     widget->setPalette(palette);
 }
+// Qt's Wayland plugin ("wayland", or a variant such as "wayland-egl"): the compositor places the
+// window and gives the front only with an activation token.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
@@ -362,8 +368,8 @@ void MainWindow::applyStoredRect(const StoredRect &stored)
 void MainWindow::bringToFront(const QString &activationToken)
 {
     // Qt's Wayland plugin sends the token in the environment with the window's activation.
-    const bool onWayland = QGuiApplication::platformName() == u"wayland";
-    if (onWayland) {
+    const bool wayland = onWayland();
+    if (wayland) {
         const QString token = activationToken.isEmpty() ? RequestActivationToken() : activationToken;
         if (!token.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
@@ -372,7 +378,7 @@ void MainWindow::bringToFront(const QString &activationToken)
     show();
     raise();
     activateWindow();
-    if (onWayland)
+    if (wayland)
         qunsetenv("XDG_ACTIVATION_TOKEN"); // this request's alone
 }
 
@@ -763,7 +769,7 @@ void MainWindow::fitOuterSize()
 bool MainWindow::fitsOnScreen(const QRect &logical) const
 {
     const QRect available = screen()->availableGeometry();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (onWayland())
         return available.width() >= logical.width() && available.height() >= logical.height();
     return available.contains(logical);
 }
@@ -788,7 +794,7 @@ QRect MainWindow::outerRect() const
 // position is its own decoration's offset, not a place on the screen.
 RecordedRect MainWindow::rectToRecord() const
 {
-    return {outerRect(), !QGuiApplication::platformName().startsWith(QLatin1String("wayland")), devicePixelRatioF()};
+    return {outerRect(), !onWayland(), devicePixelRatioF()};
 }
 
 void MainWindow::setOuterRect(const QRect &rect)
