@@ -28,5 +28,5 @@ if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0" \
   LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer-suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600 -E 'package_install|e2e_kill_rounds|e2e_scales'
+    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600 -E 'package_install|e2e_kill_rounds|e2e_scales|e2e_benchmark'
 fi
