@@ -40,7 +40,10 @@ if [ "${1:-}" != --on-display ]; then
     { cat "$work/without-$lines/KERBELIN.TXT"; echo "Heute Hat Geburtstag,${today_day}1990"; } >"$work/with-$lines/KERBELIN.TXT"
   done
   bash "$root/bench/make_list.sh" "$large_lines" "$work/large/KERBELIN.TXT"
-  bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display
+  # A session bus of its own as well, as every desktop session has one: no Kerbelin of the
+  # user's answers a start of the benchmark's (which would then show no window), and neither
+  # program has the bus library launch a bus for the display.
+  dbus-run-session -- bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display
   exit
 fi
 

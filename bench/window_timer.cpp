@@ -4,7 +4,9 @@
 // (WM_DELETE_WINDOW), --quit-key types Alt+Q into it, --term sends SIGTERM, and the default is
 // a plain SIGTERM, untimed. With one of these it times how long the process lived on after the
 // window was gone (or after the signal). Prints "mapped MS painted MS [exit MS]", or
-// "ended MS status N" when the command maps no window.
+// "ended MS status N" when the command maps no window. A command that neither paints a window nor
+// ends within a minute (or lives on that long after its end was asked) is killed, and the timer
+// fails: a measurement never waits for ever.
 // Usage: window_timer [--close|--quit-key|--term] COMMAND [ARGS...]
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -14,16 +16,27 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 using Clock = std::chrono::steady_clock;
+constexpr double WaitLimitMs = 60'000;
 
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Kills a command that waited out the limit; the timer then ends with status 3.
+[[noreturn]] void giveUp(pid_t child, const char *what)
+{
+    std::fprintf(stderr, "window_timer: %s within %.0f s: the command is killed\n", what, WaitLimitMs / 1000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::exit(3);
 }
 
 // Waits up to 100 ms for the display to have something to read.
@@ -108,6 +121,8 @@ void endAndTime(Display *display, Window window, pid_t child, Ending ending)
         }
         if (waitpid(child, nullptr, WNOHANG) == child)
             break;
+        if (msSince(gone) > WaitLimitMs)
+            giveUp(child, "no end");
         waitForDisplay(display);
     }
     if (ending != Ending::Untimed)
@@ -163,6 +178,8 @@ int main(int argc, char **argv)
             std::printf("ended %.1f status %d\n", msSince(start), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
             return 0;
         }
+        if (msSince(start) > WaitLimitMs)
+            giveUp(child, "no window painted and no end");
         waitForDisplay(display);
     }
 }
