@@ -15,25 +15,28 @@ namespace kerbelin {
 namespace {
 // A date part as nearly every list writes it: one or two digits for the day and for the month
 // and four for the year, with dots between and nothing else (but a CR at the line's end). Its
-// day key and year are then plain numbers; every other form takes the general way.
+// day's bucket and its year are then plain numbers; every other form takes the general way.
+// Two numbers, not an optional: a result in registers, not on the stack, for every line.
 struct PlainDate {
-    int day;
-    int month;
+    int bucket; // NotPlain for any other form, NoBucket for a day of no bucket ("0.1.1990")
     qint32 year;
+    static constexpr int NotPlain = -1;
+    static constexpr int NoBucket = -2;
 };
 
-std::optional<PlainDate> plainDate(const char *pos, const char *end)
+PlainDate plainDate(const char *pos, const char *end)
 {
     if (end != pos && end[-1] == '\r')
         --end;
     const qsizetype size = end - pos;
     if (size < 8 || size > 10)
-        return std::nullopt;
-    const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
+        return {PlainDate::NotPlain, 0};
+    // Whether the day and the month have one digit or two differs from line to line at random:
+    // they are taken without a branch on it, which the processor would guess wrong half the time.
+    const unsigned twoDayDigits = pos[1] != '.';
+    const qsizetype firstDot = 1 + twoDayDigits;
     const qsizetype secondDot = size - 5;
-    const qsizetype monthDigits = secondDot - firstDot - 1;
-    if (pos[firstDot] != '.' || pos[secondDot] != '.' || monthDigits < 1 || monthDigits > 2)
-        return std::nullopt;
+    const unsigned twoMonthDigits = unsigned(secondDot - firstDot - 2); // 0 or 1 where it is a date
     // Every other byte is a digit: the first and last of the day's (one and the same for a single
     // digit), of the month's, and the year's four. A byte that is no digit gives more than 9.
     const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
@@ -41,14 +44,16 @@ std::optional<PlainDate> plainDate(const char *pos, const char *end)
     const unsigned monthFirst = digit(pos[firstDot + 1]), monthLast = digit(pos[secondDot - 1]);
     const char *const year = pos + secondDot + 1;
     const unsigned century = digit(year[0]), decade = digit(year[1]), yearOfDecade = digit(year[2]), last = digit(year[3]);
-    if (dayFirst > 9 || dayLast > 9 || monthFirst > 9 || monthLast > 9 || century > 9 || decade > 9 || yearOfDecade > 9
-        || last > 9)
-        return std::nullopt;
-    const auto number = [](unsigned first, unsigned second, qsizetype count) {
-        return int(count == 1 ? first : first * 10 + second);
-    };
-    return PlainDate{number(dayFirst, dayLast, firstDot), number(monthFirst, monthLast, monthDigits),
-                     qint32(century * 1000 + decade * 100 + yearOfDecade * 10 + last)};
+    const bool noDate = (pos[firstDot] != '.') | (pos[secondDot] != '.') | (twoMonthDigits > 1) | (dayFirst > 9)
+        | (dayLast > 9) | (monthFirst > 9) | (monthLast > 9) | (century > 9) | (decade > 9) | (yearOfDecade > 9)
+        | (last > 9);
+    if (noDate)
+        return {PlainDate::NotPlain, 0};
+    // One digit: the first; two: ten times the first and the last.
+    const int day = int(dayFirst + twoDayDigits * (9 * dayFirst + dayLast));
+    const int month = int(monthFirst + twoMonthDigits * (9 * monthFirst + monthLast));
+    const std::optional<int> bucket = BirthdayList::bucketOf(day, month);
+    return {bucket ? *bucket : PlainDate::NoBucket, qint32(century * 1000 + decade * 100 + yearOfDecade * 10 + last)};
 }
 
 // From this size on, a list is parsed in parts on two threads.
@@ -141,7 +146,8 @@ TextEncoding EncodingCheck::encoding() const
     return m_validUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
-ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding)
+ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding,
+                   LineSearch search)
     : m_text(text), m_from(from), m_encoding(&encoding), m_todayYear(todayYear)
 {
     const QByteArrayView lines = text.sliced(from, to - from);
@@ -152,24 +158,34 @@ ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayY
     const qsizetype mostSlots = mostChunks * ChunkEntries;
     if (mostSlots * qsizetype(sizeof(IndexEntry)) >= SmallestHugeBuffer)
         m_entries.reserve(mostSlots); // untouched until filled
-    ForEachListLine(lines, [this](QByteArrayView line) { parseLine(line); });
+    if (search == LineSearch::InBlocks) {
+        ForEachLineWithComma(lines.data(), lines.end(), [this](const char *start, const char *comma, const char *end) {
+            parseLine(QByteArrayView(start, end), comma);
+        });
+    } else {
+        ForEachListLine(lines, [this](QByteArrayView line) {
+            parseLine(line, FindByte(line.data(), line.end(), ',', m_text.end()));
+        });
+    }
     m_encoding = nullptr; // the check ends with the list's construction
 }
 
 // The date part is read straight from the bytes while it is ASCII, as nearly every list is;
 // anything else goes through the decoded text. Both give what ParseListLine gives.
-void ListPart::parseLine(QByteArrayView line)
+inline void ListPart::parseLine(QByteArrayView line, const char *comma)
 {
     ++m_lineCount;
-    const char *const comma = FindByte(line.data(), line.end(), ',', m_text.end());
     if (comma == line.end())
         return; // the date "00,00,0000" matches no day and never fails
-    if (const std::optional<PlainDate> date = plainDate(comma + 1, line.end())) {
-        if (const auto bucket = BirthdayList::bucketOf(date->day, date->month))
-            addEntry(*bucket, line, comma - line.data(), date->year);
-        return;
-    }
+    const PlainDate date = plainDate(comma + 1, line.end());
+    if (date.bucket >= 0)
+        addEntry(date.bucket, line, comma - line.data(), qint16(date.year));
+    else if (date.bucket == PlainDate::NotPlain)
+        parseOtherDate(line, comma);
+}
 
+void ListPart::parseOtherDate(QByteArrayView line, const char *comma)
+{
     DateTextBuilder builder(m_todayYear);
     for (const char *pos = comma + 1; pos < line.end() && !builder.complete(); ++pos) {
         const auto c = static_cast<unsigned char>(*pos);
@@ -182,9 +198,9 @@ void ListPart::parseLine(QByteArrayView line)
     const QStringView dateText = builder.finish();
     const QStringView yearText = YearText(dateText);
     if (IsDateTextWithoutYear(dateText))
-        addEntry(dateText, line, comma - line.data(), std::nullopt);
+        addEntry(dateText, line, comma - line.data(), IndexEntry::NoYear);
     else if (const auto year = ParseInteger(yearText))
-        addEntry(dateText, line, comma - line.data(), *year);
+        addEntry(dateText, line, comma - line.data(), qint16(*year));
     else
         reportBadLine(line, yearText);
 }
@@ -196,30 +212,34 @@ void ListPart::parseDecodedLine(QByteArrayView line)
         reportBadLine(line, parsed.entry.yearText);
     else // a comma is the byte 0x2C in UTF-8 and Windows-1252 alike, and part of no other character
         addEntry(parsed.entry.entryDateText, line, line.indexOf(','),
-                 parsed.entry.hasYear ? std::optional<qint32>(parsed.entry.birthYear) : std::nullopt);
+                 parsed.entry.hasYear ? qint16(parsed.entry.birthYear) : IndexEntry::NoYear);
 }
 
-void ListPart::addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear)
+void ListPart::addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, qint16 birthYear)
 {
     if (const auto bucket = BirthdayList::bucketOf(DayKey(dateText)))
         addEntry(*bucket, line, nameLength, birthYear);
 }
 
-void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear)
+void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear)
 {
     DayChunks &day = m_days[bucket];
-    if (day.last < 0 || day.fillOfLast == ChunkEntries) {
-        const qint32 chunk = qint32(m_nextChunk.size());
-        m_nextChunk.append(-1);
-        m_entries.resize(m_entries.size() + ChunkEntries);
-        (day.last < 0 ? day.first : m_nextChunk[day.last]) = chunk;
-        day.last = chunk;
-        day.fillOfLast = 0;
-    }
+    if (day.last < 0 || day.fillOfLast == ChunkEntries)
+        startChunk(day);
     const qsizetype lineOffset = line.data() - m_text.data() - m_from;
-    m_entries[qsizetype(day.last) * ChunkEntries + day.fillOfLast++] = {
-        quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName,
-        birthYear ? qint16(*birthYear) : IndexEntry::NoYear};
+    const qsizetype slot = qsizetype(day.last) * ChunkEntries + day.fillOfLast++;
+    m_entries[slot] = {
+        quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName, birthYear};
+}
+
+void ListPart::startChunk(DayChunks &day)
+{
+    const qint32 chunk = qint32(m_nextChunk.size());
+    m_nextChunk.append(-1);
+    m_entries.resize(m_entries.size() + ChunkEntries);
+    (day.last < 0 ? day.first : m_nextChunk[day.last]) = chunk;
+    day.last = chunk;
+    day.fillOfLast = 0;
 }
 
 void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
@@ -260,7 +280,7 @@ void DayIndex::parseOnOneThread(std::optional<TextEncoding> encoding, int todayY
     }
     m_encoding = *encoding;
     const EncodingCheck known(encoding, 0);
-    m_parts.emplace_back(m_text, 0, m_text.size(), todayYear, known);
+    m_parts.emplace_back(m_text, 0, m_text.size(), todayYear, known, LineSearch::PerLine);
 }
 
 void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall)
@@ -278,7 +298,7 @@ void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int today
             check.check(m_text.sliced(bounds[part], marks.endOf(part) - bounds[part]));
         std::vector<ListPart> parts;
         for (qsizetype part = first; part < end; ++part)
-            parts.emplace_back(m_text, bounds[part], marks.endOf(part), todayYear, check);
+            parts.emplace_back(m_text, bounds[part], marks.endOf(part), todayYear, check, LineSearch::InBlocks);
         return parts;
     };
     // The first half of the parts here, the others on a second thread meanwhile; all here when

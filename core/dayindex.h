@@ -57,6 +57,9 @@ private:
     std::atomic<bool> m_validUtf8;
 };
 
+// How a part finds its lines and their first commas: a line at a time, or 64 bytes at a time.
+enum class LineSearch { PerLine, InBlocks };
+
 // The lines of one stretch of the list, indexed by day. A day's entries fill chunks of
 // ChunkEntries neighbouring slots, the chunks chained in file order: a day is walked straight
 // through memory.
@@ -64,7 +67,8 @@ class ListPart {
 public:
     // Parses the lines of `text` from `from` (a line's start) to `to` (behind a line's end);
     // lines are counted from `from`. No line may start 4 GiB or more behind `from`.
-    ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding);
+    ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding,
+             LineSearch search);
 
     template <typename OnEntry> void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
     {
@@ -121,10 +125,16 @@ private:
         qint32 m_index = 0;
     };
 
-    void parseLine(QByteArrayView line);
+    // `comma` is the line's first, or its end. Inline for the common date form, as the lines
+    // come; any other goes on to parseOtherDate.
+    void parseLine(QByteArrayView line, const char *comma);
+    void parseOtherDate(QByteArrayView line, const char *comma);
     void parseDecodedLine(QByteArrayView line);
-    void addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear);
-    void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, std::optional<qint32> birthYear);
+    // The year as an entry keeps it (IndexEntry::NoYear for none), a plain number: an optional
+    // passed on by value was stored in two parts and read back whole, which stalled every line.
+    void addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
+    inline void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
+    void startChunk(DayChunks &day); // a new last chunk for the day
     void reportBadLine(QByteArrayView line, QStringView yearText);
     TextEncoding encoding() const { return m_encoding->encoding(); } // the rare line that needs it waits
 

@@ -1,5 +1,5 @@
 // A whole list file (any bytes, encodings, line ends, Ctrl-Z): the indexed reading lists exactly
-// what parsing every line on its own lists; the editor writes an unchanged text back byte for
+// what parsing every line on its own lists, read a line at a time and in parts 64 bytes at a time; the editor writes an unchanged text back byte for
 // byte, and after an edit at the end every line before it keeps its bytes.
 #include "core/birthdaylist.h"
 #include "core/listdocument.h"
@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
     const BirthdayList list(content, 2026);
+    const BirthdayList inParts(content, 2026, Parallelism::TwoThreads);
     const ListText text = ClassifyListBytes(content);
 
     // Every line on its own, for the first day that one falls on.
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ForEachListLine(text.bytes, [&](QByteArrayView line) {
         lines.push_back(ParseListLine(DecodeListBytes(line, text.encoding), 2024, 2026));
     });
-    if (qsizetype(lines.size()) != list.lineCount())
+    if (qsizetype(lines.size()) != list.lineCount() || inParts.lineCount() != list.lineCount()
+        || FormatSkippedLines(inParts.errors()) != FormatSkippedLines(list.errors()))
         __builtin_trap();
     // The day of a line's day key dd.mm in 2024 (a leap year); scans search real days only.
     const auto dayOf = [](const ParsedLine &line) {
@@ -31,17 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     const auto onADay = [&](const ParsedLine &line) { return dayOf(line).isValid(); };
     if (const auto first = std::find_if(lines.cbegin(), lines.cend(), onADay); first != lines.cend()) {
-        std::vector<QString> expected, listed;
+        std::vector<QString> expected;
         for (const ParsedLine &line : lines) {
             if (!line.error && line.entry.dayKey == first->entry.dayKey)
                 expected.push_back(line.entry.displayName + u'|' + line.entry.ageText);
         }
         // 2024 has a 29 February: every rule finds the day's own lines and nothing else.
-        list.forEachNameOnDay(dayOf(*first), LeapDayRule::OnFeb28, [&](const NameOnDay &hit) {
-            listed.push_back(DecodeListBytes(hit.name, list.encoding()) + u'|'
-                             + (hit.age ? AgeTextOf(*hit.age).toString() : QString()));
-        });
-        if (expected != listed)
+        const auto listedIn = [&](const BirthdayList &read) {
+            std::vector<QString> listed;
+            read.forEachNameOnDay(dayOf(*first), LeapDayRule::OnFeb28, [&](const NameOnDay &hit) {
+                listed.push_back(DecodeListBytes(hit.name, read.encoding()) + u'|'
+                                 + (hit.age ? AgeTextOf(*hit.age).toString() : QString()));
+            });
+            return listed;
+        };
+        if (expected != listedIn(list) || expected != listedIn(inParts))
             __builtin_trap();
     }
 
