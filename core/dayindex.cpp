@@ -44,9 +44,8 @@ PlainDate plainDate(const char *pos, const char *end)
     const unsigned monthFirst = digit(pos[firstDot + 1]), monthLast = digit(pos[secondDot - 1]);
     const char *const year = pos + secondDot + 1;
     const unsigned century = digit(year[0]), decade = digit(year[1]), yearOfDecade = digit(year[2]), last = digit(year[3]);
-    const bool noDate = (pos[firstDot] != '.') | (pos[secondDot] != '.') | (twoMonthDigits > 1) | (dayFirst > 9)
-        | (dayLast > 9) | (monthFirst > 9) | (monthLast > 9) | (century > 9) | (decade > 9) | (yearOfDecade > 9)
-        | (last > 9);
+    const bool noDate = (pos[firstDot] != '.') | (pos[secondDot] != '.') | (twoMonthDigits > 1) | (dayFirst > 9) | (dayLast > 9)
+        | (monthFirst > 9) | (monthLast > 9) | (century > 9) | (decade > 9) | (yearOfDecade > 9) | (last > 9);
     if (noDate)
         return {PlainDate::NotPlain, 0};
     // One digit: the first; two: ten times the first and the last.
@@ -163,9 +162,8 @@ ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayY
             parseLine(QByteArrayView(start, end), comma);
         });
     } else {
-        ForEachListLine(lines, [this](QByteArrayView line) {
-            parseLine(line, FindByte(line.data(), line.end(), ',', m_text.end()));
-        });
+        ForEachListLine(lines,
+                        [this](QByteArrayView line) { parseLine(line, FindByte(line.data(), line.end(), ',', m_text.end())); });
     }
     m_encoding = nullptr; // the check ends with the list's construction
 }
@@ -228,8 +226,8 @@ void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, q
         startChunk(day);
     const qsizetype lineOffset = line.data() - m_text.data() - m_from;
     const qsizetype slot = qsizetype(day.last) * ChunkEntries + day.fillOfLast++;
-    m_entries[slot] = {
-        quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName, birthYear};
+    m_entries[slot] = {quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName,
+                       birthYear};
 }
 
 void ListPart::startChunk(DayChunks &day)

@@ -67,8 +67,7 @@ class ListPart {
 public:
     // Parses the lines of `text` from `from` (a line's start) to `to` (behind a line's end);
     // lines are counted from `from`. No line may start 4 GiB or more behind `from`.
-    ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding,
-             LineSearch search);
+    ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding, LineSearch search);
 
     template <typename OnEntry> void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
     {
