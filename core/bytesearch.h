@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kerbelin {
@@ -33,16 +33,83 @@ inline const char *FindByte(const char *pos, const char *end, char wanted, const
     return pos;
 }
 
-#ifdef __SSE2__
-// A bit for each of the 64 bytes at `pos` that is `wanted`, the first byte's the lowest.
-inline std::uint64_t ByteMask64(const char *pos, __m128i wanted)
-{
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pos + 16 * part));
-        mask |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))) << (16 * part);
+// Where a walk through a text's lines stands: the line's start and, once found, its first comma.
+struct LineWalk {
+    const char *lineStart;
+    const char *comma = nullptr;
+
+    // Hands on the lines that end in the 64 bytes at `pos`, given their line ends and commas as
+    // bits (the first byte's the lowest).
+    template <typename OnLine> void takeBlock(const char *pos, std::uint64_t lineEnds, std::uint64_t commas, OnLine &&onLine)
+    {
+        while (lineEnds) {
+            const unsigned at = unsigned(__builtin_ctzll(lineEnds));
+            const std::uint64_t upToLineEnd = (std::uint64_t(2) << at) - 1; // all bits for at == 63
+            if (!comma && (commas & upToLineEnd))
+                comma = pos + __builtin_ctzll(commas);
+            onLine(lineStart, comma ? comma : pos + at, pos + at);
+            lineStart = pos + at + 1;
+            comma = nullptr;
+            commas &= ~upToLineEnd; // those of lines handed on
+            lineEnds &= lineEnds - 1;
+        }
+        if (!comma && commas)
+            comma = pos + __builtin_ctzll(commas);
     }
-    return mask;
+
+    // The same a byte at a time, for the last bytes, and the last line without a line end.
+    template <typename OnLine> void takeRest(const char *pos, const char *const end, OnLine &&onLine)
+    {
+        for (; pos < end; ++pos) {
+            if (*pos == ',' && !comma)
+                comma = pos;
+            else if (*pos == '\n') {
+                onLine(lineStart, comma ? comma : pos, pos);
+                lineStart = pos + 1;
+                comma = nullptr;
+            }
+        }
+        if (lineStart < end)
+            onLine(lineStart, comma ? comma : end, end);
+    }
+};
+
+#ifdef __SSE2__
+// The line ends and commas of the 64 bytes at `pos`, sixteen at a time.
+template <typename OnLine> void ForEachLineWithCommaSse2(const char *pos, const char *const end, OnLine &&onLine)
+{
+    LineWalk walk{pos};
+    const __m128i lineEnd = _mm_set1_epi8('\n');
+    const __m128i commaByte = _mm_set1_epi8(',');
+    for (; end - pos >= 64; pos += 64) {
+        std::uint64_t lineEnds = 0, commas = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pos + 16 * part));
+            lineEnds |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineEnd)))) << (16 * part);
+            commas |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, commaByte)))) << (16 * part);
+        }
+        walk.takeBlock(pos, lineEnds, commas, onLine);
+    }
+    walk.takeRest(pos, end, onLine);
+}
+
+// The same thirty-two bytes at a time, for processors with AVX2.
+template <typename OnLine>
+__attribute__((target("avx2"))) void ForEachLineWithCommaAvx2(const char *pos, const char *const end, OnLine &&onLine)
+{
+    LineWalk walk{pos};
+    const __m256i lineEnd = _mm256_set1_epi8('\n');
+    const __m256i commaByte = _mm256_set1_epi8(',');
+    for (; end - pos >= 64; pos += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
+        const std::uint64_t lineEnds = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineEnd)))
+            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineEnd)))) << 32;
+        const std::uint64_t commas = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, commaByte)))
+            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, commaByte)))) << 32;
+        walk.takeBlock(pos, lineEnds, commas, onLine);
+    }
+    walk.takeRest(pos, end, onLine);
 }
 #endif
 
@@ -52,41 +119,15 @@ inline std::uint64_t ByteMask64(const char *pos, __m128i wanted)
 // field, which took longer than reading the dates.
 template <typename OnLine> void ForEachLineWithComma(const char *begin, const char *const end, OnLine &&onLine)
 {
-    const char *lineStart = begin;
-    const char *comma = nullptr; // the line's first, once found
-    const char *pos = begin;
 #ifdef __SSE2__
-    const __m128i lineEnd = _mm_set1_epi8('\n');
-    const __m128i commaByte = _mm_set1_epi8(',');
-    for (; end - pos >= 64; pos += 64) {
-        std::uint64_t lineEnds = ByteMask64(pos, lineEnd);
-        std::uint64_t commas = ByteMask64(pos, commaByte); // those of lines already handed on cleared
-        while (lineEnds) {
-            const unsigned at = unsigned(__builtin_ctzll(lineEnds));
-            const std::uint64_t upToLineEnd = (std::uint64_t(2) << at) - 1; // all bits for at == 63
-            if (!comma && (commas & upToLineEnd))
-                comma = pos + __builtin_ctzll(commas);
-            onLine(lineStart, comma ? comma : pos + at, pos + at);
-            lineStart = pos + at + 1;
-            comma = nullptr;
-            commas &= ~upToLineEnd;
-            lineEnds &= lineEnds - 1;
-        }
-        if (!comma && commas)
-            comma = pos + __builtin_ctzll(commas);
-    }
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2)
+        ForEachLineWithCommaAvx2(begin, end, onLine);
+    else
+        ForEachLineWithCommaSse2(begin, end, onLine);
+#else
+    LineWalk{begin}.takeRest(begin, end, onLine);
 #endif
-    for (; pos < end; ++pos) {
-        if (*pos == ',' && !comma)
-            comma = pos;
-        else if (*pos == '\n') {
-            onLine(lineStart, comma ? comma : pos, pos);
-            lineStart = pos + 1;
-            comma = nullptr;
-        }
-    }
-    if (lineStart < end)
-        onLine(lineStart, comma ? comma : end, end);
 }
 
 } // namespace kerbelin

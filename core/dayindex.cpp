@@ -10,6 +10,10 @@
 #include <new>
 #include <system_error>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kerbelin {
 
 namespace {
@@ -24,7 +28,28 @@ struct PlainDate {
     static constexpr int NoBucket = -2;
 };
 
-PlainDate plainDate(const char *pos, const char *end)
+// The day, the month and the year of a date part of the plain form whose first dot is at
+// `firstDot` and the second at `secondDot`, as a bucket and a year; every byte checked to be a
+// digit or a dot where it belongs.
+[[gnu::always_inline]] inline PlainDate plainDateAt(const char *pos, qsizetype firstDot, qsizetype secondDot)
+{
+    const unsigned twoDayDigits = unsigned(firstDot - 1);
+    const unsigned twoMonthDigits = unsigned(secondDot - firstDot - 2);
+    const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
+    const unsigned dayFirst = digit(pos[0]), dayLast = digit(pos[firstDot - 1]);
+    const unsigned monthFirst = digit(pos[firstDot + 1]), monthLast = digit(pos[secondDot - 1]);
+    const char *const year = pos + secondDot + 1;
+    // One digit: the first; two: ten times the first and the last.
+    const int day = int(dayFirst + twoDayDigits * (9 * dayFirst + dayLast));
+    const int month = int(monthFirst + twoMonthDigits * (9 * monthFirst + monthLast));
+    const std::optional<int> bucket = BirthdayList::bucketOf(day, month);
+    return {bucket ? *bucket : PlainDate::NoBucket,
+            qint32(digit(year[0]) * 1000 + digit(year[1]) * 100 + digit(year[2]) * 10 + digit(year[3]))};
+}
+
+// The date part from `pos` to `end` in the plain form, if it is. Bytes up to `readableEnd` may
+// be read.
+[[gnu::always_inline]] inline PlainDate plainDate(const char *pos, const char *end, const char *readableEnd)
 {
     if (end != pos && end[-1] == '\r')
         --end;
@@ -32,27 +57,33 @@ PlainDate plainDate(const char *pos, const char *end)
     if (size < 8 || size > 10)
         return {PlainDate::NotPlain, 0};
     // Whether the day and the month have one digit or two differs from line to line at random:
-    // they are taken without a branch on it, which the processor would guess wrong half the time.
-    const unsigned twoDayDigits = pos[1] != '.';
-    const qsizetype firstDot = 1 + twoDayDigits;
+    // the form is checked without a branch on it, which the processor would guess wrong half the
+    // time. The dots come after one or two digits of the day, and five bytes before the end.
+    const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
     const qsizetype secondDot = size - 5;
-    const unsigned twoMonthDigits = unsigned(secondDot - firstDot - 2); // 0 or 1 where it is a date
-    // Every other byte is a digit: the first and last of the day's (one and the same for a single
-    // digit), of the month's, and the year's four. A byte that is no digit gives more than 9.
-    const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
-    const unsigned dayFirst = digit(pos[0]), dayLast = digit(pos[firstDot - 1]);
-    const unsigned monthFirst = digit(pos[firstDot + 1]), monthLast = digit(pos[secondDot - 1]);
-    const char *const year = pos + secondDot + 1;
-    const unsigned century = digit(year[0]), decade = digit(year[1]), yearOfDecade = digit(year[2]), last = digit(year[3]);
-    const bool noDate = (pos[firstDot] != '.') | (pos[secondDot] != '.') | (twoMonthDigits > 1) | (dayFirst > 9) | (dayLast > 9)
-        | (monthFirst > 9) | (monthLast > 9) | (century > 9) | (decade > 9) | (yearOfDecade > 9) | (last > 9);
-    if (noDate)
+    const bool monthOfOneOrTwoDigits = unsigned(secondDot - firstDot - 2) <= 1;
+#ifdef __SSE2__
+    if (readableEnd - pos >= 16) {
+        // Sixteen bytes at once: which are digits and which are dots, as bits.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pos));
+        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const unsigned digits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+        const unsigned dots = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+        const unsigned date = (1u << size) - 1;
+        const unsigned wantedDots = (1u << firstDot) | (1u << secondDot);
+        if (!monthOfOneOrTwoDigits || (dots & date) != wantedDots || ((digits | dots) & date) != date)
+            return {PlainDate::NotPlain, 0};
+        return plainDateAt(pos, firstDot, secondDot);
+    }
+#endif
+    const auto isDigit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0' <= 9; };
+    for (qsizetype i = 0; i < size; ++i) {
+        if ((i == firstDot || i == secondDot) ? pos[i] != '.' : !isDigit(pos[i]))
+            return {PlainDate::NotPlain, 0};
+    }
+    if (!monthOfOneOrTwoDigits)
         return {PlainDate::NotPlain, 0};
-    // One digit: the first; two: ten times the first and the last.
-    const int day = int(dayFirst + twoDayDigits * (9 * dayFirst + dayLast));
-    const int month = int(monthFirst + twoMonthDigits * (9 * monthFirst + monthLast));
-    const std::optional<int> bucket = BirthdayList::bucketOf(day, month);
-    return {bucket ? *bucket : PlainDate::NoBucket, qint32(century * 1000 + decade * 100 + yearOfDecade * 10 + last)};
+    return plainDateAt(pos, firstDot, secondDot);
 }
 
 // From this size on, a list is parsed in parts on two threads.
@@ -175,7 +206,7 @@ inline void ListPart::parseLine(QByteArrayView line, const char *comma)
     ++m_lineCount;
     if (comma == line.end())
         return; // the date "00,00,0000" matches no day and never fails
-    const PlainDate date = plainDate(comma + 1, line.end());
+    const PlainDate date = plainDate(comma + 1, line.end(), m_text.end());
     if (date.bucket >= 0)
         addEntry(date.bucket, line, comma - line.data(), qint16(date.year));
     else if (date.bucket == PlainDate::NotPlain)

@@ -122,6 +122,52 @@ TEST(ListFileTest, Utf8CheckAgreesWithQtsAtEveryPlaceInABlock)
     }
 }
 
+// Every line and its first comma, as the list's lines are read one by one: "start-comma-end,"
+// in offsets.
+QString linesOneByOne(QByteArrayView text)
+{
+    QString found;
+    ForEachListLine(text, [&](QByteArrayView line) {
+        const char *comma = FindByte(line.data(), line.end(), ',');
+        found +=
+            QStringLiteral("%1-%2-%3,").arg(line.data() - text.data()).arg(comma - text.data()).arg(line.end() - text.data());
+    });
+    return found;
+}
+
+TEST(ListFileTest, TheLinesFoundInBlocksAreTheLinesFoundOneByOne)
+{
+    // A long list's parts find line ends and commas 64 bytes at a time (sixteen or thirty-two
+    // bytes to a step), the last bytes one by one. Line ends and commas at every place of two
+    // blocks, a line without a comma, an empty line, a last line without a line end: each way
+    // finds what reading the lines one by one finds.
+    const QByteArray pieces[] = {"\n", ",", ",,", "\n\n", ",\n", "\n,", "x"};
+    const QByteArray around = QByteArray("Anna M\xc3\xbcller,1.2.1990\nOtto\n").repeated(6);
+    for (const QByteArray &piece : pieces) {
+        for (int offset = 0; offset < 140; ++offset) {
+            for (const QByteArray &text : {around.first(offset) + piece + around.sliced(offset), around.first(offset) + piece}) {
+                const QString expected = linesOneByOne(text);
+                const auto collect = [&](QString &found) {
+                    return [&](const char *start, const char *comma, const char *end) {
+                        found +=
+                            QStringLiteral("%1-%2-%3,").arg(start - text.data()).arg(comma - text.data()).arg(end - text.data());
+                    };
+                };
+                QString inBlocks, byteByByte;
+                ForEachLineWithComma(text.cbegin(), text.cend(), collect(inBlocks));
+                LineWalk{text.cbegin()}.takeRest(text.cbegin(), text.cend(), collect(byteByByte));
+                EXPECT_EQ(inBlocks, expected) << text.toHex().constData();
+                EXPECT_EQ(byteByByte, expected) << text.toHex().constData();
+#ifdef __SSE2__
+                QString sixteenAtATime;
+                ForEachLineWithCommaSse2(text.cbegin(), text.cend(), collect(sixteenAtATime));
+                EXPECT_EQ(sixteenAtATime, expected) << text.toHex().constData();
+#endif
+            }
+        }
+    }
+}
+
 TEST(ListFileTest, FindsTheListFileWithoutRegardToCase)
 {
     QTemporaryDir dir;
