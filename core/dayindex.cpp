@@ -6,6 +6,7 @@
 #include "datetext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <new>
 #include <system_error>
@@ -43,8 +44,13 @@ struct PlainDate {
     const int day = int(dayFirst + twoDayDigits * (9 * dayFirst + dayLast));
     const int month = int(monthFirst + twoMonthDigits * (9 * monthFirst + monthLast));
     const std::optional<int> bucket = BirthdayList::bucketOf(day, month);
-    return {bucket ? *bucket : PlainDate::NoBucket,
-            qint32(digit(year[0]) * 1000 + digit(year[1]) * 100 + digit(year[2]) * 10 + digit(year[3]))};
+    // The year's four digits at once, the first in the lowest byte: pairs of digits first, then
+    // the two pairs.
+    quint32 digits;
+    std::memcpy(&digits, year, sizeof digits);
+    digits -= 0x30303030u;
+    const quint32 pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
+    return {bucket ? *bucket : PlainDate::NoBucket, qint32((pairs & 0xFFu) * 100 + (pairs >> 16))};
 }
 
 // The date part from `pos` to `end` in the plain form, if it is. Bytes up to `readableEnd` may
