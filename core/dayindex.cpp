@@ -214,9 +214,9 @@ inline void ListPart::parseLine(QByteArrayView line, const char *comma)
         return; // the date "00,00,0000" matches no day and never fails
     const PlainDate date = plainDate(comma + 1, line.end(), m_text.end());
     if (date.bucket >= 0)
-        addEntry(date.bucket, line, comma - line.data(), qint16(date.year));
-    else if (date.bucket == PlainDate::NotPlain)
-        parseOtherDate(line, comma);
+        return addEntry(date.bucket, line, comma - line.data(), qint16(date.year));
+    if (date.bucket == PlainDate::NotPlain)
+        return parseOtherDate(line, comma);
 }
 
 void ListPart::parseOtherDate(QByteArrayView line, const char *comma)
@@ -256,15 +256,22 @@ void ListPart::addEntry(QStringView dateText, QByteArrayView line, qsizetype nam
         addEntry(*bucket, line, nameLength, birthYear);
 }
 
+// Without a call on the way of nearly every line, which then needs no registers saved.
 void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear)
 {
     DayChunks &day = m_days[bucket];
     if (day.last < 0 || day.fillOfLast == ChunkEntries)
-        startChunk(day);
+        return addEntryInNewChunk(bucket, line, nameLength, birthYear);
     const qsizetype lineOffset = line.data() - m_text.data() - m_from;
     const qsizetype slot = qsizetype(day.last) * ChunkEntries + day.fillOfLast++;
     m_entries[slot] = {quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName,
                        birthYear};
+}
+
+void ListPart::addEntryInNewChunk(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear)
+{
+    startChunk(m_days[bucket]);
+    addEntry(bucket, line, nameLength, birthYear);
 }
 
 void ListPart::startChunk(DayChunks &day)
