@@ -92,8 +92,6 @@ struct PlainDate {
     return plainDateAt(pos, firstDot, secondDot);
 }
 
-// From this size on, a list is parsed in parts on two threads.
-constexpr qsizetype ParseInPartsFrom = 4 * 1024 * 1024;
 // A part's lines start less than this far apart, so an entry counts its line's start from its
 // part's in 32 bits.
 constexpr qsizetype PartSpacing = qsizetype(1) << 31;

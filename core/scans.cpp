@@ -15,8 +15,6 @@ namespace kerbelin {
 
 namespace {
 constexpr int MissedDaysSearchedAtMost = 365;
-// From this many lines on, the missed days' lines are built on two threads.
-constexpr qsizetype MissedOnTwoThreadsFrom = 50000;
 
 // Takes a day's lines into `days`, in memory of their size: a year's days are kept.
 void keepDay(QByteArrayList &days, QByteArray &lines)

@@ -458,6 +458,53 @@ TEST_F(EvaluateListTest, TheThreadedPathsFindWhatThePlainPathFinds)
     }
 }
 
+// A list of exactly `bytes` bytes, or of `lines` lines, of birthdays on every day of the year:
+// names with umlauts, CR LF now and then, a date of another form or a bad year here and there.
+QByteArray listOnEveryDay(qsizetype bytes, qsizetype lines = -1)
+{
+    QByteArray content;
+    const auto lineAt = [](qsizetype i) {
+        const QDate birthday = QDate(1940, 1, 1).addDays(i % 366).addYears(i % 70);
+        QByteArray date = birthday.toString(u"d.M.yyyy").toLatin1();
+        if (i % 997 == 0)
+            date = birthday.toString(u"dd. MM. yy").toLatin1(); // the general way
+        if (i % 5003 == 0)
+            date = "1.2.19x0"; // a bad line
+        return "J\xc3\xbcrgen Nr. " + QByteArray::number(i) + ',' + date + (i % 7 == 0 ? "\r\n" : "\n");
+    };
+    for (qsizetype i = 0; lines >= 0 ? i < lines : content.size() < bytes - 64; ++i)
+        content += lineAt(i);
+    if (lines < 0) // the last line's name long enough for the size
+        content += "Otto " + QByteArray(bytes - content.size() - 16, 'o') + ",12.3.1950\n";
+    return content;
+}
+
+// Each step finds what the plain path finds on either side of where it turns to two threads: the
+// read in halves, the parsing in parts, the missed days (the day index's huge pages begin where
+// the parts do).
+TEST_F(EvaluateListTest, EachStepFindsWhatThePlainPathFindsOnEitherSideOfItsThreshold)
+{
+    const QByteArray lists[] = {listOnEveryDay(ReadInHalvesFrom - 1),          listOnEveryDay(ReadInHalvesFrom),
+                                listOnEveryDay(ParseInPartsFrom - 1),          listOnEveryDay(ParseInPartsFrom),
+                                listOnEveryDay(0, MissedOnTwoThreadsFrom - 1), listOnEveryDay(0, MissedOnTwoThreadsFrom)};
+    EXPECT_EQ(lists[1].size(), ReadInHalvesFrom);
+    EXPECT_EQ(lists[3].size(), ParseInPartsFrom);
+    for (const QByteArray &content : lists) {
+        writeFile(listPath, content);
+        ListEvaluation plain;
+        EvaluateList(listPath, QDate(2025, 3, 12), LeapDayRule::OnFeb28, "12.03.2024", plain, Parallelism::OneThread);
+        found = ListEvaluation();
+        EXPECT_EQ(evaluate("12.03.2024", QDate(2025, 3, 12), Parallelism::BySize), "");
+        EXPECT_EQ(found.today.lines, plain.today.lines);
+        EXPECT_EQ(found.today.spokenKeys, plain.today.spokenKeys);
+        EXPECT_EQ(found.upcoming, plain.upcoming);
+        EXPECT_TRUE(found.missed.days == plain.missed.days) << content.size(); // not printed: a year of lines
+        EXPECT_EQ(FormatSkippedLines(found.skippedLines), FormatSkippedLines(plain.skippedLines));
+        EXPECT_FALSE(plain.today.lines.isEmpty());
+        EXPECT_GT(plain.skippedLines.count, 0);
+    }
+}
+
 // With no thread to be had (a process limit reached), each step falls back to one thread.
 TEST_F(EvaluateListTest, NoSecondThreadFallsBackToOne)
 {
