@@ -43,8 +43,12 @@ if [ "${1:-}" != --on-display ]; then
   # A session bus of its own as well, as every desktop session has one: no Kerbelin of the
   # user's answers a start of the benchmark's (which would then show no window), and neither
   # program has the bus library launch a bus for the display.
-  dbus-run-session -- bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display
-  exit
+  # The bus daemon's note that it may not raise its file limit (as root in a container) is left out.
+  status=0
+  dbus-run-session -- bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display \
+    2> >(grep -v 'Failed to set fd limit' >&2) || status=$?
+  wait $! # the filter's last lines
+  exit "$status"
 fi
 
 today=$(date +%d.%m.%Y)
