@@ -45,9 +45,8 @@ if [ "${1:-}" != --on-display ]; then
   # program has the bus library launch a bus for the display.
   # The bus daemon's note that it may not raise its file limit (as root in a container) is left out.
   status=0
-  dbus-run-session -- bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display \
-    2> >(grep -v 'Failed to set fd limit' >&2) || status=$?
-  wait $! # the filter's last lines
+  { dbus-run-session -- bash "$root/tests/e2e/with_xvfb.sh" bash "$0" --on-display 2>&1 1>&3 3>&- |
+    { grep -v 'Failed to set fd limit' >&2 || true; }; } 3>&1 || status=$?
   exit "$status"
 fi
 

@@ -124,9 +124,10 @@ public:
         : m_bounds(bounds), m_marks(bounds.size() - 1, -1), m_unsought(bounds.size() - 1)
     {
     }
-    void seek(QByteArrayView text, qsizetype part)
+    // Where the part's first mark is (-1 for none).
+    void record(qsizetype part, qsizetype mark)
     {
-        m_marks[part] = EndOfFileMark(text, m_bounds[part], m_bounds[part + 1]);
+        m_marks[part] = mark;
         m_unsought.count_down();
     }
     // Where the part's text ends, once every part has sought its mark: at its own mark, at its
@@ -165,11 +166,11 @@ void FreeIndexMemory(void *memory, std::size_t bytes)
         UnmapHugePages(memory, qsizetype(bytes));
 }
 
-void EncodingCheck::check(QByteArrayView part)
+void EncodingCheck::count(bool validUtf8)
 {
     if (m_known)
         return;
-    if (!IsValidUtf8(part))
+    if (!validUtf8)
         m_validUtf8 = false;
     m_unchecked.count_down();
 }
@@ -331,11 +332,21 @@ void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int today
     EncodingCheck check(encoding, partCount);
     const auto parseParts = [&](qsizetype first, qsizetype end) {
         // Every part is checked before any is parsed, since a line that needs decoding waits
-        // for all checks; and checked only up to where the text ends.
+        // for all checks: its mark sought and its bytes up to the mark checked in one pass. A
+        // part behind an earlier part's mark lies behind the text's end, and its bytes count
+        // for nothing.
+        std::vector<bool> validUtf8(end - first, true);
+        for (qsizetype part = first; part < end; ++part) {
+            if (encoding) {
+                marks.record(part, EndOfFileMark(m_text, bounds[part], bounds[part + 1]));
+                continue;
+            }
+            const TextUpToMark checked = CheckTextUpToEndOfFileMark(m_text, bounds[part], bounds[part + 1]);
+            marks.record(part, checked.endOfFileMark);
+            validUtf8[part - first] = checked.isUtf8;
+        }
         for (qsizetype part = first; part < end; ++part)
-            marks.seek(m_text, part);
-        for (qsizetype part = first; part < end; ++part)
-            check.check(m_text.sliced(bounds[part], marks.endOf(part) - bounds[part]));
+            check.count(marks.endOf(part) == bounds[part] || validUtf8[part - first]);
         std::vector<ListPart> parts;
         for (qsizetype part = first; part < end; ++part)
             parts.emplace_back(m_text, bounds[part], marks.endOf(part), todayYear, check, LineSearch::InBlocks);

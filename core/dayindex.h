@@ -46,8 +46,9 @@ public:
         : m_known(known.has_value()), m_unchecked(known ? 0 : parts), m_validUtf8(!known || *known == TextEncoding::Utf8)
     {
     }
-    // Checks one part, unless the encoding was known before.
-    void check(QByteArrayView part);
+    // Counts one part's check, whether its bytes up to where the text ends are UTF-8; nothing
+    // where the encoding was known before.
+    void count(bool validUtf8);
     // Waits for every part's check.
     TextEncoding encoding() const;
 

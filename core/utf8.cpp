@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include "listtext.h"
+
 #include <QtAlgorithms>
 
 #include <cstring>
@@ -72,6 +74,7 @@ std::optional<const unsigned char *> checkUtf8Bytewise(const unsigned char *pos,
 // time: a byte continues a character exactly where the byte before it starts a two-byte one. The
 // first block with any other byte from 0x80 on is left to the check byte by byte. Returns where
 // that check is to go on (a character's start), or nothing when the bytes are no UTF-8.
+template <bool StopAtCtrlZ>
 std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, const unsigned char *const end)
 {
     // As signed bytes, continuation bytes 0x80-0xBF lie below -64, two-byte leads 0xC2-0xDF
@@ -88,6 +91,8 @@ std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, c
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, leadBelow), _mm_cmplt_epi8(block, leadAbove)));
         if (high & ~(continuation | lead))
             break;
+        if (StopAtCtrlZ && _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\x1a'))))
+            break;
         if (continuation != (((lead << 1) | carry) & 0xFFFF))
             return std::nullopt;
         carry = lead >> 15;
@@ -96,6 +101,7 @@ std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, c
 }
 
 // The same thirty-two bytes at a time, for processors with AVX2.
+template <bool StopAtCtrlZ>
 __attribute__((target("avx2"))) std::optional<const unsigned char *> skipTwoByteTextAvx2(const unsigned char *pos,
                                                                                          const unsigned char *const end)
 {
@@ -111,6 +117,8 @@ __attribute__((target("avx2"))) std::optional<const unsigned char *> skipTwoByte
             _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpgt_epi8(block, leadBelow), _mm256_cmpgt_epi8(leadAbove, block)));
         if (high & ~(continuation | lead))
             break;
+        if (StopAtCtrlZ && _mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\x1a'))))
+            break;
         if (continuation != ((lead << 1) | carry))
             return std::nullopt;
         carry = lead >> 31;
@@ -118,13 +126,23 @@ __attribute__((target("avx2"))) std::optional<const unsigned char *> skipTwoByte
     return carry ? pos - 1 : pos;
 }
 
-// The quick check this processor can run.
+// The quick check this processor can run; with StopAtCtrlZ it stops at a block with a Ctrl-Z too.
+template <bool StopAtCtrlZ = false>
 std::optional<const unsigned char *> skipTwoByteTextQuickly(const unsigned char *pos, const unsigned char *const end)
 {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2 ? skipTwoByteTextAvx2(pos, end) : skipTwoByteText(pos, end);
+    return hasAvx2 ? skipTwoByteTextAvx2<StopAtCtrlZ>(pos, end) : skipTwoByteText<StopAtCtrlZ>(pos, end);
 }
 #endif
+
+// The first end-of-file mark of `text` in [from, to), sought and the bytes before it checked one
+// after the other: for bytes that are no UTF-8 somewhere, where the single pass cannot tell
+// whether they come before the mark.
+TextUpToMark checkedOneAfterTheOther(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    const qsizetype mark = EndOfFileMark(text, from, to);
+    return {mark, IsValidUtf8(text.sliced(from, (mark < 0 ? to : mark) - from))};
+}
 } // namespace
 
 bool IsValidUtf8(QByteArrayView bytes)
@@ -133,7 +151,7 @@ bool IsValidUtf8(QByteArrayView bytes)
     const auto *const end = pos + bytes.size();
     while (pos < end) {
 #ifdef __SSE2__
-        const std::optional<const unsigned char *> rest = skipTwoByteTextQuickly(pos, end);
+        const std::optional<const unsigned char *> rest = skipTwoByteTextQuickly<>(pos, end);
         if (!rest)
             return false;
         pos = *rest;
@@ -146,6 +164,32 @@ bool IsValidUtf8(QByteArrayView bytes)
         pos = *next;
     }
     return true;
+}
+
+TextUpToMark CheckTextUpToEndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    const auto *const start = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *pos = start + from;
+    const unsigned char *const end = start + to;
+    while (pos < end) {
+#ifdef __SSE2__
+        // Quickly through ASCII and two-byte characters without a Ctrl-Z, as IsValidUtf8 goes.
+        const std::optional<const unsigned char *> rest = skipTwoByteTextQuickly<true>(pos, end);
+        if (!rest)
+            return checkedOneAfterTheOther(text, from, to);
+        pos = *rest;
+#endif
+        const unsigned char *const stopAt = end - pos > 64 ? pos + 64 : end;
+        const std::optional<const unsigned char *> next = checkUtf8Bytewise(pos, end, stopAt);
+        if (!next)
+            return checkedOneAfterTheOther(text, from, to);
+        // A Ctrl-Z among the bytes checked byte by byte may be the mark.
+        const qsizetype checkedFrom = pos - start, checkedTo = *next - start;
+        if (const qsizetype mark = EndOfFileMark(text, checkedFrom, checkedTo); mark >= 0)
+            return {mark, true};
+        pos = *next;
+    }
+    return {-1, true};
 }
 
 } // namespace kerbelin

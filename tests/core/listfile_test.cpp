@@ -122,6 +122,31 @@ TEST(ListFileTest, Utf8CheckAgreesWithQtsAtEveryPlaceInABlock)
     }
 }
 
+TEST(ListFileTest, TheMarkAndTheEncodingInOnePassAreWhatEachFindsAlone)
+{
+    // A part's end-of-file mark and its encoding, found in one pass: a Ctrl-Z at a line's start
+    // or within a line, bytes that are no UTF-8 before the mark or behind it, a euro sign that
+    // leaves the quick way, at every place of two blocks: the mark is where EndOfFileMark puts
+    // it, and the bytes are UTF-8 exactly where the bytes before it are.
+    const QByteArray pieces[] = {"\n\x1a", "\x1a", "\n\x1a\xfc", "\xfc\n\x1a", "\xe2\x82\xac\n\x1a", "\xfc", "\n\x1a\x1a"};
+    const QByteArray german = QByteArray("M\xc3\xbcller J\xc3\xa4ger\n").repeated(12);
+    for (const QByteArray &piece : pieces) {
+        for (int offset = 0; offset < 100; ++offset) {
+            for (const QByteArray &around : {QByteArray(160, 'a'), german}) {
+                const QByteArray text = "Anna,1.2.1990\n" + around.first(offset) + piece + around.sliced(offset);
+                for (const qsizetype from : {qsizetype(0), qsizetype(14)}) {
+                    const qsizetype mark = EndOfFileMark(text, from, text.size());
+                    const TextUpToMark found = CheckTextUpToEndOfFileMark(text, from, text.size());
+                    EXPECT_EQ(found.endOfFileMark, mark) << text.toHex().constData();
+                    EXPECT_EQ(found.isUtf8,
+                              IsValidUtf8(QByteArrayView(text).sliced(from, (mark < 0 ? text.size() : mark) - from)))
+                        << text.toHex().constData();
+                }
+            }
+        }
+    }
+}
+
 // Every line and its first comma, as the list's lines are read one by one: "start-comma-end,"
 // in offsets.
 QString linesOneByOne(QByteArrayView text)
