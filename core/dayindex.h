@@ -12,6 +12,7 @@
 #include <latch>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kerbelin {
@@ -28,13 +29,20 @@ template <typename T> struct IndexAllocator {
     T *allocate(std::size_t count) { return static_cast<T *>(AllocateIndexMemory(count * sizeof(T))); }
     void deallocate(T *memory, std::size_t count) { FreeIndexMemory(memory, count * sizeof(T)); }
     template <typename U> bool operator==(const IndexAllocator<U> &) const { return true; }
+    // A chunk's new slots are left as they are, not zeroed: each is written before it is read,
+    // and zeroing a chunk long before its day fills it sent it to memory and back.
+    template <typename U> void construct(U *slot) noexcept { ::new (static_cast<void *>(slot)) U; }
+    template <typename U, typename... Args> void construct(U *slot, Args &&...args)
+    {
+        ::new (static_cast<void *>(slot)) U(std::forward<Args>(args)...);
+    }
 };
 // A line that falls on a day, in eight bytes: the fewer bytes the index takes, the less fresh
 // memory a large list's start has to fault in.
 struct IndexEntry {
-    quint32 lineOffset = 0; // from the start of its part, which spans less than 4 GiB of lines
-    quint16 nameLength = 0; // the bytes before the line's first comma, or LongName
-    qint16 birthYear = 0; // read from at most four characters, or NoYear
+    quint32 lineOffset; // from the start of its part, which spans less than 4 GiB of lines
+    quint16 nameLength; // the bytes before the line's first comma, or LongName
+    qint16 birthYear; // read from at most four characters, or NoYear
     static constexpr quint16 LongName = 0xFFFF;
     static constexpr qint16 NoYear = -32768; // no four characters read as this number
 };
