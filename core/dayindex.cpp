@@ -267,20 +267,17 @@ void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, q
                        birthYear};
 }
 
+// A new last chunk for the day, and the entry in it.
 void ListPart::addEntryInNewChunk(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear)
 {
-    startChunk(m_days[bucket]);
-    addEntry(bucket, line, nameLength, birthYear);
-}
-
-void ListPart::startChunk(DayChunks &day)
-{
+    DayChunks &day = m_days[bucket];
     const qint32 chunk = qint32(m_nextChunk.size());
     m_nextChunk.append(-1);
     m_entries.resize(m_entries.size() + ChunkEntries);
     (day.last < 0 ? day.first : m_nextChunk[day.last]) = chunk;
     day.last = chunk;
     day.fillOfLast = 0;
+    addEntry(bucket, line, nameLength, birthYear);
 }
 
 void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)

@@ -143,7 +143,6 @@ private:
     void addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
     inline void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
     void addEntryInNewChunk(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
-    void startChunk(DayChunks &day); // a new last chunk for the day
     void reportBadLine(QByteArrayView line, QStringView yearText);
     TextEncoding encoding() const { return m_encoding->encoding(); } // the rare line that needs it waits
 

@@ -4,14 +4,35 @@
 
 namespace kerbelin {
 
+// Whether the Ctrl-Z at `at` is an end-of-file mark: one at a line's start.
+static bool isEndOfFileMark(QByteArrayView text, qsizetype at)
+{
+    return at == 0 || text[at - 1] == '\n';
+}
+
 qsizetype EndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to)
 {
     const QByteArrayView searched = text.first(to);
     for (qsizetype mark = searched.indexOf('\x1a', from); mark >= 0; mark = searched.indexOf('\x1a', mark + 1)) {
-        if (mark == 0 || text[mark - 1] == '\n')
+        if (isEndOfFileMark(text, mark))
             return mark;
     }
     return -1;
+}
+
+TextUpToMark CheckTextUpToEndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    for (qsizetype pos = from;;) {
+        const BytesBeforeCtrlZ checked = CheckUtf8UpToCtrlZ(text.sliced(pos, to - pos));
+        const qsizetype ctrlZ = pos + checked.ctrlZ;
+        if (!checked.isUtf8) // the mark lies at this Ctrl-Z or behind it
+            return {EndOfFileMark(text, ctrlZ, to), false};
+        if (ctrlZ == to)
+            return {-1, true};
+        if (isEndOfFileMark(text, ctrlZ))
+            return {ctrlZ, true};
+        pos = ctrlZ + 1; // a Ctrl-Z inside a line is a character like any other
+    }
 }
 
 static QByteArrayView cutAtEndOfFileMark(QByteArrayView text)

@@ -37,6 +37,15 @@ ListTextToCheck ListTextOf(QByteArrayView fileContent);
 // ends there.
 qsizetype EndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to);
 
+// The first end-of-file mark in [from, to) of `text` as EndOfFileMark finds it, -1 for none,
+// and whether the bytes from `from` up to it (or up to `to`) are UTF-8, in one pass over the
+// bytes where they are: a long list's parts seek their mark and check their encoding at once.
+struct TextUpToMark {
+    qsizetype endOfFileMark;
+    bool isUtf8;
+};
+TextUpToMark CheckTextUpToEndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to);
+
 // UTF-8 for bytes that are valid UTF-8, Windows-1252 for any others.
 inline TextEncoding EncodingOf(QByteArrayView bytes)
 {

@@ -1,7 +1,5 @@
 #include "utf8.h"
 
-#include "listtext.h"
-
 #include <QtAlgorithms>
 
 #include <cstring>
@@ -135,14 +133,6 @@ std::optional<const unsigned char *> skipTwoByteTextQuickly(const unsigned char 
 }
 #endif
 
-// The first end-of-file mark of `text` in [from, to), sought and the bytes before it checked one
-// after the other: for bytes that are no UTF-8 somewhere, where the single pass cannot tell
-// whether they come before the mark.
-TextUpToMark checkedOneAfterTheOther(QByteArrayView text, qsizetype from, qsizetype to)
-{
-    const qsizetype mark = EndOfFileMark(text, from, to);
-    return {mark, IsValidUtf8(text.sliced(from, (mark < 0 ? to : mark) - from))};
-}
 } // namespace
 
 bool IsValidUtf8(QByteArrayView bytes)
@@ -166,30 +156,34 @@ bool IsValidUtf8(QByteArrayView bytes)
     return true;
 }
 
-TextUpToMark CheckTextUpToEndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to)
+BytesBeforeCtrlZ CheckUtf8UpToCtrlZ(QByteArrayView bytes)
 {
-    const auto *const start = reinterpret_cast<const unsigned char *>(text.data());
-    const unsigned char *pos = start + from;
-    const unsigned char *const end = start + to;
+    const auto *const start = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *pos = start;
+    const unsigned char *const end = start + bytes.size();
+    // Bytes that are no UTF-8 somewhere: the Ctrl-Z sought on its own, and the bytes before it
+    // checked, since the single pass cannot tell on which side of it they lie.
+    const auto checkedOneAfterTheOther = [&] {
+        const qsizetype ctrlZ = bytes.indexOf('\x1a');
+        return BytesBeforeCtrlZ{ctrlZ < 0 ? bytes.size() : ctrlZ, IsValidUtf8(ctrlZ < 0 ? bytes : bytes.first(ctrlZ))};
+    };
     while (pos < end) {
 #ifdef __SSE2__
         // Quickly through ASCII and two-byte characters without a Ctrl-Z, as IsValidUtf8 goes.
         const std::optional<const unsigned char *> rest = skipTwoByteTextQuickly<true>(pos, end);
         if (!rest)
-            return checkedOneAfterTheOther(text, from, to);
+            return checkedOneAfterTheOther();
         pos = *rest;
 #endif
         const unsigned char *const stopAt = end - pos > 64 ? pos + 64 : end;
         const std::optional<const unsigned char *> next = checkUtf8Bytewise(pos, end, stopAt);
         if (!next)
-            return checkedOneAfterTheOther(text, from, to);
-        // A Ctrl-Z among the bytes checked byte by byte may be the mark.
-        const qsizetype checkedFrom = pos - start, checkedTo = *next - start;
-        if (const qsizetype mark = EndOfFileMark(text, checkedFrom, checkedTo); mark >= 0)
-            return {mark, true};
+            return checkedOneAfterTheOther();
+        if (const void *ctrlZ = std::memchr(pos, '\x1a', size_t(*next - pos)))
+            return {static_cast<const unsigned char *>(ctrlZ) - start, true};
         pos = *next;
     }
-    return {-1, true};
+    return {bytes.size(), true};
 }
 
 } // namespace kerbelin

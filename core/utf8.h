@@ -9,14 +9,13 @@ namespace kerbelin {
 // with two-byte characters: a German list's check must not cost more than its parse.
 bool IsValidUtf8(QByteArrayView bytes);
 
-// The first end-of-file mark (a Ctrl-Z at a line's start, see EndOfFileMark) in [from, to) of
-// `text`, -1 for none, and whether the bytes from `from` up to it (or up to `to`) are UTF-8, in
-// one pass over the bytes where they are: a long list's parts seek their mark and check their
-// encoding at once.
-struct TextUpToMark {
-    qsizetype endOfFileMark;
+// Where the first Ctrl-Z of `bytes` is (bytes.size() for none), and whether the bytes before it
+// are UTF-8, in one pass over the bytes: a long list's parts seek their end-of-file mark and
+// check their encoding at once (CheckTextUpToEndOfFileMark).
+struct BytesBeforeCtrlZ {
+    qsizetype ctrlZ;
     bool isUtf8;
 };
-TextUpToMark CheckTextUpToEndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to);
+BytesBeforeCtrlZ CheckUtf8UpToCtrlZ(QByteArrayView bytes);
 
 } // namespace kerbelin
