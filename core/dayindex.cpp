@@ -218,8 +218,47 @@ inline void ListPart::parseLine(QByteArrayView line, const char *comma)
         return parseOtherDate(line, comma);
 }
 
+// A line of the plain form but for a year of four characters that are no number, as a list
+// whose years are all broken has on every line, reported as the general way reports it (the
+// year text is then those four characters) without building the date's text. False where the
+// line is not of that kind.
+bool ListPart::reportedWithPlainBadYear(QByteArrayView line, const char *comma)
+{
+    const char *const pos = comma + 1;
+    const char *end = line.end();
+    if (end != pos && end[-1] == '\r')
+        --end;
+    const qsizetype size = end - pos;
+    if (size < 8 || size > 10)
+        return false;
+    const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
+    const qsizetype secondDot = size - 5;
+    if (unsigned(secondDot - firstDot - 2) > 1)
+        return false;
+    const auto isDigit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0' <= 9; };
+    for (qsizetype i = 0; i < secondDot; ++i) {
+        if (i == firstDot ? pos[i] != '.' : !isDigit(pos[i]))
+            return false;
+    }
+    // Blanks, CRs and commas would change the date's text, a byte from 0x80 on needs decoding.
+    char16_t year[4];
+    for (qsizetype i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(pos[secondDot + 1 + i]);
+        if (c >= 0x80 || c == ' ' || c == '\r' || c == ',')
+            return false;
+        year[i] = c;
+    }
+    const QStringView yearText(year, 4);
+    if (pos[secondDot] != '.' || ParseInteger(yearText))
+        return false;
+    reportBadLine(line, yearText);
+    return true;
+}
+
 void ListPart::parseOtherDate(QByteArrayView line, const char *comma)
 {
+    if (reportedWithPlainBadYear(line, comma))
+        return;
     DateTextBuilder builder(m_todayYear);
     for (const char *pos = comma + 1; pos < line.end() && !builder.complete(); ++pos) {
         const auto c = static_cast<unsigned char>(*pos);

@@ -137,6 +137,7 @@ private:
     // come; any other goes on to parseOtherDate.
     void parseLine(QByteArrayView line, const char *comma);
     void parseOtherDate(QByteArrayView line, const char *comma);
+    bool reportedWithPlainBadYear(QByteArrayView line, const char *comma);
     void parseDecodedLine(QByteArrayView line);
     // The year as an entry keeps it (IndexEntry::NoYear for none), a plain number: an optional
     // passed on by value was stored in two parts and read back whole, which stalled every line.

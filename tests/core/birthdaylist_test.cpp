@@ -290,6 +290,26 @@ TEST(BirthdayListTest, BadLinesAreReportedAsData)
     EXPECT_EQ(hits, 2);
 }
 
+// A date of the plain form but for its year: the four characters are the year text when they
+// are no number, and anything that changes the date's text (a blank, a comma) or makes the year
+// a number after all (a sign, a hexadecimal "x") takes the general way, a line at a time and in
+// parts alike.
+TEST(BirthdayListTest, APlainDateWithABadYearIsReportedAsTheGeneralWayReportsIt)
+{
+    const QByteArray content = "Anna,1.2.195x\nOtto,12.11.19 5\nEva,1.2.x1F0\nHans,01.02.-195\nUte,1.2.19,5\n"
+                               "Rolf,1.12.19\t5\r\n";
+    for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
+        const BirthdayList list(content, 2026, parallelism);
+        EXPECT_EQ(FormatSkippedLines(list.errors()),
+                  "Zeile 1: 'Anna,1.2.195x': '195x' ist kein gültiger Integerwert\n"
+                  "Zeile 5: 'Ute,1.2.19,5': '19.5' ist kein gültiger Integerwert\n"
+                  "Zeile 6: 'Rolf,1.12.19\t5': '19\t5' ist kein gültiger Integerwert");
+        std::vector<QString> februaryFirst;
+        test::forEachHit(list, QDate(2024, 2, 1), [&](const test::Hit &hit) { februaryFirst.push_back(hit.displayName); });
+        EXPECT_EQ(februaryFirst, (std::vector<QString>{"Eva", "Hans"}));
+    }
+}
+
 TEST(BirthdayListTest, ALineWithoutACommaIsNoBadLineWhateverFollowsIt)
 {
     // A line without a comma never fails, however long it is and whatever bytes follow it in the

@@ -1,5 +1,5 @@
 // A whole list file (any bytes, encodings, line ends, Ctrl-Z): the indexed reading lists exactly
-// what parsing every line on its own lists, read a line at a time and in parts 64 bytes at a
+// what parsing every line on its own lists, and reports the same bad lines, read a line at a time and in parts 64 bytes at a
 // time; the editor writes an unchanged text back byte for byte, and after an edit at the end
 // every line before it keeps its bytes.
 #include "core/birthdaylist.h"
@@ -18,13 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const BirthdayList inParts(content, 2026, Parallelism::TwoThreads);
     const ListText text = ClassifyListBytes(content);
 
-    // Every line on its own, for the first day that one falls on.
+    // Every line on its own, for the first day that one falls on, and the bad lines among them.
     std::vector<ParsedLine> lines;
+    SkippedLines badLines;
     ForEachListLine(text.bytes, [&](QByteArrayView line) {
-        lines.push_back(ParseListLine(DecodeListBytes(line, text.encoding), 2024, 2026));
+        const QString decoded = DecodeListBytes(line, text.encoding);
+        lines.push_back(ParseListLine(decoded, 2024, 2026));
+        if (decoded.contains(u',') && lines.back().error)
+            badLines.add(qsizetype(lines.size()), decoded, lines.back().entry.yearText);
     });
     if (qsizetype(lines.size()) != list.lineCount() || inParts.lineCount() != list.lineCount()
-        || FormatSkippedLines(inParts.errors()) != FormatSkippedLines(list.errors()))
+        || FormatSkippedLines(list.errors()) != FormatSkippedLines(badLines)
+        || FormatSkippedLines(inParts.errors()) != FormatSkippedLines(badLines))
         __builtin_trap();
     // The day of a line's day key dd.mm in 2024 (a leap year); scans search real days only.
     const auto dayOf = [](const ParsedLine &line) {
