@@ -49,15 +49,8 @@ QString SpokenKeyOfLine(QStringView line)
     return comma < 0 ? QString() : line.first(comma).toString();
 }
 
-AgeText AgeTextOf(qint64 age)
+AgeText LongAgeTextOf(qint64 age)
 {
-    // A year missed brings hundreds of thousands of ages, nearly all of one to three digits.
-    if (age >= 0 && age < 1000) {
-        AgeText text{{}, age < 10 ? 1 : age < 100 ? 2 : 3};
-        for (qsizetype i = text.size - 1; i >= 0; --i, age /= 10)
-            text.digits[i] = char('0' + age % 10);
-        return text;
-    }
     char digits[24];
     const qsizetype size = std::to_chars(digits, digits + sizeof digits, age).ptr - digits;
     AgeText text{{}, std::min<qsizetype>(size, 4)};
@@ -127,6 +120,11 @@ BirthdayList::~BirthdayList() = default;
 TextEncoding BirthdayList::encoding() const
 {
     return m_snapshot->index.encoding();
+}
+
+const char *BirthdayList::textEnd() const
+{
+    return m_snapshot->index.text().end();
 }
 
 qsizetype BirthdayList::lineCount() const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,7 +93,24 @@ struct AgeText {
     QByteArrayView bytes() const { return QByteArrayView(digits, size); }
     QString toString() const { return QString::fromLatin1(bytes()); }
 };
-AgeText AgeTextOf(qint64 age);
+AgeText LongAgeTextOf(qint64 age); // below 0 or from 1000 on
+// A year missed brings hundreds of thousands of ages, nearly all of one to three digits: their
+// digits are put together in a register, inline. Stored a byte at a time and read back whole,
+// as a result in registers is, they stalled every line.
+inline AgeText AgeTextOf(qint64 age)
+{
+    if (quint64(age) >= 1000)
+        return LongAgeTextOf(age);
+    const auto value = quint32(age);
+    // The three places, the hundreds in the lowest byte, shifted down to the first that counts.
+    const quint32 places = ('0' + value / 100) | ('0' + value / 10 % 10) << 8 | ('0' + value % 10) << 16;
+    const qsizetype size = value < 10 ? 1 : value < 100 ? 2 : 3;
+    const quint32 digits = places >> (8 * (3 - size));
+    AgeText text;
+    std::memcpy(text.digits, &digits, sizeof text.digits);
+    text.size = size;
+    return text;
+}
 
 // A skipped line is shown with at most this many characters.
 inline constexpr qsizetype ShownLineLength = 200;
@@ -155,6 +173,8 @@ public:
     void forEachNameOnDay(QDate day, LeapDayRule leapDays, const std::function<void(const NameOnDay &)> &onHit) const;
 
     TextEncoding encoding() const;
+    // Where the list's text ends: a hit's name may be read on up to there, sixteen bytes at a time.
+    const char *textEnd() const;
 
     // The spoken key of the line that starts at `lineStart`.
     QString spokenKeyAt(qsizetype lineStart) const;

@@ -100,7 +100,7 @@ public:
 
 private:
     static constexpr qint32 ChunkEntries = 64;
-    static constexpr qint32 FetchAhead = 8;
+    static constexpr qint32 FetchAhead = 24;
     struct DayChunks {
         qint32 first = -1;
         qint32 last = -1;
@@ -123,6 +123,7 @@ private:
         void fetchAndMoveOn()
         {
             __builtin_prefetch(m_part.m_text.data() + m_part.lineStart(entry()));
+            __builtin_prefetch(m_part.m_text.data() + m_part.lineStart(entry()) + 24);
             moveOn();
         }
 

@@ -48,46 +48,24 @@ char *writeWindows1252AsUtf8(QByteArrayView name, char *pos)
 
 } // namespace
 
-void ResultLineWriter::append(const NameOnDay &hit)
+void ResultLineWriter::appendConverted(const NameOnDay &hit)
 {
-    // The name as the decoded name would be: in UTF-8, without CR characters.
-    QByteArrayView name = hit.name;
-    QByteArray converted;
-    const bool windows1252 = m_list.encoding() == TextEncoding::Windows1252;
-    if (!windows1252 && FindByte(name.data(), name.end(), '\r') != name.end()) {
-        converted = DecodeListBytes(name, m_list.encoding()).toUtf8();
-        name = converted;
+    if (m_encoding == TextEncoding::Windows1252) {
+        char *const pos = room(3 * hit.name.size() + LongestBehindName);
+        return appendBehindName(hit, writeWindows1252AsUtf8(hit.name, pos));
     }
-    // A birthday without a year has no age: its line is the name and the tail behind " Jahre".
-    const AgeText age = hit.age ? AgeTextOf(*hit.age) : AgeText{{}, 0};
-    const qsizetype tailFrom = hit.age ? 0 : AgeWord.size();
-    // The age's places and the tail are copied whole, a fixed size being quicker to copy:
-    // what lies behind the line's end is overwritten by the next line or cut off.
-    const qsizetype mostNameBytes = windows1252 ? 3 * name.size() : name.size();
-    char *pos = room(mostNameBytes + 2 + qsizetype(sizeof age.digits) + TailCapacity);
-    if (windows1252)
-        pos = writeWindows1252AsUtf8(name, pos);
-    else if (!name.isEmpty()) // an empty name may have no bytes to point at
-        pos = std::copy_n(name.data(), name.size(), pos);
-    if (hit.age) {
-        memcpy(pos, "  ", 2);
-        memcpy(pos + 2, age.digits, sizeof age.digits);
-        pos += 2 + age.size;
-    }
-    memcpy(pos, m_tail.data() + tailFrom, TailCapacity - tailFrom);
-    m_pos = pos + m_tailSize - tailFrom;
+    const QByteArray name = DecodeListBytes(hit.name, m_encoding).toUtf8();
+    char *const pos = room(name.size() + LongestBehindName);
+    appendBehindName(hit, std::copy_n(name.constData(), name.size(), pos));
 }
 
-// Where `size` more bytes go.
-char *ResultLineWriter::room(qsizetype size)
+char *ResultLineWriter::grow(qsizetype size)
 {
-    if (m_end - m_pos < size) {
-        const qsizetype used = m_pos - m_out.constData();
-        m_out.resize(std::max(2 * m_out.size(), used + size));
-        m_out.resize(m_out.capacity());
-        m_pos = m_out.data() + used;
-        m_end = m_out.data() + m_out.size();
-    }
+    const qsizetype used = m_pos - m_out.constData();
+    m_out.resize(std::max(2 * m_out.size(), used + size));
+    m_out.resize(m_out.capacity());
+    m_pos = m_out.data() + used;
+    m_end = m_out.data() + m_out.size();
     return m_pos;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "birthdaylist.h"
+#include "bytesearch.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kerbelin {
 
@@ -25,7 +27,7 @@ inline constexpr QByteArrayView AgeWord = " Jahre";
 class ResultLineWriter {
 public:
     ResultLineWriter(QByteArray &out, const BirthdayList &list, QByteArrayView tail)
-        : m_out(out), m_list(list), m_tailSize(tail.size())
+        : m_out(out), m_encoding(list.encoding()), m_textEnd(list.textEnd()), m_tailSize(tail.size())
     {
         Q_ASSERT(tail.size() <= TailCapacity && tail.startsWith(AgeWord));
         std::copy_n(tail.data(), tail.size(), m_tail.data());
@@ -36,15 +38,46 @@ public:
     }
     ~ResultLineWriter() { m_out.resize(m_pos - m_out.constData()); }
 
-    void append(const NameOnDay &hit);
+    // Inline for a UTF-8 name without a CR, as nearly every line of a year missed has.
+    void append(const NameOnDay &hit)
+    {
+        if (m_encoding != TextEncoding::Utf8 || FindByte(hit.name.data(), hit.name.end(), '\r', m_textEnd) != hit.name.end())
+            return appendConverted(hit);
+        char *const pos = room(hit.name.size() + LongestBehindName);
+        // An empty name may have no bytes to point at.
+        appendBehindName(hit, hit.name.isEmpty() ? pos : std::copy_n(hit.name.data(), hit.name.size(), pos));
+    }
 
 private:
     static constexpr qsizetype TailCapacity = 32;
+    static constexpr qsizetype LongestBehindName = 2 + qsizetype(sizeof(AgeText::digits)) + TailCapacity;
 
-    char *room(qsizetype size);
+    // The name as the decoded name would be: in UTF-8, without CR characters.
+    void appendConverted(const NameOnDay &hit);
+    // The age, for a birthday with a year, and the tail behind the name that ends at `pos`.
+    void appendBehindName(const NameOnDay &hit, char *pos)
+    {
+        // A birthday without a year has no age: its line is the name and the tail behind " Jahre".
+        // The age's places and the tail are copied whole, a fixed size being quicker to copy:
+        // what lies behind the line's end is overwritten by the next line or cut off.
+        qsizetype tailFrom = AgeWord.size();
+        if (hit.age) {
+            const AgeText age = AgeTextOf(*hit.age);
+            std::memcpy(pos, "  ", 2);
+            std::memcpy(pos + 2, age.digits, sizeof age.digits);
+            pos += 2 + age.size;
+            tailFrom = 0;
+        }
+        std::memcpy(pos, m_tail.data() + tailFrom, TailCapacity - tailFrom);
+        m_pos = pos + m_tailSize - tailFrom;
+    }
+    // Where `size` more bytes go.
+    char *room(qsizetype size) { return m_end - m_pos < size ? grow(size) : m_pos; }
+    char *grow(qsizetype size);
 
     QByteArray &m_out;
-    const BirthdayList &m_list;
+    const TextEncoding m_encoding;
+    const char *const m_textEnd;
     std::array<char, TailCapacity> m_tail{};
     qsizetype m_tailSize;
     char *m_pos;

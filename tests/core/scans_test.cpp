@@ -289,7 +289,7 @@ TEST(SearchMissedFailureTest, LastCallThatIsNoDateFails)
 }
 
 // The lines show each name as its decoded text, whatever the list's bytes: a name in
-// Windows-1252, a CR inside it, no name at all, and a day of many lines.
+// Windows-1252, a CR inside it or close behind it, no name at all, and a day of many lines.
 TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
 {
     struct Row {
@@ -314,6 +314,10 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
          "bel,3.1.1991\n",
          {"Carl  35 Jahre am 03.01.", "Übel  34 Jahre am 03.01."}},
         {",3.1.1990\n", {"  35 Jahre am 03.01."}},
+        // The CRs behind the names lie within sixteen bytes of them: no name has one.
+        {"Carl,3.1.1990\r\n\xC3\x9C"
+         "bel,3.1.1991\r\n",
+         {"Carl  35 Jahre am 03.01.", "Übel  34 Jahre am 03.01."}},
         {fullDay, fullDayLines},
     };
     for (const Row &row : rows) {
