@@ -101,6 +101,7 @@ public:
 private:
     static constexpr qint32 ChunkEntries = 64;
     static constexpr qint32 FetchAhead = 24;
+    static constexpr qint32 FetchedBytes = 32;
     struct DayChunks {
         qint32 first = -1;
         qint32 last = -1;
@@ -120,10 +121,13 @@ private:
                 m_index = 0;
             }
         }
+        // A line's first FetchedBytes, which may lie in two cache lines: its name is read
+        // sixteen bytes at a time.
         void fetchAndMoveOn()
         {
-            __builtin_prefetch(m_part.m_text.data() + m_part.lineStart(entry()));
-            __builtin_prefetch(m_part.m_text.data() + m_part.lineStart(entry()) + 24);
+            const char *const line = m_part.m_text.data() + m_part.lineStart(entry());
+            __builtin_prefetch(line);
+            __builtin_prefetch(line + FetchedBytes - 1);
             moveOn();
         }
 
