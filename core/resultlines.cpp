@@ -76,13 +76,6 @@ QByteArray DayTail(QDate day, QByteArrayView end)
     return QByteArray(tail, size) + end;
 }
 
-QString ResultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayView tail)
-{
-    QByteArray line;
-    ResultLineWriter(line, list, tail).append(hit);
-    return DecodeUtf8(line);
-}
-
 void BuildMissedDayLines(const BirthdayList &list, QDate day, LeapDayRule leapDays, QByteArray &lines)
 {
     const QByteArray tail = DayTail(day, "\n");

@@ -87,9 +87,6 @@ private:
 // The tail of a line of a day after today: " Jahre am dd.mm." and `end`. Begins with AgeWord.
 QByteArray DayTail(QDate day, QByteArrayView end = {});
 
-// One result line as text, with `tail` behind the age.
-QString ResultLine(const BirthdayList &list, const NameOnDay &hit, QByteArrayView tail);
-
 // One missed day's lines, each ended by a line break, built in `lines`, which may be a buffer of
 // an earlier day: a buffer used again costs no fresh memory.
 void BuildMissedDayLines(const BirthdayList &list, QDate day, LeapDayRule leapDays, QByteArray &lines);

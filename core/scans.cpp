@@ -2,11 +2,13 @@
 
 #include "conversions.h"
 #include "errors.h"
+#include "listtext.h"
 #include "metrics.h"
 #include "resultlines.h"
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -21,6 +23,27 @@ void keepDay(QByteArrayList &days, QByteArray &lines)
 {
     lines.squeeze();
     days.append(std::move(lines));
+}
+
+// The result lines of a day's birthdays, `tail` behind each age, built as UTF-8 in one buffer and
+// decoded at once: a long list has thousands of birthdays on a day. `onHit` sees each hit too.
+QStringList DayLines(const BirthdayList &list, QDate day, LeapDayRule leapDays, QByteArrayView tail,
+                     const std::function<void(const NameOnDay &)> &onHit)
+{
+    const QByteArray tailAndBreak = tail.toByteArray() + '\n';
+    QByteArray lines;
+    {
+        ResultLineWriter writer(lines, list, tailAndBreak);
+        list.forEachNameOnDay(day, leapDays, [&](const NameOnDay &hit) {
+            writer.append(hit);
+            if (onHit)
+                onHit(hit);
+        });
+    }
+    if (lines.isEmpty())
+        return {};
+    lines.chop(1); // the last line's break
+    return DecodeUtf8(lines).split(u'\n'); // no name holds a line break
 }
 
 // The search of the missed days, set up before today's and the upcoming days' scans so that a
@@ -98,10 +121,8 @@ TodaysBirthdays ScanToday(const BirthdayList &list, QDate today, LeapDayRule lea
 {
     KERBELIN_METRIC_RECORD("today scan");
     TodaysBirthdays found;
-    list.forEachNameOnDay(today, leapDays, [&](const NameOnDay &hit) {
-        found.lines << ResultLine(list, hit, AgeWord);
-        found.spokenKeys << list.spokenKeyAt(hit.lineStart);
-    });
+    found.lines = DayLines(list, today, leapDays, AgeWord,
+                           [&](const NameOnDay &hit) { found.spokenKeys << list.spokenKeyAt(hit.lineStart); });
     return found;
 }
 
@@ -113,11 +134,9 @@ UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, LeapDayRule
     UpcomingSearch search{{}, 1, 1};
     do {
         const QDate day = today.addDays(search.dayOffset);
-        const QByteArray tail = DayTail(day);
-        list.forEachNameOnDay(day, leapDays, [&](const NameOnDay &hit) {
-            search.lines << ResultLine(list, hit, tail);
-            ++search.upcomingCount;
-        });
+        const QStringList lines = DayLines(list, day, leapDays, DayTail(day), {});
+        search.lines << lines;
+        search.upcomingCount += int(lines.size());
         ++search.dayOffset;
     } while (search.upcomingCount <= 5 && today.addDays(search.dayOffset) < end);
     return search;
