@@ -85,12 +85,16 @@ for part in "bin/$(basename "$program")" lib/kerbelin share/kerbelin; do
 done
 own_program="$work/install/bin/$(basename "$program")"
 chmod -R a+rX "$work/install"
-# as USER COMMAND...: COMMAND as USER, in a home of theirs under $work.
+# as USER COMMAND...: COMMAND as USER, in a home of theirs under $work. Started in the background
+# (a subshell), COMMAND takes the subshell's place: $! is then COMMAND's, and a kill of it ends
+# COMMAND, not only the shell around it, which left the program running on into the cleanup.
 as() {
   local user=$1
   shift
   install -d -o "$user" -g "$user" -m 700 "$work/$user"
-  setpriv --reuid="$user" --regid="$user" --init-groups \
+  local run=()
+  [ "$BASH_SUBSHELL" -gt 0 ] && run=(exec)
+  "${run[@]}" setpriv --reuid="$user" --regid="$user" --init-groups \
     env -i PATH="$PATH" HOME="$work/$user" DISPLAY="${DISPLAY:-}" LANG=C.UTF-8 "$@"
 }
 
