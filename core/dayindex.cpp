@@ -53,21 +53,38 @@ struct PlainDate {
     return {bucket ? *bucket : PlainDate::NoBucket, qint32((pairs & 0xFFu) * 100 + (pairs >> 16))};
 }
 
-// The date part from `pos` to `end` in the plain form, if it is. Bytes up to `readableEnd` may
-// be read.
-[[gnu::always_inline]] inline PlainDate plainDate(const char *pos, const char *end, const char *readableEnd)
+// Where the dots of a date part from `pos` to `end` stand if it is of the plain form: 8 to 10
+// bytes without a CR at the end, the first dot behind one or two digits of the day, the second
+// five bytes before the end, one or two digits of the month between. Whether the day and the
+// month have one digit or two differs from line to line at random: the places are worked out
+// without a branch on it, which the processor would guess wrong half the time. Of its bytes only
+// the second is read.
+struct PlainDateLayout {
+    qsizetype size; // 0 for a date part of any other length
+    qsizetype firstDot;
+    qsizetype secondDot;
+    bool monthOfOneOrTwoDigits;
+};
+[[gnu::always_inline]] inline PlainDateLayout plainDateLayout(const char *pos, const char *end)
 {
     if (end != pos && end[-1] == '\r')
         --end;
     const qsizetype size = end - pos;
     if (size < 8 || size > 10)
-        return {PlainDate::NotPlain, 0};
-    // Whether the day and the month have one digit or two differs from line to line at random:
-    // the form is checked without a branch on it, which the processor would guess wrong half the
-    // time. The dots come after one or two digits of the day, and five bytes before the end.
+        return {0, 0, 0, false};
     const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
     const qsizetype secondDot = size - 5;
-    const bool monthOfOneOrTwoDigits = unsigned(secondDot - firstDot - 2) <= 1;
+    return {size, firstDot, secondDot, unsigned(secondDot - firstDot - 2) <= 1};
+}
+
+// The date part from `pos` to `end` in the plain form, if it is. Bytes up to `readableEnd` may
+// be read.
+[[gnu::always_inline]] inline PlainDate plainDate(const char *pos, const char *end, const char *readableEnd)
+{
+    const PlainDateLayout layout = plainDateLayout(pos, end);
+    if (!layout.size)
+        return {PlainDate::NotPlain, 0};
+    const auto [size, firstDot, secondDot, monthOfOneOrTwoDigits] = layout;
 #ifdef __SSE2__
     if (readableEnd - pos >= 16) {
         // Sixteen bytes at once: which are digits and which are dots, as bits.
@@ -225,16 +242,10 @@ inline void ListPart::parseLine(QByteArrayView line, const char *comma)
 bool ListPart::reportedWithPlainBadYear(QByteArrayView line, const char *comma)
 {
     const char *const pos = comma + 1;
-    const char *end = line.end();
-    if (end != pos && end[-1] == '\r')
-        --end;
-    const qsizetype size = end - pos;
-    if (size < 8 || size > 10)
+    const PlainDateLayout layout = plainDateLayout(pos, line.end());
+    if (!layout.size || !layout.monthOfOneOrTwoDigits)
         return false;
-    const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
-    const qsizetype secondDot = size - 5;
-    if (unsigned(secondDot - firstDot - 2) > 1)
-        return false;
+    const qsizetype firstDot = layout.firstDot, secondDot = layout.secondDot;
     const auto isDigit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0' <= 9; };
     for (qsizetype i = 0; i < secondDot; ++i) {
         if (i == firstDot ? pos[i] != '.' : !isDigit(pos[i]))

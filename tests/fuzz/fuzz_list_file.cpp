@@ -1,7 +1,7 @@
 // A whole list file (any bytes, encodings, line ends, Ctrl-Z): the indexed reading lists exactly
-// what parsing every line on its own lists, and reports the same bad lines, read a line at a time and in parts 64 bytes at a
-// time; the editor writes an unchanged text back byte for byte, and after an edit at the end
-// every line before it keeps its bytes.
+// what parsing every line on its own lists, and reports the same bad lines, read a line at a time
+// and in parts 64 bytes at a time; the editor writes an unchanged text back byte for byte, and
+// after an edit at the end every line before it keeps its bytes.
 #include "core/birthdaylist.h"
 #include "core/listdocument.h"
 
