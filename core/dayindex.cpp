@@ -77,28 +77,53 @@ struct PlainDateLayout {
     return {size, firstDot, secondDot, unsigned(secondDot - firstDot - 2) <= 1};
 }
 
+// The digits (low sixteen bits) and the dots (high sixteen) of a plain date part's bytes, by its
+// length and where its first dot is: the bits of the date's bytes, and which of them are set.
+struct PlainDateBits {
+    quint32 date;
+    quint32 set;
+};
+constexpr PlainDateBits plainDateBits(unsigned size, unsigned firstDot)
+{
+    const quint32 bytes = (quint32(1) << size) - 1;
+    const quint32 dots = (quint32(1) << firstDot) | (quint32(1) << (size - 5));
+    const unsigned monthDigits = size - 5 - firstDot - 1;
+    if (monthDigits < 1 || monthDigits > 2)
+        return {bytes | bytes << 16, ~quint32(0)}; // no date has this layout: never matched
+    return {bytes | bytes << 16, (bytes & ~dots) | dots << 16};
+}
+// By (size - 8) * 2 + firstDot - 1.
+constexpr PlainDateBits PlainDateBitsOf[6] = {plainDateBits(8, 1), plainDateBits(8, 2),  plainDateBits(9, 1),
+                                              plainDateBits(9, 2), plainDateBits(10, 1), plainDateBits(10, 2)};
+
 // The date part from `pos` to `end` in the plain form, if it is. Bytes up to `readableEnd` may
 // be read.
 [[gnu::always_inline]] inline PlainDate plainDate(const char *pos, const char *end, const char *readableEnd)
 {
-    const PlainDateLayout layout = plainDateLayout(pos, end);
-    if (!layout.size)
-        return {PlainDate::NotPlain, 0};
-    const auto [size, firstDot, secondDot, monthOfOneOrTwoDigits] = layout;
 #ifdef __SSE2__
     if (readableEnd - pos >= 16) {
-        // Sixteen bytes at once: which are digits and which are dots, as bits.
+        // The byte before the date part is its comma: the last byte may be read even of an empty
+        // one.
+        const qsizetype size = end - pos - (end[-1] == '\r');
+        if (size < 8 || size > 10)
+            return {PlainDate::NotPlain, 0};
+        const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
+        // Sixteen bytes at once: which are digits and which are dots, as bits, the dots in the
+        // high half. Its length and where its first dot is decide which bits must be set.
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pos));
         const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
         const unsigned digits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
         const unsigned dots = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-        const unsigned date = (1u << size) - 1;
-        const unsigned wantedDots = (1u << firstDot) | (1u << secondDot);
-        if (!monthOfOneOrTwoDigits || (dots & date) != wantedDots || ((digits | dots) & date) != date)
+        const PlainDateBits &wanted = PlainDateBitsOf[(size - 8) * 2 + (firstDot - 1)];
+        if (((digits | dots << 16) & wanted.date) != wanted.set)
             return {PlainDate::NotPlain, 0};
-        return plainDateAt(pos, firstDot, secondDot);
+        return plainDateAt(pos, firstDot, size - 5);
     }
 #endif
+    const PlainDateLayout layout = plainDateLayout(pos, end);
+    if (!layout.size)
+        return {PlainDate::NotPlain, 0};
+    const auto [size, firstDot, secondDot, monthOfOneOrTwoDigits] = layout;
     const auto isDigit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0' <= 9; };
     for (qsizetype i = 0; i < size; ++i) {
         if ((i == firstDot || i == secondDot) ? pos[i] != '.' : !isDigit(pos[i]))
@@ -223,7 +248,7 @@ ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayY
 
 // The date part is read straight from the bytes while it is ASCII, as nearly every list is;
 // anything else goes through the decoded text. Both give what ParseListLine gives.
-inline void ListPart::parseLine(QByteArrayView line, const char *comma)
+[[gnu::always_inline]] inline void ListPart::parseLine(QByteArrayView line, const char *comma)
 {
     ++m_lineCount;
     if (comma == line.end())
