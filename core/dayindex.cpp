@@ -4,10 +4,10 @@
 
 #include "conversions.h"
 #include "datetext.h"
+#include "secondthread.h"
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <new>
 #include <system_error>
 
@@ -427,9 +427,9 @@ void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int today
     // The first half of the parts here, the others on a second thread meanwhile; all here when
     // no thread can be started.
     const qsizetype secondHalfFrom = (partCount + 1) / 2;
-    std::future<std::vector<ListPart>> secondHalf;
+    Beside<std::vector<ListPart>> secondHalf;
     try {
-        secondHalf = std::async(std::launch::async, parseParts, secondHalfFrom, partCount);
+        secondHalf = RunBeside([&] { return parseParts(secondHalfFrom, partCount); });
     } catch (const std::system_error &) {
     }
     m_parts = parseParts(0, secondHalf.valid() ? secondHalfFrom : partCount);

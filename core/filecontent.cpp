@@ -2,9 +2,9 @@
 
 #include "errors.h"
 #include "fileaccess.h"
+#include "secondthread.h"
 
 #include <cerrno>
-#include <future>
 #include <system_error>
 #include <unistd.h>
 
@@ -29,18 +29,6 @@ qsizetype readAt(int fd, char *buffer, qsizetype size, qsizetype offset, const Q
     }
     return filled;
 }
-
-// Calls `work` on a second thread, or on this one when no thread can be started.
-template <typename Work> std::future<qsizetype> onSecondThread(Work work)
-{
-    try {
-        return std::async(std::launch::async, work);
-    } catch (const std::system_error &) {
-        std::promise<qsizetype> done;
-        done.set_value(work());
-        return done.get_future();
-    }
-}
 } // namespace
 
 FileContent ReadWholeFile(const QString &path, Parallelism parallelism)
@@ -61,9 +49,14 @@ FileContent ReadWholeFile(const QString &path, Parallelism parallelism)
     char *const bytes = content.m_large.data();
     const qsizetype half = expected >= 2 * HugePage ? expected / 2 / HugePage * HugePage : expected / 2;
     const int fd = file.descriptor();
-    std::future<qsizetype> secondHalf = onSecondThread([&] { return readAt(fd, bytes + half, expected + 1 - half, half, path); });
+    const auto readSecondHalf = [&] { return readAt(fd, bytes + half, expected + 1 - half, half, path); };
+    Beside<qsizetype> secondHalf; // read here after the first when no thread can be started
+    try {
+        secondHalf = RunBeside(readSecondHalf);
+    } catch (const std::system_error &) {
+    }
     const qsizetype firstHalf = readAt(fd, bytes, half, 0, path);
-    content.m_largeSize = firstHalf + secondHalf.get();
+    content.m_largeSize = firstHalf + (secondHalf.valid() ? secondHalf.get() : readSecondHalf());
     if (firstHalf == half && content.m_largeSize <= expected)
         return content;
     // The file changed its size meanwhile: read anew, from the start.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "birthdaylist.h"
+#include "secondthread.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -12,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <thread>
 #include <vector>
 
 namespace kerbelin {
@@ -30,9 +30,15 @@ class MissedDaysOnTwoThreads {
 public:
     MissedDaysOnTwoThreads(const BirthdayList &list, const QList<QDate> &days, LeapDayRule leapDays)
         : m_list(list), m_days(days), m_leapDays(leapDays), m_built(days.size()),
-          m_thread([this](std::stop_token stop) { buildOnSecondThread(stop); })
+          m_secondThread(RunBeside([this, stop = m_stop.get_token()] { buildOnSecondThread(stop); }))
     {
     }
+    ~MissedDaysOnTwoThreads()
+    {
+        m_stop.request_stop(); // wakes the second thread where it waits, before m_secondThread waits for its end
+    }
+    MissedDaysOnTwoThreads(const MissedDaysOnTwoThreads &) = delete;
+    MissedDaysOnTwoThreads &operator=(const MissedDaysOnTwoThreads &) = delete;
 
     // Builds days here as well until every day is handed on, in order.
     void deliver(const MissedDayHandler &onDay);
@@ -54,7 +60,8 @@ private:
     qsizetype m_nextUntaken = 0;
     qsizetype m_delivered = 0;
     std::exception_ptr m_failure;
-    std::jthread m_thread; // last: it starts once the rest is in place, and is stopped and joined first
+    std::stop_source m_stop;
+    Beside<void> m_secondThread; // last: it starts once the rest is in place, and is waited for first
 };
 
 } // namespace kerbelin
