@@ -46,6 +46,9 @@ start_null_sink_server() {
     for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
     wireplumber 2>>"$work/pipewire.log" &
     server="$server $!"
+    # pipewire-pulse gives up when its folder appears between its look and its mkdir, as it does
+    # when the pactl below, which makes that folder as a client, asks at that moment: made first.
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR/pulse"
     pipewire-pulse 2>>"$work/pipewire.log" &
     server="$server $!"
     # pipewire-pulse answers once PipeWire and its session manager are up: on a busy machine a
