@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -427,11 +426,7 @@ void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int today
     // The first half of the parts here, the others on a second thread meanwhile; all here when
     // no thread can be started.
     const qsizetype secondHalfFrom = (partCount + 1) / 2;
-    Beside<std::vector<ListPart>> secondHalf;
-    try {
-        secondHalf = RunBeside([&] { return parseParts(secondHalfFrom, partCount); });
-    } catch (const std::system_error &) {
-    }
+    Beside<std::vector<ListPart>> secondHalf = TryRunBeside([&] { return parseParts(secondHalfFrom, partCount); });
     m_parts = parseParts(0, secondHalf.valid() ? secondHalfFrom : partCount);
     if (secondHalf.valid()) {
         for (ListPart &part : secondHalf.get())

@@ -5,7 +5,6 @@
 #include "secondthread.h"
 
 #include <cerrno>
-#include <system_error>
 #include <unistd.h>
 
 namespace kerbelin {
@@ -50,11 +49,7 @@ FileContent ReadWholeFile(const QString &path, Parallelism parallelism)
     const qsizetype half = expected >= 2 * HugePage ? expected / 2 / HugePage * HugePage : expected / 2;
     const int fd = file.descriptor();
     const auto readSecondHalf = [&] { return readAt(fd, bytes + half, expected + 1 - half, half, path); };
-    Beside<qsizetype> secondHalf; // read here after the first when no thread can be started
-    try {
-        secondHalf = RunBeside(readSecondHalf);
-    } catch (const std::system_error &) {
-    }
+    Beside<qsizetype> secondHalf = TryRunBeside(readSecondHalf); // else read here after the first
     const qsizetype firstHalf = readAt(fd, bytes, half, 0, path);
     content.m_largeSize = firstHalf + (secondHalf.valid() ? secondHalf.get() : readSecondHalf());
     if (firstHalf == half && content.m_largeSize <= expected)

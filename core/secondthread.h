@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -35,9 +36,8 @@ void AwaitFinished(Step &step);
 // when it is destroyed: the work uses the caller's data, which a failure on the caller's side
 // must not leave it writing to.
 template <typename Result> class Beside {
-    using Value = std::conditional_t<std::is_void_v<Result>, bool, Result>;
     struct State : secondthread::Step {
-        std::optional<Value> value;
+        std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> value; // unused for void
         std::exception_ptr failure;
     };
 
@@ -48,12 +48,10 @@ public:
         State *const state = m_state.get();
         state->work = [state, work = std::move(work)]() mutable {
             try {
-                if constexpr (std::is_void_v<Result>) {
+                if constexpr (std::is_void_v<Result>)
                     work();
-                    state->value.emplace(true);
-                } else {
+                else
                     state->value.emplace(work());
-                }
             } catch (...) {
                 state->failure = std::current_exception();
             }
@@ -105,6 +103,17 @@ private:
 template <typename Work> auto RunBeside(Work work) -> Beside<std::invoke_result_t<Work &>>
 {
     return Beside<std::invoke_result_t<Work &>>(std::in_place, std::move(work));
+}
+
+// Like RunBeside, but when no thread can be started the result is empty (not valid()): the
+// caller then does the work itself.
+template <typename Work> auto TryRunBeside(Work work) -> Beside<std::invoke_result_t<Work &>>
+{
+    try {
+        return RunBeside(std::move(work));
+    } catch (const std::system_error &) {
+        return {};
+    }
 }
 
 } // namespace kerbelin
