@@ -104,17 +104,17 @@ TEST(ListFileTest, Utf8Validation)
 
 TEST(ListFileTest, Utf8CheckAgreesWithQtsAtEveryPlaceInABlock)
 {
-    // The check goes sixteen or thirty-two bytes at a time through ASCII and two-byte characters,
-    // and on quickly again behind any other character: each piece, valid or not, at every offset
-    // of two blocks between umlauts and plain text, behind a euro sign or not, must be judged as
-    // Qt judges it.
+    // The check goes sixty-four, thirty-two or sixteen bytes at a time through ASCII and two-byte
+    // characters, and on quickly again behind any other character: each piece, valid or not, at
+    // every offset of two 64-byte blocks between umlauts and plain text, behind a euro sign or
+    // not, must be judged as Qt judges it.
     const QByteArray pieces[] = {"\xc3\xbc", "\xc3",         "\xbc",     "\xc3\xbc\xc3", "\xdf\xbf",         "\xc2\x80",
                                  "\xc1\xbf", "\xe2\x82\xac", "\xe2\x82", "\xed\xa0\x80", "\xf0\x9f\x8e\x82", "\xf4\x90\x80\x80",
                                  "\xff",     "\xc3\xc3\xbc"};
-    const QByteArray german = QByteArray("M\xc3\xbcller J\xc3\xa4ger Wei\xc3\x9f ").repeated(8);
+    const QByteArray german = QByteArray("M\xc3\xbcller J\xc3\xa4ger Wei\xc3\x9f ").repeated(12);
     for (const QByteArray &piece : pieces) {
-        for (int offset = 0; offset < 80; ++offset) {
-            for (const QByteArray &around : {QByteArray(160, 'a'), german, "\xe2\x82\xac" + german}) {
+        for (int offset = 0; offset < 140; ++offset) {
+            for (const QByteArray &around : {QByteArray(220, 'a'), german, "\xe2\x82\xac" + german}) {
                 const QByteArray text = around.first(offset) + piece + around.sliced(offset);
                 EXPECT_EQ(IsValidUtf8(text), QByteArrayView(text).isValidUtf8()) << text.toHex().constData();
             }
@@ -129,10 +129,10 @@ TEST(ListFileTest, TheMarkAndTheEncodingInOnePassAreWhatEachFindsAlone)
     // leaves the quick way, at every place of two blocks: the mark is where EndOfFileMark puts
     // it, and the bytes are UTF-8 exactly where the bytes before it are.
     const QByteArray pieces[] = {"\n\x1a", "\x1a", "\n\x1a\xfc", "\xfc\n\x1a", "\xe2\x82\xac\n\x1a", "\xfc", "\n\x1a\x1a"};
-    const QByteArray german = QByteArray("M\xc3\xbcller J\xc3\xa4ger\n").repeated(12);
+    const QByteArray german = QByteArray("M\xc3\xbcller J\xc3\xa4ger\n").repeated(14);
     for (const QByteArray &piece : pieces) {
-        for (int offset = 0; offset < 100; ++offset) {
-            for (const QByteArray &around : {QByteArray(160, 'a'), german}) {
+        for (int offset = 0; offset < 140; ++offset) {
+            for (const QByteArray &around : {QByteArray(220, 'a'), german}) {
                 const QByteArray text = "Anna,1.2.1990\n" + around.first(offset) + piece + around.sliced(offset);
                 for (const qsizetype from : {qsizetype(0), qsizetype(14)}) {
                     const qsizetype mark = EndOfFileMark(text, from, text.size());
