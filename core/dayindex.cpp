@@ -233,7 +233,9 @@ ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayY
     const qsizetype mostChunks = mostEntries / ChunkEntries + std::min<qsizetype>(mostEntries, DayCount) + 1;
     const qsizetype mostSlots = mostChunks * ChunkEntries;
     if (mostSlots * qsizetype(sizeof(IndexEntry)) >= SmallestHugeBuffer)
-        m_entries.reserve(mostSlots); // untouched until filled
+        m_entries.reserve(ChunkEntries + mostSlots); // untouched until filled
+    m_nextChunk.append(-1); // chunk 0, no day's
+    m_entries.resize(ChunkEntries);
     if (search == LineSearch::InBlocks) {
         ForEachLineWithComma(lines.data(), lines.end(), [this](const char *start, const char *comma, const char *end) {
             parseLine(QByteArrayView(start, end), comma);
@@ -332,26 +334,23 @@ void ListPart::addEntry(QStringView dateText, QByteArrayView line, qsizetype nam
 // Without a call on the way of nearly every line, which then needs no registers saved.
 void ListPart::addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear)
 {
-    DayChunks &day = m_days[bucket];
-    if (day.last < 0 || day.fillOfLast == ChunkEntries)
+    const qint32 slot = m_nextSlot[bucket];
+    if (slot % ChunkEntries == 0)
         return addEntryInNewChunk(bucket, line, nameLength, birthYear);
-    const qsizetype lineOffset = line.data() - m_text.data() - m_from;
-    const qsizetype slot = qsizetype(day.last) * ChunkEntries + day.fillOfLast++;
-    m_entries[slot] = {quint32(lineOffset), nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName,
-                       birthYear};
+    m_nextSlot[bucket] = slot + 1;
+    m_entries[slot] = entryOf(line, nameLength, birthYear);
 }
 
 // A new last chunk for the day, and the entry in it.
 void ListPart::addEntryInNewChunk(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear)
 {
-    DayChunks &day = m_days[bucket];
     const qint32 chunk = qint32(m_nextChunk.size());
     m_nextChunk.append(-1);
     m_entries.resize(m_entries.size() + ChunkEntries);
-    (day.last < 0 ? day.first : m_nextChunk[day.last]) = chunk;
-    day.last = chunk;
-    day.fillOfLast = 0;
-    addEntry(bucket, line, nameLength, birthYear);
+    const qint32 fullOrNone = m_nextSlot[bucket];
+    (fullOrNone ? m_nextChunk[fullOrNone / ChunkEntries - 1] : m_firstChunk[bucket]) = chunk;
+    m_nextSlot[bucket] = chunk * ChunkEntries + 1;
+    m_entries[qsizetype(chunk) * ChunkEntries] = entryOf(line, nameLength, birthYear);
 }
 
 void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)

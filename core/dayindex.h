@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <latch>
 #include <memory>
 #include <optional>
@@ -82,10 +83,10 @@ public:
     {
         // The lines of a day lie far apart in the text: a second walk, FetchAhead entries ahead
         // and on across chunks, asks for their bytes, so they are at hand in their turn.
-        DayWalk ahead(*this, m_days[bucket]);
+        DayWalk ahead(*this, bucket);
         for (qint32 i = 0; i < FetchAhead && !ahead.done(); ++i)
             ahead.fetchAndMoveOn();
-        for (DayWalk walk(*this, m_days[bucket]); !walk.done(); walk.moveOn()) {
+        for (DayWalk walk(*this, bucket); !walk.done(); walk.moveOn()) {
             if (!ahead.done())
                 ahead.fetchAndMoveOn();
             onEntry(walk.entry());
@@ -102,21 +103,22 @@ private:
     static constexpr qint32 ChunkEntries = 64;
     static constexpr qint32 FetchAhead = 24;
     static constexpr qint32 FetchedBytes = 32;
-    struct DayChunks {
-        qint32 first = -1;
-        qint32 last = -1;
-        qint32 fillOfLast = 0;
-    };
 
     // Where a walk through a day's entries, chunk after chunk, stands.
     class DayWalk {
     public:
-        DayWalk(const ListPart &part, const DayChunks &day) : m_part(part), m_day(day), m_chunk(day.first) {}
+        DayWalk(const ListPart &part, int bucket)
+            : m_part(part), m_chunk(part.m_nextSlot[bucket] ? part.m_firstChunk[bucket] : -1), m_end(part.m_nextSlot[bucket])
+        {
+        }
         bool done() const { return m_chunk < 0; }
-        const IndexEntry &entry() const { return m_part.m_entries[qsizetype(m_chunk) * ChunkEntries + m_index]; }
+        const IndexEntry &entry() const { return m_part.m_entries[slot()]; }
         void moveOn()
         {
-            if (++m_index == (m_chunk == m_day.last ? m_day.fillOfLast : ChunkEntries)) {
+            ++m_index;
+            if (slot() == m_end)
+                m_chunk = -1;
+            else if (m_index == ChunkEntries) {
                 m_chunk = m_part.m_nextChunk[m_chunk];
                 m_index = 0;
             }
@@ -132,9 +134,11 @@ private:
         }
 
     private:
+        qsizetype slot() const { return qsizetype(m_chunk) * ChunkEntries + m_index; }
+
         const ListPart &m_part;
-        const DayChunks &m_day;
         qint32 m_chunk;
+        const qint32 m_end; // the day's next slot
         qint32 m_index = 0;
     };
 
@@ -149,6 +153,18 @@ private:
     void addEntry(QStringView dateText, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
     inline void addEntry(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
     void addEntryInNewChunk(int bucket, QByteArrayView line, qsizetype nameLength, qint16 birthYear);
+    // A line's entry, made in one register where the processor allows: stored at once, not a
+    // field at a time.
+    IndexEntry entryOf(QByteArrayView line, qsizetype nameLength, qint16 birthYear) const
+    {
+        const auto lineOffset = quint32(line.data() - m_text.data() - m_from);
+        const quint16 shownLength = nameLength < IndexEntry::LongName ? quint16(nameLength) : IndexEntry::LongName;
+        if constexpr (std::endian::native == std::endian::little)
+            return std::bit_cast<IndexEntry>(quint64(lineOffset) | quint64(shownLength) << 32
+                                             | quint64(quint16(birthYear)) << 48);
+        else
+            return {lineOffset, shownLength, birthYear};
+    }
     void reportBadLine(QByteArrayView line, QStringView yearText);
     TextEncoding encoding() const { return m_encoding->encoding(); } // the rare line that needs it waits
 
@@ -161,7 +177,11 @@ private:
     // since growing it would copy it again and again.
     std::vector<IndexEntry, IndexAllocator<IndexEntry>> m_entries;
     QList<qint32> m_nextChunk; // by chunk, -1 at the end of a day
-    std::array<DayChunks, DayCount> m_days;
+    // By day: the slot behind its last entry, the one thing a line's entry reads and writes. The
+    // slots count from chunk 1 on (chunk 0 is no day's), so that 0 says the day has no entries
+    // and any other multiple of ChunkEntries that its last chunk is full.
+    std::array<qint32, DayCount> m_nextSlot{};
+    std::array<qint32, DayCount> m_firstChunk{}; // by day, where it has entries
     SkippedLines m_errors;
 };
 

@@ -191,6 +191,32 @@ TEST(BirthdayListTest, TwoThreadsIndexWhatOneThreadIndexes)
     }
 }
 
+TEST(BirthdayListTest, ADaysEntriesOverSeveralChunksComeInFileOrder)
+{
+    // A day's entries fill chunks of 64 slots: a day with one entry less than a chunk holds, as
+    // many, one more, two chunks and one more, between the lines of another day and a day without
+    // entries, is listed whole and in order.
+    for (const int count : {1, 63, 64, 65, 128, 129, 200}) {
+        QByteArray content;
+        std::vector<QString> expected;
+        for (int i = 0; i < count; ++i) {
+            content += "P" + QByteArray::number(i) + ",1.2.1990\nAndere" + QByteArray::number(i) + ",2.2.1990\n";
+            expected.push_back(u'P' + QString::number(i));
+        }
+        for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
+            const BirthdayList list(content, 2026, parallelism);
+            std::vector<QString> found;
+            test::forEachHit(list, QDate(2024, 2, 1), [&](const test::Hit &hit) { found.push_back(hit.displayName); });
+            EXPECT_EQ(found, expected) << count;
+            int others = 0;
+            test::forEachHit(list, QDate(2024, 2, 2), [&](const test::Hit &) { ++others; });
+            EXPECT_EQ(others, count);
+            test::forEachHit(list, QDate(2024, 2, 3),
+                             [&](const test::Hit &hit) { ADD_FAILURE() << hit.displayName.toStdString(); });
+        }
+    }
+}
+
 TEST(BirthdayListTest, ALargeListCheckedForItsEncodingMeanwhileListsTheSame)
 {
     // Megabytes of plain lines behind the tricky ones: each part of the list checks its own bytes
