@@ -188,8 +188,10 @@ public:
     {
         if (day < 1 || day > 31 || month < 1 || month > 12)
             return std::nullopt;
-        return (month - 1) * 31 + (day - 1);
+        return bucketOfDayInRange(day, month);
     }
+    // The same for a day from 1 to 31 and a month from 1 to 12, not checked here.
+    static constexpr int bucketOfDayInRange(int day, int month) { return (month - 1) * 31 + (day - 1); }
 
 private:
     struct Snapshot; // the file's content and its day index

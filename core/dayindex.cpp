@@ -42,14 +42,16 @@ struct PlainDate {
     // One digit: the first; two: ten times the first and the last.
     const int day = int(dayFirst + twoDayDigits * (9 * dayFirst + dayLast));
     const int month = int(monthFirst + twoMonthDigits * (9 * monthFirst + monthLast));
-    const std::optional<int> bucket = BirthdayList::bucketOf(day, month);
+    // Both in range in one test, not one branch for each.
+    const bool inRange = (unsigned(day - 1) < 31) & (unsigned(month - 1) < 12);
     // The year's four digits at once, the first in the lowest byte: pairs of digits first, then
     // the two pairs.
     quint32 digits;
     std::memcpy(&digits, year, sizeof digits);
     digits -= 0x30303030u;
     const quint32 pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
-    return {bucket ? *bucket : PlainDate::NoBucket, qint32((pairs & 0xFFu) * 100 + (pairs >> 16))};
+    return {inRange ? BirthdayList::bucketOfDayInRange(day, month) : PlainDate::NoBucket,
+            qint32((pairs & 0xFFu) * 100 + (pairs >> 16))};
 }
 
 // Where the dots of a date part from `pos` to `end` stand if it is of the plain form: 8 to 10
