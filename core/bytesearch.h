@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utf8.h"
+
 #include <cstdint>
 
 #ifdef __SSE2__
@@ -112,6 +114,65 @@ __attribute__((target("avx2"))) void ForEachLineWithCommaAvx2(const char *pos, c
     walk.takeRest(pos, end, onLine);
 }
 #endif
+
+// How far a walk that checks the text as it goes came: it stops before the first 64 bytes with a
+// Ctrl-Z, or any Ctrl-Z in the last bytes, at the start of the line they are in (`stoppedAt`, the
+// end when it went through); the bytes before `plainUpTo` (a character's start) are ASCII and
+// two-byte characters, well-formed.
+struct CheckedWalk {
+    const char *stoppedAt;
+    const char *plainUpTo;
+};
+
+#ifdef __SSE2__
+// ForEachLineWithCommaAvx2 with the check of the bytes on the way: while they are ASCII and two-byte
+// characters (`checkUtf8`), and for a Ctrl-Z, which may end the text.
+template <typename OnLine>
+__attribute__((target("avx2"))) CheckedWalk ForEachLineWithCommaCheckedAvx2(const char *pos, const char *const end,
+                                                                            bool checkUtf8, OnLine &&onLine)
+{
+    LineWalk walk{pos};
+    TwoByteBlocks utf8;
+    const char *plainEnd = pos; // of the plain blocks, once a block is not
+    const __m256i lineEnd = _mm256_set1_epi8('\n');
+    const __m256i commaByte = _mm256_set1_epi8(',');
+    for (; end - pos >= 64; pos += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
+        if (AnySet(ByteHits(low, high, '\x1a')))
+            return {walk.lineStart, plainEnd - utf8.endsWithLead()};
+        checkUtf8 = checkUtf8 && utf8.takeIfPlain(low, high);
+        if (checkUtf8)
+            plainEnd = pos + 64;
+        const std::uint64_t lineEnds = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineEnd)))
+            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineEnd)))) << 32;
+        const std::uint64_t commas = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, commaByte)))
+            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, commaByte)))) << 32;
+        walk.takeBlock(pos, lineEnds, commas, onLine);
+    }
+    // The bytes before `plainUpTo` are plain, but for a lead at their end.
+    const char *const plainUpTo = plainEnd - utf8.endsWithLead();
+    if (FindByte(pos, end, '\x1a') != end)
+        return {walk.lineStart, plainUpTo};
+    walk.takeRest(pos, end, onLine);
+    return {end, plainUpTo};
+}
+#endif
+
+// Calls `onLine(start, comma, end)` for the lines of [begin, end) as ForEachLineWithComma, and
+// checks the bytes as it goes (see CheckedWalk) where the processor allows; elsewhere it walks no
+// line and stops at `begin`.
+template <typename OnLine>
+CheckedWalk ForEachLineWithCommaChecked(const char *begin, const char *const end, bool checkUtf8, OnLine &&onLine)
+{
+#ifdef __SSE2__
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2)
+        return ForEachLineWithCommaCheckedAvx2(begin, end, checkUtf8, onLine);
+#endif
+    (void)checkUtf8, (void)onLine;
+    return {begin, begin};
+}
 
 // Calls `onLine(start, comma, end)` for every line of [begin, end) as ForEachListLine divides
 // them, `comma` at the line's first comma or at its end. A long list's lines are found 64 bytes

@@ -2,9 +2,11 @@
 
 #include "showntext.h"
 
+#include "bytesearch.h"
 #include "conversions.h"
 #include "datetext.h"
 #include "secondthread.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,37 +161,6 @@ QList<qsizetype> partBounds(QByteArrayView text, bool partsEvenIfSmall)
     return bounds;
 }
 
-// The end-of-file mark, sought by each part in its own bytes side by side: the text ends at the
-// first part's mark.
-class EndOfFileMarks {
-public:
-    explicit EndOfFileMarks(const QList<qsizetype> &bounds)
-        : m_bounds(bounds), m_marks(bounds.size() - 1, -1), m_unsought(bounds.size() - 1)
-    {
-    }
-    // Where the part's first mark is (-1 for none).
-    void record(qsizetype part, qsizetype mark)
-    {
-        m_marks[part] = mark;
-        m_unsought.count_down();
-    }
-    // Where the part's text ends, once every part has sought its mark: at its own mark, at its
-    // start behind an earlier part's mark, or else at its end.
-    qsizetype endOf(qsizetype part) const
-    {
-        m_unsought.wait();
-        for (qsizetype earlier = 0; earlier <= part; ++earlier) {
-            if (m_marks[earlier] >= 0)
-                return std::max(m_marks[earlier], m_bounds[part]);
-        }
-        return m_bounds[part + 1];
-    }
-
-private:
-    const QList<qsizetype> &m_bounds;
-    std::vector<qsizetype> m_marks;
-    std::latch m_unsought;
-};
 } // namespace
 
 void *AllocateIndexMemory(std::size_t bytes)
@@ -209,22 +180,56 @@ void FreeIndexMemory(void *memory, std::size_t bytes)
         UnmapHugePages(memory, qsizetype(bytes));
 }
 
-void EncodingCheck::count(bool validUtf8)
+EncodingCheck::EncodingCheck(std::optional<TextEncoding> known, QByteArrayView text, QList<qsizetype> bounds)
+    : m_known(known), m_text(text), m_bounds(std::move(bounds)),
+      m_claimed(std::make_unique<std::atomic<bool>[]>(size_t(m_bounds.size() - 1))), m_marks(m_bounds.size() - 1, -1),
+      m_validUtf8(m_bounds.size() - 1, true), m_unrecorded(m_bounds.size() - 1)
+{
+}
+
+bool EncodingCheck::claim(qsizetype part)
+{
+    return !m_claimed[part].exchange(true);
+}
+
+void EncodingCheck::record(qsizetype part, qsizetype mark, bool validUtf8)
+{
+    m_marks[part] = mark;
+    m_validUtf8[part] = validUtf8;
+    m_unrecorded.count_down();
+}
+
+TextEncoding EncodingCheck::encoding()
 {
     if (m_known)
-        return;
-    if (!validUtf8)
-        m_validUtf8 = false;
-    m_unchecked.count_down();
+        return *m_known;
+    for (qsizetype part = 0; part < qsizetype(m_marks.size()); ++part) {
+        if (claim(part)) {
+            const TextUpToMark checked = CheckTextUpToEndOfFileMark(m_text, m_bounds[part], m_bounds[part + 1]);
+            record(part, checked.endOfFileMark, checked.isUtf8);
+        }
+    }
+    m_unrecorded.wait();
+    for (qsizetype part = 0; part < qsizetype(m_marks.size()); ++part) {
+        if (!m_validUtf8[part])
+            return TextEncoding::Windows1252;
+        if (m_marks[part] >= 0)
+            break; // the bytes behind the mark count for nothing
+    }
+    return TextEncoding::Utf8;
 }
 
-TextEncoding EncodingCheck::encoding() const
+qsizetype EncodingCheck::endOfFileMark()
 {
-    m_unchecked.wait();
-    return m_validUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    m_unrecorded.wait();
+    for (const qsizetype mark : m_marks) {
+        if (mark >= 0)
+            return mark;
+    }
+    return -1;
 }
 
-ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding,
+ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, EncodingCheck &encoding, qsizetype part,
                    LineSearch search)
     : m_text(text), m_from(from), m_encoding(&encoding), m_todayYear(todayYear)
 {
@@ -239,14 +244,36 @@ ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayY
     m_nextChunk.append(-1); // chunk 0, no day's
     m_entries.resize(ChunkEntries);
     if (search == LineSearch::InBlocks) {
-        ForEachLineWithComma(lines.data(), lines.end(), [this](const char *start, const char *comma, const char *end) {
-            parseLine(QByteArrayView(start, end), comma);
-        });
+        parseInBlocks(to, part);
     } else {
         ForEachListLine(lines,
                         [this](QByteArrayView line) { parseLine(line, FindByte(line.data(), line.end(), ',', m_text.end())); });
     }
     m_encoding = nullptr; // the check ends with the list's construction
+}
+
+// The lines found 64 bytes at a time, the bytes checked on the way, one pass over them; from 64
+// bytes with a Ctrl-Z on (which may end the text), the rest of the part the careful way: its
+// end-of-file mark and its check first, then its lines up to the mark. The part's check is
+// recorded unless a line that needed the encoding made it before.
+void ListPart::parseInBlocks(qsizetype to, qsizetype part)
+{
+    const auto parse = [this](const char *start, const char *comma, const char *end) {
+        parseLine(QByteArrayView(start, end), comma);
+    };
+    const char *const end = m_text.data() + to;
+    const CheckedWalk walked = ForEachLineWithCommaChecked(m_text.data() + m_from, end, !m_encoding->known(), parse);
+    TextUpToMark rest{-1, true};
+    if (walked.stoppedAt != end) {
+        rest = CheckTextUpToEndOfFileMark(m_text, walked.stoppedAt - m_text.data(), to);
+        ForEachLineWithComma(walked.stoppedAt, rest.endOfFileMark < 0 ? end : m_text.data() + rest.endOfFileMark, parse);
+    }
+    if (!m_encoding->claim(part))
+        return;
+    // What the walk left unjudged (all but plain text, and its last bytes) is checked here.
+    const bool walkedUtf8 = m_encoding->known() || walked.plainUpTo >= walked.stoppedAt
+        || IsValidUtf8(QByteArrayView(walked.plainUpTo, walked.stoppedAt));
+    m_encoding->record(part, rest.endOfFileMark, walkedUtf8 && rest.isUtf8);
 }
 
 // The date part is read straight from the bytes while it is ASCII, as nearly every list is;
@@ -392,36 +419,19 @@ void DayIndex::parseOnOneThread(std::optional<TextEncoding> encoding, int todayY
         encoding = text.encoding;
     }
     m_encoding = *encoding;
-    const EncodingCheck known(encoding, 0);
-    m_parts.emplace_back(m_text, 0, m_text.size(), todayYear, known, LineSearch::PerLine);
+    EncodingCheck known(encoding, m_text, {0, m_text.size()});
+    m_parts.emplace_back(m_text, 0, m_text.size(), todayYear, known, 0, LineSearch::PerLine);
 }
 
 void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall)
 {
     const QList<qsizetype> bounds = partBounds(m_text, partsEvenIfSmall);
     const qsizetype partCount = bounds.size() - 1;
-    EndOfFileMarks marks(bounds);
-    EncodingCheck check(encoding, partCount);
+    EncodingCheck check(encoding, m_text, bounds);
     const auto parseParts = [&](qsizetype first, qsizetype end) {
-        // Every part is checked before any is parsed, since a line that needs decoding waits
-        // for all checks: its mark sought and its bytes up to the mark checked in one pass. A
-        // part behind an earlier part's mark lies behind the text's end, and its bytes count
-        // for nothing.
-        std::vector<bool> validUtf8(end - first, true);
-        for (qsizetype part = first; part < end; ++part) {
-            if (encoding) {
-                marks.record(part, EndOfFileMark(m_text, bounds[part], bounds[part + 1]));
-                continue;
-            }
-            const TextUpToMark checked = CheckTextUpToEndOfFileMark(m_text, bounds[part], bounds[part + 1]);
-            marks.record(part, checked.endOfFileMark);
-            validUtf8[part - first] = checked.isUtf8;
-        }
-        for (qsizetype part = first; part < end; ++part)
-            check.count(marks.endOf(part) == bounds[part] || validUtf8[part - first]);
         std::vector<ListPart> parts;
         for (qsizetype part = first; part < end; ++part)
-            parts.emplace_back(m_text, bounds[part], marks.endOf(part), todayYear, check, LineSearch::InBlocks);
+            parts.emplace_back(m_text, bounds[part], bounds[part + 1], todayYear, check, part, LineSearch::InBlocks);
         return parts;
     };
     // The first half of the parts here, the others on a second thread meanwhile; all here when
@@ -433,7 +443,12 @@ void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int today
         for (ListPart &part : secondHalf.get())
             m_parts.push_back(std::move(part));
     }
-    m_text = m_text.first(marks.endOf(partCount - 1));
+    // The text ends at the first end-of-file mark: the parts behind it were parsed for nothing.
+    if (const qsizetype mark = check.endOfFileMark(); mark >= 0) {
+        m_text = m_text.first(mark);
+        const auto partsUpToMark = std::upper_bound(bounds.begin(), bounds.end() - 1, mark) - bounds.begin();
+        m_parts.erase(m_parts.begin() + partsUpToMark, m_parts.end());
+    }
     m_encoding = check.encoding();
 }
 

@@ -48,23 +48,36 @@ struct IndexEntry {
     static constexpr qint16 NoYear = -32768; // no four characters read as this number
 };
 
-// The encoding of a list whose parts check their own bytes: settled once every part has.
+// The encoding and the end-of-file mark of a list whose parts check their own bytes as they are
+// parsed. Each part's check is made once, by whoever claims it first: the part itself once its
+// lines are through, or a line of any part that needs the encoding before then, which checks
+// every part not claimed yet and then waits for the others. No check waits for anything, so no
+// part waits for ever.
 class EncodingCheck {
 public:
-    EncodingCheck(std::optional<TextEncoding> known, qsizetype parts)
-        : m_known(known.has_value()), m_unchecked(known ? 0 : parts), m_validUtf8(!known || *known == TextEncoding::Utf8)
-    {
-    }
-    // Counts one part's check, whether its bytes up to where the text ends are UTF-8; nothing
-    // where the encoding was known before.
-    void count(bool validUtf8);
-    // Waits for every part's check.
-    TextEncoding encoding() const;
+    // `known`: the encoding when it is known before (a text with a byte order mark); the parts
+    // then only record their end-of-file marks. The parts are those of `text` between `bounds`.
+    EncodingCheck(std::optional<TextEncoding> known, QByteArrayView text, QList<qsizetype> bounds);
+
+    bool known() const { return m_known.has_value(); }
+    // Whether the caller is the first to claim the part's check, and so is to record it.
+    bool claim(qsizetype part);
+    // The part's first end-of-file mark (-1 for none), and whether its bytes up to it are UTF-8.
+    void record(qsizetype part, qsizetype mark, bool validUtf8);
+    // The list's encoding: UTF-8 when the bytes of every part up to the first mark are. Every
+    // part not claimed yet is checked here first.
+    TextEncoding encoding();
+    // Where the text ends: at the first part's end-of-file mark, -1 for none. Waits for every part.
+    qsizetype endOfFileMark();
 
 private:
-    const bool m_known;
-    std::latch m_unchecked;
-    std::atomic<bool> m_validUtf8;
+    const std::optional<TextEncoding> m_known;
+    const QByteArrayView m_text;
+    const QList<qsizetype> m_bounds;
+    std::unique_ptr<std::atomic<bool>[]> m_claimed;
+    std::vector<qsizetype> m_marks; // by part, each written by its claimer before it counts down
+    std::vector<char> m_validUtf8;
+    std::latch m_unrecorded;
 };
 
 // How a part finds its lines and their first commas: a line at a time, or 64 bytes at a time.
@@ -77,7 +90,10 @@ class ListPart {
 public:
     // Parses the lines of `text` from `from` (a line's start) to `to` (behind a line's end);
     // lines are counted from `from`. No line may start 4 GiB or more behind `from`.
-    ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, const EncodingCheck &encoding, LineSearch search);
+    // A part found in blocks is part `part` of `encoding`'s, whose check it records (see
+    // EncodingCheck); its lines end at its first end-of-file mark.
+    ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayYear, EncodingCheck &encoding, qsizetype part,
+             LineSearch search);
 
     template <typename OnEntry> void forEachEntryOnDay(int bucket, OnEntry &&onEntry) const
     {
@@ -166,11 +182,12 @@ private:
             return {lineOffset, shownLength, birthYear};
     }
     void reportBadLine(QByteArrayView line, QStringView yearText);
+    void parseInBlocks(qsizetype to, qsizetype part);
     TextEncoding encoding() const { return m_encoding->encoding(); } // the rare line that needs it waits
 
     QByteArrayView m_text; // the whole list's text: line starts count from its beginning
     qsizetype m_from;
-    const EncodingCheck *m_encoding; // while the part is parsed
+    EncodingCheck *m_encoding; // while the part is parsed
     int m_todayYear;
     qsizetype m_lineCount = 0;
     // All entries in one block, grown a chunk at a time; a long list reserves its most first,

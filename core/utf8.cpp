@@ -98,46 +98,21 @@ std::optional<const unsigned char *> skipTwoByteText(const unsigned char *pos, c
     return carry ? pos - 1 : pos;
 }
 
-// The leads of the 32 bytes before each byte, `earlier` those of the 32 bytes before them: where
-// continuation bytes must be.
-__attribute__((target("avx2"), always_inline)) inline __m256i leadsBefore(__m256i leads, __m256i earlier)
-{
-    return _mm256_alignr_epi8(leads, _mm256_permute2x128_si256(earlier, leads, 0x21), 15);
-}
-
 // Sixty-four bytes at a time as long as nothing stops the check: ASCII and two-byte characters
-// only, each continuation byte behind a lead and no Ctrl-Z where one is to stop it, judged as
-// whole vectors, with one branch for the 64 bytes. Returns where the check is to go on, and
-// whether the last byte before it is a lead.
+// only, and no Ctrl-Z where one is to stop it. Returns where the check is to go on, and whether
+// the last byte before it is a lead.
 template <bool StopAtCtrlZ>
 __attribute__((target("avx2"))) const unsigned char *skipPlainBlocksAvx2(const unsigned char *pos, const unsigned char *const end,
                                                                          quint32 &carry)
 {
-    const __m256i continuationAbove = _mm256_set1_epi8(-64);
-    const __m256i leadBelow = _mm256_set1_epi8(-63);
-    const __m256i leadAbove = _mm256_set1_epi8(-32);
-    const __m256i ctrlZ = _mm256_set1_epi8('\x1a');
-    __m256i earlierLeads = _mm256_setzero_si256();
+    TwoByteBlocks blocks;
     for (; end - pos >= 64; pos += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
-        const __m256i lowContinuations = _mm256_cmpgt_epi8(continuationAbove, low);
-        const __m256i highContinuations = _mm256_cmpgt_epi8(continuationAbove, high);
-        const __m256i lowLeads = _mm256_and_si256(_mm256_cmpgt_epi8(low, leadBelow), _mm256_cmpgt_epi8(leadAbove, low));
-        const __m256i highLeads = _mm256_and_si256(_mm256_cmpgt_epi8(high, leadBelow), _mm256_cmpgt_epi8(leadAbove, high));
-        // The sign bit of any other byte from 0x80 on, and every byte where a continuation is
-        // and no lead before it, or a lead before and no continuation.
-        __m256i stops = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(lowContinuations, lowLeads), low),
-                                        _mm256_andnot_si256(_mm256_or_si256(highContinuations, highLeads), high));
-        stops = _mm256_or_si256(stops, _mm256_xor_si256(lowContinuations, leadsBefore(lowLeads, earlierLeads)));
-        stops = _mm256_or_si256(stops, _mm256_xor_si256(highContinuations, leadsBefore(highLeads, lowLeads)));
-        if (StopAtCtrlZ)
-            stops = _mm256_or_si256(stops, _mm256_or_si256(_mm256_cmpeq_epi8(low, ctrlZ), _mm256_cmpeq_epi8(high, ctrlZ)));
-        if (_mm256_movemask_epi8(stops))
+        if ((StopAtCtrlZ && AnySet(ByteHits(low, high, '\x1a'))) || !blocks.takeIfPlain(low, high))
             break;
-        earlierLeads = highLeads;
     }
-    carry = quint32(_mm256_movemask_epi8(earlierLeads)) >> 31;
+    carry = blocks.endsWithLead();
     return pos;
 }
 

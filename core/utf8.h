@@ -2,6 +2,10 @@
 
 #include <QByteArrayView>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 namespace kerbelin {
 
 // Whether `bytes` are valid UTF-8 (no overlong forms, surrogates or code points beyond
@@ -17,5 +21,64 @@ struct BytesBeforeCtrlZ {
     bool isUtf8;
 };
 BytesBeforeCtrlZ CheckUtf8UpToCtrlZ(QByteArrayView bytes);
+
+#ifdef __SSE2__
+// Whether 64-byte blocks, one after the other, hold nothing but ASCII and two-byte characters with
+// every continuation byte behind its lead, the last lead of the block before counted: judged as
+// whole vectors with one branch a block, on processors with AVX2. Anything else (a longer
+// character, a byte that is no UTF-8) is for IsValidUtf8 to judge.
+class TwoByteBlocks {
+public:
+    // Whether the 64 bytes in `low` and `high` are such a block; if so, it is the block before the
+    // next one.
+    __attribute__((target("avx2"), always_inline)) bool takeIfPlain(__m256i low, __m256i high)
+    {
+        const __m256i continuationAbove = _mm256_set1_epi8(-64);
+        const __m256i leadBelow = _mm256_set1_epi8(-63);
+        const __m256i leadAbove = _mm256_set1_epi8(-32);
+        const __m256i lowContinuations = _mm256_cmpgt_epi8(continuationAbove, low);
+        const __m256i highContinuations = _mm256_cmpgt_epi8(continuationAbove, high);
+        const __m256i lowLeads = _mm256_and_si256(_mm256_cmpgt_epi8(low, leadBelow), _mm256_cmpgt_epi8(leadAbove, low));
+        const __m256i highLeads = _mm256_and_si256(_mm256_cmpgt_epi8(high, leadBelow), _mm256_cmpgt_epi8(leadAbove, high));
+        // The sign bit of any other byte from 0x80 on, and every byte where a continuation is
+        // and no lead before it, or a lead before and no continuation.
+        __m256i stops = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(lowContinuations, lowLeads), low),
+                                        _mm256_andnot_si256(_mm256_or_si256(highContinuations, highLeads), high));
+        stops = _mm256_or_si256(stops, _mm256_xor_si256(lowContinuations, leadsBefore(lowLeads, m_earlierLeads)));
+        stops = _mm256_or_si256(stops, _mm256_xor_si256(highContinuations, leadsBefore(highLeads, lowLeads)));
+        if (_mm256_movemask_epi8(stops))
+            return false;
+        m_earlierLeads = highLeads;
+        return true;
+    }
+    // Whether the last byte of the last block taken is a lead, whose continuation comes next.
+    __attribute__((target("avx2"), always_inline)) bool endsWithLead() const
+    {
+        return quint32(_mm256_movemask_epi8(m_earlierLeads)) >> 31;
+    }
+
+private:
+    // The leads of the 32 bytes before each byte, `earlier` those of the 32 bytes before them:
+    // where continuation bytes must be.
+    __attribute__((target("avx2"), always_inline)) static __m256i leadsBefore(__m256i leads, __m256i earlier)
+    {
+        return _mm256_alignr_epi8(leads, _mm256_permute2x128_si256(earlier, leads, 0x21), 15);
+    }
+
+    __m256i m_earlierLeads{};
+};
+
+// Where the 64 bytes in `low` and `high` are `byte`, bytewise in one vector: set where either is.
+__attribute__((target("avx2"), always_inline)) inline __m256i ByteHits(__m256i low, __m256i high, char byte)
+{
+    const __m256i pattern = _mm256_set1_epi8(byte);
+    return _mm256_or_si256(_mm256_cmpeq_epi8(low, pattern), _mm256_cmpeq_epi8(high, pattern));
+}
+
+__attribute__((target("avx2"), always_inline)) inline bool AnySet(__m256i bytes)
+{
+    return !_mm256_testz_si256(bytes, bytes);
+}
+#endif
 
 } // namespace kerbelin

@@ -219,29 +219,57 @@ TEST(BirthdayListTest, ADaysEntriesOverSeveralChunksComeInFileOrder)
 
 TEST(BirthdayListTest, ALargeListCheckedForItsEncodingMeanwhileListsTheSame)
 {
-    // Megabytes of plain lines behind the tricky ones: each part of the list checks its own bytes
-    // before it is parsed, and a line that needs decoding waits for every part's check. In the
-    // last case only a line at the end, in the second part, is no UTF-8.
-    const QString text = QString::fromUtf8(TrickyList);
-    QByteArray padding;
-    for (int i = 0; i < 400000; ++i)
-        padding += "\nPlain,15.6.1990";
-    const std::pair<QByteArray, QByteArray> cases[] = {
-        {text.toUtf8(), ""}, {text.toLatin1(), ""}, {text.toUtf8(), "\nSp\xe4t,1.2.1990"}};
-    for (const auto &[head, tail] : cases) {
-        const BirthdayList small(head + tail, 2026);
-        const BirthdayList large(head + padding + tail, 2026);
+    // Megabytes of plain lines around the tricky ones, parsed in two parts side by side: each part
+    // checks its own bytes as it goes, and a line that needs decoding (as "Wide" in the first part
+    // does) checks what no part has yet and waits for every check. The middle lines open the
+    // second part: one that needs decoding too (both parts wait for each other's check), a
+    // three-byte character that the quick check leaves to the full one, a Ctrl-Z within a line.
+    // The last line, in the second part, may be no UTF-8; a byte order mark makes the encoding
+    // known. Without a line that needs decoding, each part's own check decides.
+    const QByteArray utf8 = QString::fromUtf8(TrickyList).toUtf8();
+    const QByteArray latin1 = QString::fromUtf8(TrickyList).toLatin1();
+    const auto plainLines = [](int count) {
+        QByteArray lines;
+        for (int i = 0; i < count; ++i)
+            lines += "\nPlain,15.6.1990";
+        return lines;
+    };
+    const QByteArray firstPadding = plainLines(400000), secondPadding = plainLines(399900);
+    const QByteArray late = "\nSp\xe4t,1.2.1990";
+    const QByteArray plainHead = "Anna M\xc3\xbcller,1.2.1990";
+    const struct {
+        QByteArray head, middle, tail;
+    } cases[] = {
+        {utf8, "", ""},
+        {latin1, "", ""},
+        {utf8, "", late},
+        {utf8, "\nBreit,\xef\xbc\x91.2.1951", ""},
+        {utf8, "\nEuro \xe2\x82\xac,1.2.1952", ""},
+        {utf8, "\nEuro \xe2\x82\xac,1.2.1952", late},
+        {utf8, "\nMit\x1aStrg-Z,1.2.1953", ""},
+        {"\xEF\xBB\xBF" + utf8, "\nEuro \xe2\x82\xac,1.2.1952", ""},
+        {plainHead, "", ""},
+        {plainHead, "", late},
+        {plainHead, "\nEuro \xe2\x82\xac,1.2.1952", ""},
+        {plainHead, "\nEuro \xe2\x82\xac,1.2.1952", late},
+        {plainHead, "\nMit\x1aStrg-Z,1.2.1953", ""},
+        {plainHead, "\nMit\x1aStrg-Z,1.2.1953", late},
+        {plainHead + "\nM\xfcller,1.2.1991", "", ""},
+    };
+    for (const auto &[head, middle, tail] : cases) {
+        const BirthdayList small(head + middle + tail, 2026);
+        const BirthdayList large(head + firstPadding + middle + secondPadding + tail, 2026);
         for (const QDate day : {QDate(2024, 2, 1), QDate(2024, 12, 31), QDate(2024, 2, 29)}) {
             std::vector<QString> hits;
             test::forEachHit(large, day, [&](const test::Hit &hit) { hits.push_back(hit.displayName + u'|' + hit.ageText); });
             std::vector<QString> expected;
             test::forEachHit(small, day, [&](const test::Hit &hit) { expected.push_back(hit.displayName + u'|' + hit.ageText); });
-            EXPECT_EQ(hits, expected) << day.toString().toStdString();
+            EXPECT_EQ(hits, expected) << day.toString().toStdString() << middle.toHex().constData();
         }
         int plain = 0;
         test::forEachHit(large, QDate(2024, 6, 15), [&](const test::Hit &) { ++plain; });
-        EXPECT_EQ(plain, 400000);
-        EXPECT_EQ(large.encoding(), small.encoding());
+        EXPECT_EQ(plain, 799900);
+        EXPECT_EQ(large.encoding(), small.encoding()) << middle.toHex().constData();
         EXPECT_EQ(FormatSkippedLines(large.errors()), FormatSkippedLines(small.errors()));
     }
 }
