@@ -183,6 +183,14 @@ TEST(ListFileTest, TheLinesFoundInBlocksAreTheLinesFoundOneByOne)
                 LineWalk{text.cbegin()}.takeRest(text.cbegin(), text.cend(), collect(byteByByte));
                 EXPECT_EQ(inBlocks, expected) << text.toHex().constData();
                 EXPECT_EQ(byteByByte, expected) << text.toHex().constData();
+                // The walk that checks the bytes on the way finds the same, unless it walks no line
+                // on this processor; no Ctrl-Z stops it.
+                QString checking;
+                const CheckedWalk walked = ForEachLineWithCommaChecked(text.cbegin(), text.cend(), true, collect(checking));
+                if (walked.stoppedAt != text.cbegin() || text.isEmpty()) {
+                    EXPECT_EQ(walked.stoppedAt, text.cend());
+                    EXPECT_EQ(checking, expected) << text.toHex().constData();
+                }
 #ifdef __SSE2__
                 QString sixteenAtATime;
                 ForEachLineWithCommaSse2(text.cbegin(), text.cend(), collect(sixteenAtATime));
