@@ -95,21 +95,23 @@ template <typename OnLine> void ForEachLineWithCommaSse2(const char *pos, const 
     walk.takeRest(pos, end, onLine);
 }
 
+// Which of the 64 bytes in `low` and `high` are `byte`, as bits, the first byte's the lowest.
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t ByteBits(__m256i low, __m256i high, char byte)
+{
+    const __m256i pattern = _mm256_set1_epi8(byte);
+    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, pattern)))
+        | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, pattern)))) << 32;
+}
+
 // The same thirty-two bytes at a time, for processors with AVX2.
 template <typename OnLine>
 __attribute__((target("avx2"))) void ForEachLineWithCommaAvx2(const char *pos, const char *const end, OnLine &&onLine)
 {
     LineWalk walk{pos};
-    const __m256i lineEnd = _mm256_set1_epi8('\n');
-    const __m256i commaByte = _mm256_set1_epi8(',');
     for (; end - pos >= 64; pos += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
-        const std::uint64_t lineEnds = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineEnd)))
-            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineEnd)))) << 32;
-        const std::uint64_t commas = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, commaByte)))
-            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, commaByte)))) << 32;
-        walk.takeBlock(pos, lineEnds, commas, onLine);
+        walk.takeBlock(pos, ByteBits(low, high, '\n'), ByteBits(low, high, ','), onLine);
     }
     walk.takeRest(pos, end, onLine);
 }
@@ -134,21 +136,15 @@ __attribute__((target("avx2"))) CheckedWalk ForEachLineWithCommaCheckedAvx2(cons
     LineWalk walk{pos};
     TwoByteBlocks utf8;
     const char *plainEnd = pos; // of the plain blocks, once a block is not
-    const __m256i lineEnd = _mm256_set1_epi8('\n');
-    const __m256i commaByte = _mm256_set1_epi8(',');
     for (; end - pos >= 64; pos += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
-        if (AnySet(ByteHits(low, high, '\x1a')))
+        if (ByteBits(low, high, '\x1a'))
             return {walk.lineStart, plainEnd - utf8.endsWithLead()};
         checkUtf8 = checkUtf8 && utf8.takeIfPlain(low, high);
         if (checkUtf8)
             plainEnd = pos + 64;
-        const std::uint64_t lineEnds = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineEnd)))
-            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineEnd)))) << 32;
-        const std::uint64_t commas = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, commaByte)))
-            | std::uint64_t(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, commaByte)))) << 32;
-        walk.takeBlock(pos, lineEnds, commas, onLine);
+        walk.takeBlock(pos, ByteBits(low, high, '\n'), ByteBits(low, high, ','), onLine);
     }
     // The bytes before `plainUpTo` are plain, but for a lead at their end.
     const char *const plainUpTo = plainEnd - utf8.endsWithLead();

@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include "bytesearch.h"
+
 #include <QtAlgorithms>
 
 #include <cstring>
@@ -109,7 +111,7 @@ __attribute__((target("avx2"))) const unsigned char *skipPlainBlocksAvx2(const u
     for (; end - pos >= 64; pos += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
-        if ((StopAtCtrlZ && AnySet(ByteHits(low, high, '\x1a'))) || !blocks.takeIfPlain(low, high))
+        if ((StopAtCtrlZ && ByteBits(low, high, '\x1a')) || !blocks.takeIfPlain(low, high))
             break;
     }
     carry = blocks.endsWithLead();

@@ -68,17 +68,6 @@ private:
     __m256i m_earlierLeads{};
 };
 
-// Where the 64 bytes in `low` and `high` are `byte`, bytewise in one vector: set where either is.
-__attribute__((target("avx2"), always_inline)) inline __m256i ByteHits(__m256i low, __m256i high, char byte)
-{
-    const __m256i pattern = _mm256_set1_epi8(byte);
-    return _mm256_or_si256(_mm256_cmpeq_epi8(low, pattern), _mm256_cmpeq_epi8(high, pattern));
-}
-
-__attribute__((target("avx2"), always_inline)) inline bool AnySet(__m256i bytes)
-{
-    return !_mm256_testz_si256(bytes, bytes);
-}
 #endif
 
 } // namespace kerbelin
