@@ -30,9 +30,23 @@ struct PlainDate {
     static constexpr int NoBucket = -2;
 };
 
-// The day, the month and the year of a date part of the plain form whose first dot is at
-// `firstDot` and the second at `secondDot`, as a bucket and a year; every byte checked to be a
-// digit or a dot where it belongs.
+// The bucket of a plain date's day and month, and the year of its four digits at `year`.
+[[gnu::always_inline]] inline PlainDate plainDateOf(int day, int month, const char *year)
+{
+    // Both in range in one test, not one branch for each.
+    const bool inRange = (unsigned(day - 1) < 31) & (unsigned(month - 1) < 12);
+    // The year's four digits at once, the first in the lowest byte: each byte plus ten times the
+    // one before makes the pairs in the second and the fourth, and the first pair times a
+    // hundred plus the second lands in the high half.
+    quint32 digits;
+    std::memcpy(&digits, year, sizeof digits);
+    digits -= 0x30303030u;
+    const quint32 pairs = ((digits * 0x0A01u) >> 8) & 0x00FF00FFu;
+    return {inRange ? BirthdayList::bucketOfDayInRange(day, month) : PlainDate::NoBucket, qint32((pairs * 0x00640001u) >> 16)};
+}
+
+// The same of a date part of the plain form whose first dot is at `firstDot` and the second at
+// `secondDot`, every byte checked to be a digit or a dot where it belongs.
 [[gnu::always_inline]] inline PlainDate plainDateAt(const char *pos, qsizetype firstDot, qsizetype secondDot)
 {
     const unsigned twoDayDigits = unsigned(firstDot - 1);
@@ -40,20 +54,9 @@ struct PlainDate {
     const auto digit = [](char c) { return unsigned(static_cast<unsigned char>(c)) - '0'; };
     const unsigned dayFirst = digit(pos[0]), dayLast = digit(pos[firstDot - 1]);
     const unsigned monthFirst = digit(pos[firstDot + 1]), monthLast = digit(pos[secondDot - 1]);
-    const char *const year = pos + secondDot + 1;
     // One digit: the first; two: ten times the first and the last.
-    const int day = int(dayFirst + twoDayDigits * (9 * dayFirst + dayLast));
-    const int month = int(monthFirst + twoMonthDigits * (9 * monthFirst + monthLast));
-    // Both in range in one test, not one branch for each.
-    const bool inRange = (unsigned(day - 1) < 31) & (unsigned(month - 1) < 12);
-    // The year's four digits at once, the first in the lowest byte: pairs of digits first, then
-    // the two pairs.
-    quint32 digits;
-    std::memcpy(&digits, year, sizeof digits);
-    digits -= 0x30303030u;
-    const quint32 pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
-    return {inRange ? BirthdayList::bucketOfDayInRange(day, month) : PlainDate::NoBucket,
-            qint32((pairs & 0xFFu) * 100 + (pairs >> 16))};
+    return plainDateOf(int(dayFirst + twoDayDigits * (9 * dayFirst + dayLast)),
+                       int(monthFirst + twoMonthDigits * (9 * monthFirst + monthLast)), pos + secondDot + 1);
 }
 
 // Where the dots of a date part from `pos` to `end` stand if it is of the plain form: 8 to 10
@@ -100,11 +103,12 @@ constexpr PlainDateBits PlainDateBitsOf[6] = {plainDateBits(8, 1), plainDateBits
                                               plainDateBits(9, 2), plainDateBits(10, 1), plainDateBits(10, 2)};
 
 // The date part from `pos` to `end` in the plain form, if it is. Bytes up to `readableEnd` may
-// be read.
+// be read, or with `SixteenBytesReadable` the sixteen from `pos` whatever it says.
+template <bool SixteenBytesReadable>
 [[gnu::always_inline]] inline PlainDate plainDate(const char *pos, const char *end, const char *readableEnd)
 {
 #ifdef __SSE2__
-    if (readableEnd - pos >= 16) {
+    if (SixteenBytesReadable || readableEnd - pos >= 16) {
         // The byte before the date part is its comma: the last byte may be read even of an empty
         // one.
         const qsizetype size = end - pos - (end[-1] == '\r');
@@ -115,12 +119,20 @@ constexpr PlainDateBits PlainDateBitsOf[6] = {plainDateBits(8, 1), plainDateBits
         // high half. Its length and where its first dot is decide which bits must be set.
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pos));
         const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const unsigned digits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+        const __m128i digitBytes = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        const unsigned digits = unsigned(_mm_movemask_epi8(digitBytes));
         const unsigned dots = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
         const PlainDateBits &wanted = PlainDateBitsOf[(size - 8) * 2 + (firstDot - 1)];
         if (((digits | dots << 16) & wanted.date) != wanted.set)
             return {PlainDate::NotPlain, 0};
-        return plainDateAt(pos, firstDot, size - 5);
+        // The day and the month from the bytes already at hand, not read again one by one at
+        // places that depend on the first dot: the first eight bytes' digits (the dots as 0),
+        // each plus ten times the one before, hold the number of one digit or two at its last.
+        const auto firstDigits = quint64(_mm_cvtsi128_si64(_mm_and_si128(values, digitBytes)));
+        const quint64 withTens = firstDigits * 0x0A01u;
+        const qsizetype secondDot = size - 5;
+        return plainDateOf(int((withTens >> (8 * (firstDot - 1))) & 0xFF), int((withTens >> (8 * (secondDot - 1))) & 0xFF),
+                           pos + secondDot + 1);
     }
 #endif
     const PlainDateLayout layout = plainDateLayout(pos, end);
@@ -253,16 +265,20 @@ ListPart::ListPart(QByteArrayView text, qsizetype from, qsizetype to, int todayY
 }
 
 // The lines found 64 bytes at a time, the bytes checked on the way, one pass over them; from 64
-// bytes with a Ctrl-Z on (which may end the text), the rest of the part the careful way: its
-// end-of-file mark and its check first, then its lines up to the mark. The part's check is
-// recorded unless a line that needed the encoding made it before.
+// bytes with a Ctrl-Z on (which may end the text), and the list's last lines, the rest of the
+// part the careful way: its end-of-file mark and its check first, then its lines up to the mark.
+// The part's check is recorded unless a line that needed the encoding made it before.
 void ListPart::parseInBlocks(qsizetype to, qsizetype part)
 {
     const auto parse = [this](const char *start, const char *comma, const char *end) {
         parseLine(QByteArrayView(start, end), comma);
     };
+    const auto parseReadable = [this](const char *start, const char *comma, const char *end) {
+        parseLine<true>(QByteArrayView(start, end), comma);
+    };
     const char *const end = m_text.data() + to;
-    const CheckedWalk walked = ForEachLineWithCommaChecked(m_text.data() + m_from, end, !m_encoding->known(), parse);
+    const CheckedWalk walked =
+        ForEachLineWithCommaChecked(m_text.data() + m_from, blockWalkEnd(to), !m_encoding->known(), parseReadable);
     TextUpToMark rest{-1, true};
     if (walked.stoppedAt != end) {
         rest = CheckTextUpToEndOfFileMark(m_text, walked.stoppedAt - m_text.data(), to);
@@ -276,14 +292,27 @@ void ListPart::parseInBlocks(qsizetype to, qsizetype part)
     m_encoding->record(part, rest.endOfFileMark, walkedUtf8 && rest.isUtf8);
 }
 
+// Where the walk 64 bytes at a time ends: at the part's end, or in the list's last lines at the
+// start of a line early enough that every date before it has sixteen bytes to read (a date
+// starts at its line's end at the latest), so that no line of the walk asks how far it may read.
+// The lines behind it go the careful way.
+const char *ListPart::blockWalkEnd(qsizetype to) const
+{
+    if (m_text.size() - to >= 16)
+        return m_text.data() + to;
+    const qsizetype lastLineEnd = m_text.size() >= 16 ? m_text.lastIndexOf('\n', m_text.size() - 16) : -1;
+    return m_text.data() + std::max(m_from, lastLineEnd + 1);
+}
+
 // The date part is read straight from the bytes while it is ASCII, as nearly every list is;
 // anything else goes through the decoded text. Both give what ParseListLine gives.
+template <bool SixteenBytesReadable>
 [[gnu::always_inline]] inline void ListPart::parseLine(QByteArrayView line, const char *comma)
 {
     ++m_lineCount;
     if (comma == line.end())
         return; // the date "00,00,0000" matches no day and never fails
-    const PlainDate date = plainDate(comma + 1, line.end(), m_text.end());
+    const PlainDate date = plainDate<SixteenBytesReadable>(comma + 1, line.end(), m_text.end());
     if (date.bucket >= 0)
         return addEntry(date.bucket, line, comma - line.data(), qint16(date.year));
     if (date.bucket == PlainDate::NotPlain)

@@ -160,7 +160,9 @@ private:
 
     // `comma` is the line's first, or its end. Inline for the common date form, as the lines
     // come; any other goes on to parseOtherDate.
-    void parseLine(QByteArrayView line, const char *comma);
+    // With `SixteenBytesReadable`, sixteen bytes can be read from the start of the line's date.
+    template <bool SixteenBytesReadable = false> void parseLine(QByteArrayView line, const char *comma);
+    const char *blockWalkEnd(qsizetype to) const;
     void parseOtherDate(QByteArrayView line, const char *comma);
     bool reportedWithPlainBadYear(QByteArrayView line, const char *comma);
     void parseDecodedLine(QByteArrayView line);

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <map>
+
 using namespace kerbelin;
 
 namespace {
@@ -126,34 +128,59 @@ const char TrickyList[] = "Hans,1.2.1950\n"
                           "\n"
                           "Last,31.12.1999";
 
-std::vector<QString> bruteForceHits(const QString &content, QStringView key, qint32 year)
+// Every date of the plain form's lengths (8 to 10 bytes): days and months of one digit and of
+// two, with a leading zero as well, in range and out, and the lowest and the highest year.
+// Nearly every line is read this way, straight from its bytes.
+QString EveryPlainDateLayout()
 {
-    std::vector<QString> hits;
+    QString list;
+    int number = 0;
+    for (const char *day : {"0", "1", "9", "00", "01", "10", "29", "31", "32", "99"}) {
+        for (const char *month : {"0", "1", "9", "00", "01", "10", "12", "13", "99"}) {
+            for (const char *year : {"0000", "1990", "9999"})
+                list += u'P' + QString::number(number++) + u',' + QLatin1StringView(day) + u'.' + QLatin1StringView(month) + u'.'
+                    + QLatin1StringView(year) + u'\n';
+        }
+    }
+    return list;
+}
+
+// The hits of every line parsed on its own in `year`, by day key.
+std::map<QString, std::vector<QString>> bruteForceHits(const QString &content, qint32 year)
+{
+    std::map<QString, std::vector<QString>> hits;
     for (QString line : content.split(u'\n')) {
         line.remove(u'\r');
         const ParsedLine parsed = ParseListLine(line, year, 2026);
-        if (!parsed.error && parsed.entry.dayKey == key)
-            hits.push_back(parsed.entry.displayName + u'|' + parsed.entry.ageText + u'|' + parsed.entry.spokenKey);
+        if (!parsed.error)
+            hits[parsed.entry.dayKey].push_back(parsed.entry.displayName + u'|' + parsed.entry.ageText + u'|'
+                                                + parsed.entry.spokenKey);
     }
     return hits;
 }
 
 TEST(BirthdayListTest, SnapshotListsWhatParsingEveryLineWouldList)
 {
-    const QString text = QString::fromUtf8(TrickyList);
-    for (const QByteArray &content : {text.toUtf8(), text.toLatin1()}) {
-        const BirthdayList list(content, 2026);
-        for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
-            const QString key = day.toString(u"dd.MM");
-            std::vector<QString> hits;
-            test::forEachHit(list, day, [&](const test::Hit &hit) {
-                hits.push_back(hit.displayName + u'|' + hit.ageText + u'|' + list.spokenKeyAt(hit.lineStart));
-            });
-            ASSERT_EQ(hits, bruteForceHits(text, key, day.year())) << key.toStdString();
+    for (const QString &text : {QString::fromUtf8(TrickyList), EveryPlainDateLayout()}) {
+        const std::map<QString, std::vector<QString>> expected = bruteForceHits(text, 2024);
+        for (const QByteArray &content : {text.toUtf8(), text.toLatin1()}) {
+            for (const Parallelism parallelism : {Parallelism::OneThread, Parallelism::TwoThreads}) {
+                const BirthdayList list(content, 2026, parallelism);
+                for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+                    const QString key = day.toString(u"dd.MM");
+                    std::vector<QString> hits;
+                    test::forEachHit(list, day, [&](const test::Hit &hit) {
+                        hits.push_back(hit.displayName + u'|' + hit.ageText + u'|' + list.spokenKeyAt(hit.lineStart));
+                    });
+                    const auto found = expected.find(key);
+                    ASSERT_EQ(hits, found == expected.end() ? std::vector<QString>() : found->second)
+                        << key.toStdString() << " in " << text.first(20).toStdString();
+                }
+            }
         }
     }
     std::vector<QString> firstOfFebruary;
-    test::forEachHit(BirthdayList(text.toUtf8(), 2026), QDate(2024, 2, 1),
+    test::forEachHit(BirthdayList(QString::fromUtf8(TrickyList).toUtf8(), 2026), QDate(2024, 2, 1),
                      [&](const test::Hit &hit) { firstOfFebruary.push_back(hit.displayName); });
     EXPECT_EQ(firstOfFebruary,
               (std::vector<QString>{"Hans", "Grete", "Otto", "Anna", "Twodigit", "Cr", "Hex", "Ohne", "Weit ohne"}));
