@@ -9,7 +9,7 @@ seconds=${1:-300}
 bash scripts/install-deps.sh # clang and its libFuzzer runtime among them
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBELIN_FUZZ=ON \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_list_line fuzz_list_file fuzz_settings fuzz_address_book fuzz_line_merge
+cmake --build build-fuzz --parallel "${KERBELIN_JOBS:-$(nproc)}" --target fuzz_list_line fuzz_list_file fuzz_settings fuzz_address_book fuzz_line_merge
 mkdir -p build-fuzz/findings
 for target in list_line list_file settings address_book line_merge; do
   corpus=$(mktemp -d)

@@ -8,18 +8,18 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 if [ "${CI:-}" = true ]; then export KERBELIN_WERROR=ON; fi # CI builds without a warning
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --test-dir build --output-on-failure --parallel "${KERBELIN_JOBS:-$(nproc)}" --timeout 300
 
 if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   bash scripts/check-format.sh
   bash scripts/fuzz.sh 20
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBELIN_WERROR="${KERBELIN_WERROR:-OFF}" \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
-  cmake --build build-tsan --parallel "$(nproc)" --target core_tests
+  cmake --build build-tsan --parallel "${KERBELIN_JOBS:-$(nproc)}" --target core_tests
   TSAN_OPTIONS="halt_on_error=1" build-tsan/bin/core_tests --gtest_brief=1
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKERBELIN_WERROR="${KERBELIN_WERROR:-OFF}" \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS" >/dev/null
-  cmake --build build-asan --parallel "$(nproc)"
+  cmake --build build-asan --parallel "${KERBELIN_JOBS:-$(nproc)}"
   # faketime is preloaded before the sanitizer runtime in the end-to-end tests; libraries
   # outside the project (fontconfig, Qt's plugins) keep caches until exit. Two tests are left to
   # the first pass, where they take less time: the kill rounds test timing, which the sanitizers
@@ -34,5 +34,5 @@ if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0" \
   LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer-suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600 -E 'package_install|e2e_kill_rounds|e2e_scales'
+    ctest --test-dir build-asan --output-on-failure --parallel "${KERBELIN_JOBS:-$(nproc)}" --timeout 600 -E 'package_install|e2e_kill_rounds|e2e_scales'
 fi
