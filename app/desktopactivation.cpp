@@ -1,4 +1,5 @@
 #include "desktopactivation.h"
+#include "desktopactivationmodule.h"
 
 #include "singleinstance.h"
 
@@ -11,22 +12,21 @@
 namespace kerbelin {
 
 namespace {
-// What the activation module exports (desktopactivationmodule.cpp).
-using RequestTokenFunction = size_t (*)(char *token, size_t size);
-using EndFeedbackFunction = void (*)(void *xcbConnection, const char *id);
+// The activation module's entry points (desktopactivationmodule.h).
+constexpr auto RequestTokenEntry = KERBELIN_MODULE_ENTRY(kerbelin_request_activation_token);
+constexpr auto EndFeedbackEntry = KERBELIN_MODULE_ENTRY(kerbelin_end_launch_feedback);
 
 struct ActivationModule {
-    RequestTokenFunction requestToken;
-    EndFeedbackFunction endFeedback;
+    decltype(&kerbelin_request_activation_token) requestToken;
+    decltype(&kerbelin_end_launch_feedback) endFeedback;
 };
 
 std::optional<ActivationModule> loadActivationModule()
 {
     QString failures;
     if (const auto entries = LoadProgramModule(QStringLiteral("kerbelin-activation.so"),
-                                               {"kerbelin_request_activation_token", "kerbelin_end_launch_feedback"}, failures))
-        return ActivationModule{reinterpret_cast<RequestTokenFunction>((*entries)[0]),
-                                reinterpret_cast<EndFeedbackFunction>((*entries)[1])};
+                                               {RequestTokenEntry.name, EndFeedbackEntry.name}, failures))
+        return ActivationModule{RequestTokenEntry.of((*entries)[0]), EndFeedbackEntry.of((*entries)[1])};
     std::fprintf(stderr, "Kerbelin: das Fenster kann nicht nach vorn geholt werden, das Aktivierungsmodul fehlt:%s\n",
                  qPrintable(failures));
     return std::nullopt;

@@ -1,7 +1,10 @@
 // The activation module: asks the Wayland compositor for an activation token over a connection of
 // its own (xdg_activation_v1), for the program's window to request the front with; ends an X11
 // launcher's startup feedback for a second start. It is loaded by name only then
-// (desktopactivation.cpp), so that no other start loads the Wayland or X client libraries.
+// (desktopactivation.cpp), so that no other start loads the Wayland or X client libraries. Its
+// entry points are declared in desktopactivationmodule.h, which the loader includes too.
+#include "desktopactivationmodule.h"
+
 #include "xdg-activation-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -111,9 +114,7 @@ void sendStartupMessage(xcb_connection_t *connection, const std::string &message
 
 extern "C" {
 
-// Writes a new token, NUL-terminated, into `token` (`size` bytes) and returns its length; 0 when
-// there is none (no compositor, no activation protocol, a token longer than `size` allows).
-__attribute__((visibility("default"))) size_t kerbelin_request_activation_token(char *token, size_t size)
+size_t kerbelin_request_activation_token(char *token, size_t size)
 {
     wl_display *display = wl_display_connect(nullptr);
     if (!display)
@@ -126,9 +127,7 @@ __attribute__((visibility("default"))) size_t kerbelin_request_activation_token(
     return received.size();
 }
 
-// Ends the startup feedback of the X11 launch `id` on `xcbConnection` (an xcb_connection_t), or,
-// when it is null, on a connection of its own to $DISPLAY.
-__attribute__((visibility("default"))) void kerbelin_end_launch_feedback(void *xcbConnection, const char *id)
+void kerbelin_end_launch_feedback(void *xcbConnection, const char *id)
 {
     const std::string message = "remove: ID=" + quoted(id);
     if (xcbConnection) {

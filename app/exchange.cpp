@@ -1,4 +1,5 @@
 #include "exchange.h"
+#include "exchangemodule.h"
 
 #include "core/programmodule.h"
 
@@ -7,40 +8,38 @@
 namespace kerbelin {
 
 namespace {
-// What the exchange module exports (exchangemodule.cpp).
-using WriteFunction = void (*)(void *context, int stream, const char *utf8);
-using RunFunction = int (*)(int kind, const char *currentFolder, const char *const *files, size_t fileCount, int todayYear,
-                            int leapDays, WriteFunction write, void *context);
-
 struct Streams {
     QTextStream &out;
     QTextStream &err;
 };
+
+// The text's UTF-16, NUL-terminated, as the module takes a path; valid while `text` is unchanged.
+const char16_t *utf16Of(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.utf16());
+}
 } // namespace
 
 int RunExchange(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
 {
     QString failures;
-    static const auto entries = LoadProgramModule(QStringLiteral("kerbelin-exchange.so"), {"kerbelin_run_exchange"}, failures);
+    constexpr auto runEntry = KERBELIN_MODULE_ENTRY(kerbelin_run_exchange);
+    static const auto entries = LoadProgramModule(QStringLiteral("kerbelin-exchange.so"), {runEntry.name}, failures);
     if (!entries) {
         err << QStringLiteral("kerbelin: Import und Export fehlen, das Austauschmodul fehlt:%1\n").arg(failures);
         return 1;
     }
-    const auto run = reinterpret_cast<RunFunction>(entries->front());
-    QByteArrayList utf8Files;
-    std::vector<const char *> files;
+    std::vector<const char16_t *> files;
     for (const QString &file : command.files)
-        utf8Files << file.toUtf8();
-    for (const QByteArray &file : utf8Files)
-        files.push_back(file.constData());
+        files.push_back(utf16Of(file));
     Streams streams{out, err};
-    const WriteFunction write = [](void *context, int stream, const char *utf8) {
+    const KerbelinExchangeWrite write = [](void *context, int stream, const char16_t *text, size_t length) {
         auto *to = static_cast<Streams *>(context);
-        (stream == 2 ? to->err : to->out) << QString::fromUtf8(utf8);
+        (stream == 2 ? to->err : to->out) << QStringView(text, qsizetype(length));
     };
     const int kind = command.kind == CommandKind::Import ? 0 : 1;
-    return run(kind, places.currentFolder.toUtf8().constData(), files.data(), files.size(), places.todayYear,
-               int(places.leapDays), write, &streams);
+    return runEntry.of(entries->front())(kind, utf16Of(places.currentFolder), files.data(), files.size(), places.todayYear,
+                                         int(places.leapDays), write, &streams);
 }
 
 } // namespace kerbelin

@@ -1,6 +1,8 @@
 // The exchange module: --import (vCard and CSV address books, libcsv) and --export-ics (libical),
-// loaded by name only for these two options (exchange.cpp). Its entry point takes C types: the
-// program and the module need not share a compiler's or Qt's layout of a list.
+// loaded by name only for these two options (exchange.cpp). Its entry point is declared in
+// exchangemodule.h, which the loader includes too.
+#include "exchangemodule.h"
+
 #include "calendarexport.h"
 #include "contactimport.h"
 
@@ -35,15 +37,19 @@ int exportCalendar(const QString &folder, const QString &icsPath, int todayYear,
 } // namespace
 } // namespace kerbelin
 
+namespace {
+// The text as the write callback takes it; it stays the caller's.
+void writeText(KerbelinExchangeWrite write, void *context, int stream, const QString &text)
+{
+    if (!text.isEmpty())
+        write(context, stream, reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+}
+} // namespace
+
 extern "C" {
 
-// Runs --import (`kind` 0, the address books in `files`) or --export-ics (`kind` 1, the calendar
-// file in `files[0]`) on the list in `currentFolder`. `write(context, stream, text)` receives
-// what the option prints, in UTF-8, stream 1 for the output and 2 for the errors. Returns the
-// exit status: 1 after a failure, which has been written.
-__attribute__((visibility("default"))) int kerbelin_run_exchange(int kind, const char *currentFolder, const char *const *files,
-                                                                 size_t fileCount, int todayYear, int leapDays,
-                                                                 void (*write)(void *, int, const char *), void *context)
+int kerbelin_run_exchange(int kind, const char16_t *currentFolder, const char16_t *const *files, size_t fileCount, int todayYear,
+                          int leapDays, KerbelinExchangeWrite write, void *context)
 {
     using namespace kerbelin;
     QString outText;
@@ -52,10 +58,10 @@ __attribute__((visibility("default"))) int kerbelin_run_exchange(int kind, const
     QTextStream err(&errText);
     QStringList paths;
     for (size_t i = 0; i < fileCount; ++i)
-        paths << QString::fromUtf8(files[i]);
+        paths << QStringView(files[i]).toString();
     int status = 1;
     try {
-        const QString folder = QString::fromUtf8(currentFolder);
+        const QString folder = QStringView(currentFolder).toString();
         status = kind == 0 ? importContacts(folder, paths, todayYear, out)
                            : exportCalendar(folder, paths.value(0), todayYear, LeapDayRuleOf(leapDays), out, err);
     } catch (const KerbelinError &error) {
@@ -63,10 +69,8 @@ __attribute__((visibility("default"))) int kerbelin_run_exchange(int kind, const
     }
     out.flush();
     err.flush();
-    if (!outText.isEmpty())
-        write(context, 1, outText.toUtf8().constData());
-    if (!errText.isEmpty())
-        write(context, 2, errText.toUtf8().constData());
+    writeText(write, context, 1, outText);
+    writeText(write, context, 2, errText);
     return status;
 }
 

@@ -21,4 +21,14 @@ QString ProgramFolder();
 std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fileName, std::initializer_list<const char *> names,
                                                                QString &failures);
 
+// An entry point of a module, its name and its type taken from one declaration: the module's own
+// header declares it (extern "C") for the module, which defines it, and for the loader, which
+// names it by KERBELIN_MODULE_ENTRY(function). A definition, a name or a call that does not
+// match the declaration fails to compile.
+template <typename Function> struct ModuleEntry {
+    const char *name;
+    Function of(QFunctionPointer resolved) const { return reinterpret_cast<Function>(resolved); }
+};
+#define KERBELIN_MODULE_ENTRY(function) (::kerbelin::ModuleEntry<decltype(&function)>{#function})
+
 } // namespace kerbelin

@@ -1,4 +1,5 @@
 #include "speaker.h"
+#include "soundmodule.h"
 
 #include "core/programmodule.h"
 
@@ -15,23 +16,21 @@
 namespace kerbelin {
 
 namespace {
-// What the sound module exports (soundmodule.cpp).
-using HasAudioOutputFunction = bool (*)();
-using HeardCallback = void (*)(void *context);
-using StartFunction = void (*)(const char *const *paths, size_t count, HeardCallback heard, void *context);
+// The sound module's entry points (soundmodule.h).
+constexpr auto HasAudioOutputEntry = KERBELIN_MODULE_ENTRY(kerbelin_has_audio_output);
+constexpr auto StartEntry = KERBELIN_MODULE_ENTRY(kerbelin_start_announcement);
 
 struct SoundModule {
-    HasAudioOutputFunction hasAudioOutput;
-    StartFunction start;
+    decltype(&kerbelin_has_audio_output) hasAudioOutput;
+    decltype(&kerbelin_start_announcement) start;
 };
 
 std::optional<SoundModule> loadSoundModule()
 {
     QString failures;
-    if (const auto entries = LoadProgramModule(QStringLiteral("kerbelin-sound.so"),
-                                               {"kerbelin_has_audio_output", "kerbelin_start_announcement"}, failures))
-        return SoundModule{reinterpret_cast<HasAudioOutputFunction>((*entries)[0]),
-                           reinterpret_cast<StartFunction>((*entries)[1])};
+    if (const auto entries =
+            LoadProgramModule(QStringLiteral("kerbelin-sound.so"), {HasAudioOutputEntry.name, StartEntry.name}, failures))
+        return SoundModule{HasAudioOutputEntry.of((*entries)[0]), StartEntry.of((*entries)[1])};
     // The program goes on without sound; say why, as a broken installation is the only cause.
     std::fprintf(stderr, "Kerbelin: keine Sprachausgabe, das Tonmodul fehlt:%s\n", qPrintable(failures));
     return std::nullopt;
@@ -73,15 +72,13 @@ void StartAnnouncement(const QList<AnnouncementSound> &sounds, std::function<voi
         QTimer::singleShot(0, std::move(heard)); // on the event loop, as after a sound
         return;
     }
-    QByteArrayList utf8Paths;
-    std::vector<const char *> paths;
+    // The paths' UTF-16, NUL-terminated, which `sounds` keeps until the call returns.
+    std::vector<const char16_t *> paths;
     for (const AnnouncementSound &sound : sounds)
-        utf8Paths << sound.path.toUtf8();
-    for (const QByteArray &path : utf8Paths)
-        paths.push_back(path.constData());
+        paths.push_back(reinterpret_cast<const char16_t *>(sound.path.utf16()));
     // The module calls back once, with the callback's own copy, which it then frees.
     auto *context = new std::function<void()>(std::move(heard));
-    const HeardCallback callHeard = [](void *own) {
+    const KerbelinHeard callHeard = [](void *own) {
         const std::unique_ptr<std::function<void()>> callback(static_cast<std::function<void()> *>(own));
         (*callback)();
     };
