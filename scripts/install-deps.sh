@@ -13,8 +13,9 @@ run_packages=(
   xvfb xauth xdotool imagemagick
 )
 packages=(
-  # build, and the Debian package (dpkg-shlibdeps asks `file` about each binary)
-  build-essential cmake ninja-build pkg-config file
+  # build, and the Debian package, built and checked with Debian's tools (dpkg-shlibdeps asks
+  # `file` about each binary)
+  build-essential cmake ninja-build pkg-config file dpkg-dev debhelper lintian
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev libx11-dev libxdamage-dev libxtst-dev
   libwayland-dev wayland-protocols libxcb1-dev
   libgtest-dev googletest

@@ -24,7 +24,9 @@ if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   # outside the project (fontconfig, Qt's plugins) keep caches until exit. Two tests are left to
   # the first pass, where they take less time: the kill rounds test timing, which the sanitizers
   # only slow (the writes they kill are tested step by step in both passes), and the windows'
-  # geometry at every scale runs the same window code as the desktop and window tests here.
+  # geometry at every scale runs the same window code as the desktop and window tests here. The
+  # package tests build their package from the sources with Debian's flags, not the sanitizers':
+  # a second pass would build and check the same package again.
   # The sanitizers' runtime of g++ 12 is not safe across a fork from a process of several threads:
   # a child forked while another thread allocates can spin on its lock for ever. Without a bus
   # address Qt's accessibility has the bus library fork to launch a bus for the display, while the
@@ -34,5 +36,5 @@ if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0" \
   LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer-suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure --parallel "${KERBELIN_JOBS:-$(nproc)}" --timeout 600 -E 'package_install|e2e_kill_rounds|e2e_scales'
+    ctest --test-dir build-asan --output-on-failure --parallel "${KERBELIN_JOBS:-$(nproc)}" --timeout 600 -E 'package_|e2e_kill_rounds|e2e_scales'
 fi

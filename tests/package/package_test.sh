@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt-get and starts the installed program under
-# Xvfb. It changes the machine, so it runs only in CI or when KERBELIN_PACKAGE_TEST=1 (77: skipped).
-# Usage: package_test.sh BUILD_DIR
+# Installs the Debian package that build_package.sh built with apt-get and starts the installed
+# program under Xvfb. It changes the machine, so it runs only in CI or when KERBELIN_PACKAGE_TEST=1
+# (77: skipped). Usage: package_test.sh PACKAGE_DIR PROGRAM_VERSION
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
-build=$(cd "$1" && pwd)
+packages=$(cd "$1" && pwd)
+version=$2
 if [ "${CI:-}" != true ] && [ "${KERBELIN_PACKAGE_TEST:-}" != 1 ]; then
   echo "skipped: set KERBELIN_PACKAGE_TEST=1 to install the package on this machine"
   exit 77
@@ -12,8 +13,8 @@ fi
 work=$(mktemp -d)
 trap end_test EXIT
 
-(cd "$build" && cpack -G DEB >/dev/null)
-package=$(ls "$build"/kerbelin_*.deb | head -n 1)
+package="$packages/kerbelin_${version}_$(dpkg --print-architecture).deb"
+modules=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kerbelin
 # --reinstall: a kerbelin of the same version installed before must not stand in for this build.
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "$package" >/dev/null
 
@@ -25,18 +26,18 @@ check "the installed desktop entry passes desktop-file-validate" 'desktop-file-v
 check "the installed metainfo passes appstreamcli validate" \
   'appstreamcli validate --no-net /usr/share/metainfo/org.kerbelin.kerbelin.metainfo.xml >"$work/appstream.log" || ! cat "$work/appstream.log"'
 check "the German manual page is installed and formats without a warning" \
-  '[ -z "$(man --warnings -l /usr/share/man/man1/kerbelin.1 2>&1 >/dev/null)" ] &&
-   man -l /usr/share/man/man1/kerbelin.1 2>/dev/null | grep -q "Geburtstags-Erinnerung"'
+  '[ -z "$(man --warnings -l /usr/share/man/man1/kerbelin.1.gz 2>&1 >/dev/null)" ] &&
+   man -l /usr/share/man/man1/kerbelin.1.gz 2>/dev/null | grep -q "Geburtstags-Erinnerung"'
 check "the package depends on both platform plugins and only recommends a sound server" '
   dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-wayland" && dpkg-query -W -f="\${Depends}" kerbelin | grep -q "qt6-qpa-plugins" &&
   ! dpkg-query -W -f="\${Depends}" kerbelin | grep -q pulseaudio && dpkg-query -W -f="\${Recommends}" kerbelin | grep -q "pulseaudio | pipewire-pulse"'
 check "the sound module is installed beside the program, and the package depends on Qt Multimedia for it" \
-  '[ -f /usr/lib/kerbelin/kerbelin-sound.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libqt6multimedia6'
+  '[ -f "$modules/kerbelin-sound.so" ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libqt6multimedia6'
 check "so is the exchange module (--import, --export-ics), and the package depends on libcsv and libical for it" \
-  '[ -f /usr/lib/kerbelin/kerbelin-exchange.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libcsv3 &&
+  '[ -f "$modules/kerbelin-exchange.so" ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libcsv3 &&
    dpkg-query -W -f="\${Depends}" kerbelin | grep -q libical3'
 check "so is the activation module, and the package depends on the Wayland and X client libraries for it" \
-  '[ -f /usr/lib/kerbelin/kerbelin-activation.so ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libwayland-client0 &&
+  '[ -f "$modules/kerbelin-activation.so" ] && dpkg-query -W -f="\${Depends}" kerbelin | grep -q libwayland-client0 &&
    dpkg-query -W -f="\${Depends}" kerbelin | grep -q libxcb1'
 
 use_own_home
