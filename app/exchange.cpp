@@ -38,7 +38,7 @@ int RunExchange(const Command &command, const CommandPlaces &places, QTextStream
         auto *to = static_cast<Streams *>(context);
         (stream == 2 ? to->err : to->out) << QString::fromUtf8(utf8);
     };
-    const int kind = command.kind == CommandKind::Import ? 0 : 1;
+    const int kind = command.kind == CommandKind::Import ? 0 : command.force ? 2 : 1;
     return run(kind, places.currentFolder.toUtf8().constData(), files.data(), files.size(), places.todayYear,
                int(places.leapDays), write, &streams);
 }

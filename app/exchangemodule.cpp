@@ -20,10 +20,10 @@ int importContacts(const QString &folder, const QStringList &files, int todayYea
     return 0;
 }
 
-int exportCalendar(const QString &folder, const QString &icsPath, int todayYear, LeapDayRule leapDays, QTextStream &out,
-                   QTextStream &err)
+int exportCalendar(const QString &folder, const QString &icsPath, int todayYear, LeapDayRule leapDays, bool force,
+                   QTextStream &out, QTextStream &err)
 {
-    const ExportReport report = ExportCalendar(FindListFile(folder), icsPath, todayYear, leapDays);
+    const ExportReport report = ExportCalendar(FindListFile(folder), icsPath, todayYear, leapDays, force);
     if (!report.skippedLines.isEmpty())
         err << EscapeControlCharacters(FormatSkippedLines(report.skippedLines)) << u'\n';
     const QString written =
@@ -38,7 +38,7 @@ int exportCalendar(const QString &folder, const QString &icsPath, int todayYear,
 extern "C" {
 
 // Runs --import (`kind` 0, the address books in `files`) or --export-ics (`kind` 1, the calendar
-// file in `files[0]`) on the list in `currentFolder`. `write(context, stream, text)` receives
+// file in `files[0]`; 2 with --force) on the list in `currentFolder`. `write(context, stream, text)` receives
 // what the option prints, in UTF-8, stream 1 for the output and 2 for the errors. Returns the
 // exit status: 1 after a failure, which has been written.
 __attribute__((visibility("default"))) int kerbelin_run_exchange(int kind, const char *currentFolder, const char *const *files,
@@ -57,7 +57,7 @@ __attribute__((visibility("default"))) int kerbelin_run_exchange(int kind, const
     try {
         const QString folder = QString::fromUtf8(currentFolder);
         status = kind == 0 ? importContacts(folder, paths, todayYear, out)
-                           : exportCalendar(folder, paths.value(0), todayYear, LeapDayRuleOf(leapDays), out, err);
+                           : exportCalendar(folder, paths.value(0), todayYear, LeapDayRuleOf(leapDays), kind == 2, out, err);
     } catch (const KerbelinError &error) {
         err << QStringLiteral("kerbelin: ") << EscapeControlCharacters(error.message()) << u'\n';
     }

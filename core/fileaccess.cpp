@@ -21,7 +21,7 @@ void ThrowIfNotAFile(const QString &path)
 
 ReadableFile::ReadableFile(const QString &path, qint64 limit) : m_path(path), m_limit(limit)
 {
-    m_fd = OpenWalked(WalkPath(path), O_RDONLY | O_NONBLOCK);
+    m_fd = OpenWalked(WalkPath(path, false), O_RDONLY | O_NONBLOCK);
     if (m_fd < 0) {
         const int error = errno;
         ThrowIfNotAFile(path); // a socket cannot even be opened

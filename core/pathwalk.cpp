@@ -11,10 +11,11 @@
 
 namespace kerbelin {
 
-ForeignLinkError::ForeignLinkError(const QString &link, const QString &target)
+ForeignLinkError::ForeignLinkError(const QString &link, const QString &target, bool writing)
     : KerbelinError(QStringLiteral("%1 ist eine Verknüpfung auf %2, die ein anderer Benutzer angelegt oder umgelenkt "
-                                   "haben kann. Kerbelin schreibt nicht dorthin.")
-                        .arg(FullPath(link), target))
+                                   "haben kann. Kerbelin %3.")
+                        .arg(FullPath(link), target,
+                             writing ? QStringLiteral("schreibt nicht dorthin") : QStringLiteral("liest dort nicht")))
 {
 }
 
@@ -80,7 +81,7 @@ bool sameFile(const struct stat &a, const struct stat &b)
 
 // A link is followed when its owner is the user (or root) and, in a folder others may write to,
 // it leads to a name in that same folder that is no other user's.
-void checkLink(int folder, const struct stat &link, const QByteArray &target, const QByteArray &linkPath)
+void checkLink(int folder, const struct stat &link, const QByteArray &target, const QByteArray &linkPath, bool writing)
 {
     const uid_t user = ::geteuid();
     struct stat holder {};
@@ -96,7 +97,7 @@ void checkLink(int folder, const struct stat &link, const QByteArray &target, co
     if (refused) {
         const QString shown = QFile::decodeName(linkPath);
         const QString canonical = QFileInfo(shown).canonicalFilePath();
-        throw ForeignLinkError(shown, canonical.isEmpty() ? QFile::decodeName(target) : canonical);
+        throw ForeignLinkError(shown, canonical.isEmpty() ? QFile::decodeName(target) : canonical, writing);
     }
 }
 
@@ -109,7 +110,7 @@ WalkedPath blocked(int error, const QByteArray &path)
 }
 } // namespace
 
-WalkedPath WalkPath(const QString &path)
+WalkedPath WalkPath(const QString &path, bool writing)
 {
     if (path.isEmpty())
         return blocked(ENOENT, {});
@@ -136,13 +137,13 @@ WalkedPath WalkPath(const QString &path)
                 last = name; // a file to be created
                 break;
             }
-            return blocked(errno, here);
+            return blocked(errno, full);
         }
         if (S_ISLNK(entry.st_mode)) {
             const QByteArray target = linkTarget(at.fd.fd(), name);
-            checkLink(at.fd.fd(), entry, target, here);
+            checkLink(at.fd.fd(), entry, target, here, writing);
             if (++links > MostLinks || target.isEmpty())
-                return blocked(ELOOP, here);
+                return blocked(ELOOP, full);
             if (target.startsWith('/'))
                 folders.resize(1);
             todo = namesOf(target) + todo;
@@ -154,7 +155,7 @@ WalkedPath WalkPath(const QString &path)
         }
         Descriptor next(::openat(at.fd.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid())
-            return blocked(errno, here);
+            return blocked(errno, full);
         folders.push_back({std::move(next), here});
     }
     WalkedPath walked;

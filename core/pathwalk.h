@@ -13,7 +13,7 @@ namespace kerbelin {
 // or in a folder that others may write to and leading out of it or to another user's file.
 class ForeignLinkError : public KerbelinError {
 public:
-    ForeignLinkError(const QString &link, const QString &target);
+    ForeignLinkError(const QString &link, const QString &target, bool writing = true);
 };
 
 // A descriptor, closed when this ends.
@@ -47,8 +47,9 @@ struct WalkedPath {
     int error = 0; // why the way was blocked (a folder missing, no folder, no access)
 };
 
-// Walks `path`. Throws ForeignLinkError; a missing last name is no error (a file to create).
-WalkedPath WalkPath(const QString &path);
+// Walks `path`, for a write of it or (`writing` false) a read. Throws ForeignLinkError; a missing
+// last name is no error (a file to create).
+WalkedPath WalkPath(const QString &path, bool writing = true);
 
 // Opens the walked file (never through a link, O_CLOEXEC added): the descriptor, or -1 with errno.
 int OpenWalked(const WalkedPath &walked, int flags, mode_t mode = 0);

@@ -132,6 +132,7 @@ void tellNoLocks(const QString &path)
 
 std::mutex noticeMutex;
 std::function<void(const QString &)> noticeHandler;
+QStringList noticesTold; // for a handler set later
 } // namespace
 
 void TellOnce(const QString &key, const QString &text)
@@ -143,6 +144,7 @@ void TellOnce(const QString &key, const QString &text)
         if (told.contains(key))
             return;
         told.insert(key);
+        noticesTold << text;
         handler = noticeHandler;
     }
     std::fprintf(stderr, "kerbelin: %s\n", EscapeControlCharacters(text).toLocal8Bit().constData());
@@ -152,8 +154,14 @@ void TellOnce(const QString &key, const QString &text)
 
 void SetNoticeHandler(std::function<void(const QString &)> handler)
 {
-    const std::lock_guard<std::mutex> guard(noticeMutex);
-    noticeHandler = std::move(handler);
+    QStringList earlier;
+    {
+        const std::lock_guard<std::mutex> guard(noticeMutex);
+        noticeHandler = handler;
+        earlier = noticesTold;
+    }
+    for (const QString &text : earlier)
+        handler(text);
 }
 
 WriteLock::WriteLock(const QString &path, std::chrono::milliseconds patience) : m_given(path)
@@ -179,9 +187,9 @@ bool WriteLock::take(std::chrono::milliseconds patience)
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     for (;;) {
         const struct stat opened = open();
-        openLockFile(opened);
         // The descriptors stay open while it waits, so that the waiting shows in /proc.
         for (;;) {
+            openLockFile(opened);
             if (tryBoth()) {
                 // The name may lead to another file by now: one a writer before us put in place.
                 if (stillNamed(opened)) {
@@ -257,7 +265,6 @@ struct stat WriteLock::open()
     if (walked.name != m_name) { // the path leads elsewhere now: another lock file
         m_lockFile.reset();
         m_lockFileHeld = false;
-        m_lockFileTried = false;
     }
     m_name = walked.name;
     m_folder = std::move(walked.folder);
@@ -268,11 +275,11 @@ struct stat WriteLock::open()
 // cannot hold one (then the lock on the file alone keeps writers apart).
 void WriteLock::openLockFile(const struct stat &file)
 {
-    if (m_lockFileTried)
+    if (m_lockFile.valid())
         return;
-    m_lockFileTried = true;
     const QByteArray name = '.' + m_name + ".lock";
-    Descriptor lock(::openat(m_folder.fd(), name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+    // Another writer's lock file may still be its own alone for a moment: tried again then.
+    Descriptor lock(::openat(m_folder.fd(), name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat info {};
     if (!lock.valid() || ::fstat(lock.fd(), &info) != 0 || !S_ISREG(info.st_mode))
         return;

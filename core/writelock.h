@@ -71,13 +71,12 @@ private:
     QByteArray m_name;
     Descriptor m_file;
     Descriptor m_lockFile;
-    bool m_lockFileTried = false;
     bool m_lockFileHeld = false;
     bool m_created = false;
 };
 
 // Says `text` once a run (by `key`): a line on the terminal, and to the handler when one is set
-// (the window shows it). For what a writer meets that the user should know of: a file system
+// (the window shows it; a handler set later hears what was said before). For what a writer meets that the user should know of: a file system
 // without locks, a journal that no longer fits its file.
 void TellOnce(const QString &key, const QString &text);
 void SetNoticeHandler(std::function<void(const QString &)> handler);
