@@ -29,7 +29,7 @@ static int forward(const char *name, int fd, int command, void *argument)
     static fcntl_function real[2];
     const int which = name[5] == '6'; // "fcntl64"
     if (!real[which])
-        real[which] = (fcntl_function)dlsym(RTLD_NEXT, name);
+        *(void **)&real[which] = dlsym(RTLD_NEXT, name); // POSIX's way to a function's address
     if (is_lock_command(command)) {
         errno = ENOLCK;
         return -1;
