@@ -119,8 +119,7 @@ icalcomponent *birthdayEvent(const QByteArray &uid, const QString &name, const B
 QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule leapDays, ExportReport &report)
 {
     Component calendar(icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
-                                           icalproperty_new_prodid(ProductId),
-                                           icalproperty_new_calscale("GREGORIAN"), nullptr),
+                                           icalproperty_new_prodid(ProductId), icalproperty_new_calscale("GREGORIAN"), nullptr),
                        &icalcomponent_free);
     const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     QSet<QString> written; // name and birth date

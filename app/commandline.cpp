@@ -13,8 +13,9 @@
 namespace kerbelin {
 
 namespace {
-const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI [--force] |\n"
-                                     "                  --help | --version]\n");
+const QString Usage =
+    QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI [--force] |\n"
+                   "                  --help | --version]\n");
 
 const QString Help =
     QStringLiteral("Aufruf: kerbelin [OPTION]\n"

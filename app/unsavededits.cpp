@@ -42,8 +42,9 @@ void KeepUnsavedEdits(const ListDocument &loaded, const QString &text)
     const QByteArray content = Header + QFile::encodeName(listKey(loaded.path)) + '\n'
         + QByteArray::number(loaded.originalBytes.size()) + '\n' + loaded.originalBytes + text.toUtf8();
     // Only in a folder of the user's own, where no one else can plant edits to be saved.
-    if (!OpenOwnJournalFolder(true).valid() || !file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(content) != content.size() || !file.commit())
+    if (!OpenOwnJournalFolder(true).valid() || !file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(content) != content.size()
+        || !file.commit())
         throw KerbelinError(QStringLiteral("Die ungesicherten Änderungen an %1 können in %2 nicht aufbewahrt werden")
                                 .arg(FullPath(loaded.path), path));
 }

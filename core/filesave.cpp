@@ -86,8 +86,8 @@ void replaceInOneStep(const WalkedPath &walked, const struct stat *old, const QB
     const QByteArray draft = '.' + walked.name + '.' + QByteArray::number(::getpid()) + ".neu";
     const int folder = walked.folder.fd();
     ::unlinkat(folder, draft.constData(), 0); // left by a killed writer whose number this one has now
-    const Descriptor file(::openat(folder, draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                   old ? 0600 : 0666));
+    const Descriptor file(
+        ::openat(folder, draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666));
     if (!file.valid())
         throw FileWriteError(Stage::Open, path, errno, true);
     const auto fail = [&](int error) {

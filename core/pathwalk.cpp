@@ -12,10 +12,10 @@
 namespace kerbelin {
 
 ForeignLinkError::ForeignLinkError(const QString &link, const QString &target, bool writing)
-    : KerbelinError(QStringLiteral("%1 ist eine Verknüpfung auf %2, die ein anderer Benutzer angelegt oder umgelenkt "
-                                   "haben kann. Kerbelin %3.")
-                        .arg(FullPath(link), target,
-                             writing ? QStringLiteral("schreibt nicht dorthin") : QStringLiteral("liest dort nicht")))
+    : KerbelinError(
+        QStringLiteral("%1 ist eine Verknüpfung auf %2, die ein anderer Benutzer angelegt oder umgelenkt "
+                       "haben kann. Kerbelin %3.")
+            .arg(FullPath(link), target, writing ? QStringLiteral("schreibt nicht dorthin") : QStringLiteral("liest dort nicht")))
 {
 }
 
@@ -89,7 +89,8 @@ void checkLink(int folder, const struct stat &link, const QByteArray &target, co
     if (!refused && ::fstat(folder, &holder) == 0 && (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         const qsizetype slash = target.lastIndexOf('/');
         const QByteArray targetFolder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-        struct stat within {}, file{};
+        struct stat within {
+        }, file{};
         const bool inside = ::fstatat(folder, targetFolder.constData(), &within, 0) == 0 && sameFile(within, holder);
         const bool foreign = ::fstatat(folder, target.constData(), &file, 0) == 0 && file.st_uid != user;
         refused = !inside || foreign;

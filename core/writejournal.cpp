@@ -87,9 +87,9 @@ struct JournalHead {
 
 QByteArray headOf(const JournalHead &head)
 {
-    return Header + QFile::encodeName(head.path) + '\n' + QByteArray::number(head.device) + ' '
-        + QByteArray::number(head.inode) + ' ' + QByteArray::number(head.oldSize) + ' ' + QByteArray::number(head.newSize)
-        + '\n' + head.oldSum + ' ' + head.newSum + '\n';
+    return Header + QFile::encodeName(head.path) + '\n' + QByteArray::number(head.device) + ' ' + QByteArray::number(head.inode)
+        + ' ' + QByteArray::number(head.oldSize) + ' ' + QByteArray::number(head.newSize) + '\n' + head.oldSum + ' ' + head.newSum
+        + '\n';
 }
 
 // The header of a journal of `size` bytes, read alone: the contents stay on disk.
@@ -104,8 +104,14 @@ std::optional<JournalHead> readHead(int fd, qint64 size)
     const QList<QByteArray> numbers = lines[1].split(' '), sums = lines[2].split(' ');
     if (numbers.size() != 4 || sums.size() != 2)
         return std::nullopt;
-    JournalHead head{QFile::decodeName(lines[0]), numbers[0].toULongLong(), numbers[1].toULongLong(), numbers[2].toLongLong(),
-                     numbers[3].toLongLong(), sums[0], sums[1], 0};
+    JournalHead head{QFile::decodeName(lines[0]),
+                     numbers[0].toULongLong(),
+                     numbers[1].toULongLong(),
+                     numbers[2].toLongLong(),
+                     numbers[3].toLongLong(),
+                     sums[0],
+                     sums[1],
+                     0};
     head.bodyStart = headOf(head).size();
     if (head.oldSize < 0 || head.newSize < 0 || head.bodyStart + head.oldSize + head.newSize != size
         || !bytes.startsWith(headOf(head)))
@@ -192,8 +198,8 @@ WriteJournal::WriteJournal(const QString &path, int fd, const struct stat &file,
     const QByteArray draft = m_name + '.' + QByteArray::number(::getpid()) + ".new";
     m_fd.reset(::openat(m_folder.fd(), draft.constData(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     const QByteArray old = readAt(fd, file.st_size, 0);
-    const JournalHead head{FullPath(path), quint64(file.st_dev), quint64(file.st_ino), old.size(), next.size(),
-                           sumOf(old), sumOf(next), 0};
+    const JournalHead head{FullPath(path), quint64(file.st_dev), quint64(file.st_ino), old.size(),
+                           next.size(),    sumOf(old),           sumOf(next),          0};
     const QByteArray start = headOf(head);
     const bool kept = m_fd.valid() && TryLockDescriptor(m_fd.fd()) != LockAttempt::Held && old.size() == file.st_size
         && writeAll(m_fd.fd(), start, 0) && writeAll(m_fd.fd(), old, start.size())

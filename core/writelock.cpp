@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -113,8 +113,8 @@ bool onlyReadersHoldIt(int fd)
 mode_t lockFileMode(mode_t file)
 {
     mode_t mode = 0;
-    for (const auto &[write, both] : {std::pair{S_IWUSR, S_IRUSR | S_IWUSR}, std::pair{S_IWGRP, S_IRGRP | S_IWGRP},
-                                      std::pair{S_IWOTH, S_IROTH | S_IWOTH}}) {
+    for (const auto &[write, both] :
+         {std::pair{S_IWUSR, S_IRUSR | S_IWUSR}, std::pair{S_IWGRP, S_IRGRP | S_IWGRP}, std::pair{S_IWOTH, S_IROTH | S_IWOTH}}) {
         if (file & write)
             mode |= both;
     }

@@ -76,8 +76,8 @@ private:
 };
 
 // Says `text` once a run (by `key`): a line on the terminal, and to the handler when one is set
-// (the window shows it; a handler set later hears what was said before). For what a writer meets that the user should know of: a file system
-// without locks, a journal that no longer fits its file.
+// (the window shows it; a handler set later hears what was said before). For what a writer meets that the user should know of: a
+// file system without locks, a journal that no longer fits its file.
 void TellOnce(const QString &key, const QString &text);
 void SetNoticeHandler(std::function<void(const QString &)> handler);
 

@@ -323,9 +323,10 @@ TEST(CalendarExportTest, ReplacesAnotherProgramsCalendarOnlyWhenAsked)
     const auto exportTo = [&](bool force) {
         return thrownMessage([&] { ExportCalendar(list, calendar, 2026, LeapDayRule::OnFeb28, force); });
     };
-    EXPECT_EQ(exportTo(false), calendar
-                                   + " ist ein Kalender, den nicht Kerbelin geschrieben hat, und wird nicht überschrieben; "
-                                     "mit --force ersetzt Kerbelin ihn durch die Geburtstage der Liste");
+    EXPECT_EQ(exportTo(false),
+              calendar
+                  + " ist ein Kalender, den nicht Kerbelin geschrieben hat, und wird nicht überschrieben; "
+                    "mit --force ersetzt Kerbelin ihn durch die Geburtstage der Liste");
     EXPECT_EQ(readFile(calendar), theirs);
     EXPECT_EQ(exportTo(true), "");
     EXPECT_EQ(eventsOf(readFile(calendar)).size(), 1);

@@ -80,7 +80,8 @@ TEST_P(LinkOnTheWayTest, FollowsAFolderLinkOnlyWhenNoOneElseCouldTurnIt)
     const QString path = link + "/KERBELIN.TXT";
     const QString read = test::thrownMessage([&] { ReadRegularFile(path); });
     const QString written = test::thrownMessage([&] { ReplaceFileContent(path, "Otto,1.1.1970\n"); });
-    const QString refusal = link + " ist eine Verknüpfung auf " + privat + ", die ein anderer Benutzer angelegt oder umgelenkt haben kann. Kerbelin ";
+    const QString refusal =
+        link + " ist eine Verknüpfung auf " + privat + ", die ein anderer Benutzer angelegt oder umgelenkt haben kann. Kerbelin ";
     if (c.refused) {
         EXPECT_EQ(read, refusal + "liest dort nicht.");
         EXPECT_EQ(written, refusal + "schreibt nicht dorthin.");
@@ -110,7 +111,8 @@ TEST(SaveInOneStepTest, KeepsTheGroupAndTheMode)
     const QByteArray name = QFile::encodeName(path);
     ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(name.constData(), 0660), 0);
-    struct stat before {}, after{};
+    struct stat before {
+    }, after{};
     ::stat(name.constData(), &before);
     ReplaceFileContent(path, "Otto,1.1.1970\nAnna,15.12.1980\n");
     ::stat(name.constData(), &after);
@@ -195,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                     JournalCase{"LargerThanAnyIsDroppedUnread",
                                 [](const QString &, const QString &journals) {
                                     for (const QString &name : QDir(journals).entryList(QDir::Files))
-                                        ASSERT_EQ(::truncate(QFile::encodeName(journals + "/" + name).constData(),
-                                                             LargestJournal + 1),
-                                                  0);
+                                        ASSERT_EQ(
+                                            ::truncate(QFile::encodeName(journals + "/" + name).constData(), LargestJournal + 1),
+                                            0);
                                 },
                                 "torn", false}),
     kerbelin::test::RowName());
