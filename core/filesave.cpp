@@ -99,7 +99,7 @@ void replaceInOneStep(const WalkedPath &walked, const struct stat *old, const QB
     // The group where the user can give it (else it grants no more than everyone has).
     if (old && canGiveGroup(old->st_gid) && ::fchown(file.fd(), uid_t(-1), old->st_gid) != 0)
         fail(errno);
-    if (old && ::fchmod(file.fd(), old->st_mode & 07777) != 0)
+    if (old && ::fchmod(file.fd(), old->st_mode & 0777) != 0)
         fail(errno);
     if (::fsync(file.fd()) != 0)
         fail(errno);

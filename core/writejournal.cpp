@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -19,6 +20,7 @@ namespace kerbelin {
 namespace {
 constexpr char Header[] = "KERBELIN-JOURNAL 2\n";
 constexpr qint64 HeaderRoom = 8192; // the header at most: the path and four numbers, two sums
+constexpr time_t JournalKeptFor = 30 * 24 * 3600; // for a file no longer where it was written
 
 QByteArray journalName(const struct stat &file)
 {
@@ -337,8 +339,17 @@ QString fileOfJournal(int folder, const QByteArray &name)
     struct stat file {};
     if (::lstat(QFile::encodeName(head->path).constData(), &file) == 0 && sameFile(file, *head))
         return head->path;
-    // Moved away: a writer who meets the file through another of its names rolls it back.
-    return movedWithinFolder(*head);
+    // Moved away: a writer who meets the file through another of its names rolls it back, for
+    // as long as a journal is worth keeping.
+    const QString moved = movedWithinFolder(*head);
+    if (moved.isEmpty() && ::time(nullptr) - info.st_mtime > JournalKeptFor) {
+        removeJournal(folder, name);
+        TellOnce(QString::fromLatin1(name),
+                 QStringLiteral("Die Sicherung %1/%2 des Schreibens von %3 wurde verworfen: Die Datei ist seit über 30 "
+                                "Tagen nicht mehr zu finden.")
+                     .arg(JournalFolder(), QString::fromLatin1(name), head->path));
+    }
+    return moved;
 }
 } // namespace
 

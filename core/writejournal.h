@@ -68,8 +68,9 @@ bool HasJournal(const struct stat &file);
 
 // The files that a write in place left half done when its writer was killed, as their journals
 // name them, or a name of the file in the same folder when that one was moved; only the
-// journals' headers are read. A journal half written (the file was not touched then), one that
-// is no journal of the user's own, and one larger than LargestJournal are removed on the way.
+// journals' headers are read. A journal half written (the file was not touched then), one
+// larger than LargestJournal, and one whose file has been nowhere to be found for 30 days are
+// removed on the way; one that is no journal of the user's own is left alone.
 QStringList FilesWithJournals();
 
 } // namespace kerbelin

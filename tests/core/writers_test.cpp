@@ -9,11 +9,13 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +165,17 @@ TEST_P(JournalReplayTest, ReplaysOnlyItsOwnTornWriteFromAFolderOfTheUsersOwn)
     qunsetenv("XDG_STATE_HOME");
 }
 
+// The file and its second name removed, the journals last changed `days` ago.
+void removeFile(const QString &file, const QString &journals, int days)
+{
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::remove(QFileInfo(file).absolutePath() + "/zweit"));
+    for (const QString &name : QDir(journals).entryList(QDir::Files)) {
+        const struct timeval then[2] = {{::time(nullptr) - days * 86400, 0}, {::time(nullptr) - days * 86400, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(journals + "/" + name).constData(), then), 0);
+    }
+}
+
 void chownAll(const QString &folder)
 {
     for (const QString &name : QDir(folder).entryList(QDir::Files))
@@ -171,37 +184,40 @@ void chownAll(const QString &folder)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JournalReplayTest,
-    testing::Values(JournalCase{"TornIsRolledBack", [](const QString &, const QString &) {}, "before", false},
-                    JournalCase{"EditedInPlaceSinceStays",
-                                [](const QString &file, const QString &) {
-                                    QFile edited(file);
-                                    ASSERT_TRUE(edited.open(QIODevice::ReadWrite | QIODevice::Truncate));
-                                    edited.write("Anna,16.12.1980\n");
-                                },
-                                "Anna,16.12.1980\n", false},
-                    JournalCase{"OfAnotherUserIsNotReplayed",
-                                [](const QString &, const QString &journals) {
-                                    if (geteuid() != 0)
-                                        GTEST_SKIP() << "giving a journal away needs root";
-                                    chownAll(journals);
-                                },
-                                "torn", true},
-                    JournalCase{"InAFolderBehindALinkIsNotReplayed",
-                                [](const QString &, const QString &journals) {
-                                    ASSERT_TRUE(QDir().rename(journals, journals + "-anderswo"));
-                                    ASSERT_EQ(::symlink(QFile::encodeName(journals + "-anderswo").constData(),
-                                                        QFile::encodeName(journals).constData()),
-                                              0);
-                                },
-                                "torn", true},
-                    JournalCase{"LargerThanAnyIsDroppedUnread",
-                                [](const QString &, const QString &journals) {
-                                    for (const QString &name : QDir(journals).entryList(QDir::Files))
-                                        ASSERT_EQ(
-                                            ::truncate(QFile::encodeName(journals + "/" + name).constData(), LargestJournal + 1),
-                                            0);
-                                },
-                                "torn", false}),
+    testing::Values(
+        JournalCase{"TornIsRolledBack", [](const QString &, const QString &) {}, "before", false},
+        JournalCase{"EditedInPlaceSinceStays",
+                    [](const QString &file, const QString &) {
+                        QFile edited(file);
+                        ASSERT_TRUE(edited.open(QIODevice::ReadWrite | QIODevice::Truncate));
+                        edited.write("Anna,16.12.1980\n");
+                    },
+                    "Anna,16.12.1980\n", false},
+        JournalCase{"OfAnotherUserIsNotReplayed",
+                    [](const QString &, const QString &journals) {
+                        if (geteuid() != 0)
+                            GTEST_SKIP() << "giving a journal away needs root";
+                        chownAll(journals);
+                    },
+                    "torn", true},
+        JournalCase{"InAFolderBehindALinkIsNotReplayed",
+                    [](const QString &, const QString &journals) {
+                        ASSERT_TRUE(QDir().rename(journals, journals + "-anderswo"));
+                        ASSERT_EQ(::symlink(QFile::encodeName(journals + "-anderswo").constData(),
+                                            QFile::encodeName(journals).constData()),
+                                  0);
+                    },
+                    "torn", true},
+        JournalCase{"WhoseFileIsGoneLatelyIsKept",
+                    [](const QString &file, const QString &journals) { removeFile(file, journals, 29); }, "<missing>", true},
+        JournalCase{"WhoseFileIsGoneForAMonthIsDropped",
+                    [](const QString &file, const QString &journals) { removeFile(file, journals, 31); }, "<missing>", false},
+        JournalCase{"LargerThanAnyIsDroppedUnread",
+                    [](const QString &, const QString &journals) {
+                        for (const QString &name : QDir(journals).entryList(QDir::Files))
+                            ASSERT_EQ(::truncate(QFile::encodeName(journals + "/" + name).constData(), LargestJournal + 1), 0);
+                    },
+                    "torn", false}),
     kerbelin::test::RowName());
 
 } // namespace
