@@ -88,8 +88,19 @@ QString AutostartEntryText(const QString &program, const QString &folder)
         + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
 }
 
+bool HasAutostartEntry(const QString &entryPath)
+{
+    const QFileInfo entry(entryPath);
+    return entry.isFile() && !entry.isSymLink();
+}
+
 void WriteAutostartEntry(const QString &entryPath, const QString &program, const QString &folder)
 {
+    // QSaveFile would write to where a link leads: a notes file would become a desktop entry.
+    if (QFileInfo(entryPath).isSymLink())
+        throw KerbelinError(QStringLiteral("%1 ist eine Verknüpfung; Kerbelin schreibt seinen Autostart-Eintrag nicht "
+                                           "dorthin, wohin sie führt. Bitte die Verknüpfung entfernen.")
+                                .arg(entryPath));
     const QString notWritten = QStringLiteral("%1 kann nicht geschrieben werden").arg(entryPath);
     if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
         throw KerbelinError(notWritten);

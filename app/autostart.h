@@ -13,8 +13,11 @@ QString DefaultAutostartEntryPath();
 // as desktop entries require, so any path keeps its meaning (blanks, quotes, "$", "%", "\").
 QString AutostartEntryText(const QString &program, const QString &folder);
 
+// Whether there is an entry: a file, not a link (which no entry of Kerbelin's is).
+bool HasAutostartEntry(const QString &entryPath);
+
 // Writes the entry (creating its folder), replacing any earlier one in one step. Throws
-// KerbelinError when it cannot be written.
+// KerbelinError when it cannot be written, or when a link stands at the entry's place.
 void WriteAutostartEntry(const QString &entryPath, const QString &program, const QString &folder);
 
 // A folder without KERBELIN.TXT, where an autostarted program would find no list.

@@ -25,6 +25,10 @@ namespace kerbelin {
 namespace {
 using Component = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 
+constexpr char ProductId[] = "-//Kerbelin-Team//Kerbelin 3.2//DE";
+// What every calendar of Kerbelin's says of its maker, whatever its version.
+constexpr char ProductIdStart[] = "PRODID:-//Kerbelin-Team//Kerbelin ";
+
 icaltimetype dateOf(QDate day)
 {
     icaltimetype date = icaltime_null_date();
@@ -115,8 +119,7 @@ icalcomponent *birthdayEvent(const QByteArray &uid, const QString &name, const B
 QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule leapDays, ExportReport &report)
 {
     Component calendar(icalcomponent_vanew(ICAL_VCALENDAR_COMPONENT, icalproperty_new_version("2.0"),
-                                           icalproperty_new_prodid("-//Kerbelin-Team//Kerbelin 3.2//DE"),
-                                           icalproperty_new_calscale("GREGORIAN"), nullptr),
+                                           icalproperty_new_prodid(ProductId), icalproperty_new_calscale("GREGORIAN"), nullptr),
                        &icalcomponent_free);
     const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     QSet<QString> written; // name and birth date
@@ -145,7 +148,7 @@ QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule
     return bytes;
 }
 
-void CheckCalendarTarget(const QString &listPath, const QString &icsPath)
+void CheckCalendarTarget(const QString &listPath, const QString &icsPath, bool force)
 {
     const QFileInfo target(icsPath);
     const auto sameFile = [](const QString &a, const QString &b) {
@@ -164,14 +167,20 @@ void CheckCalendarTarget(const QString &listPath, const QString &icsPath)
     if (target.isDir())
         throw NotAFileError(icsPath, S_IFDIR);
     // An earlier export may be replaced, but no other file: its first bytes tell.
-    const QByteArray start = ReadableFile(icsPath).readUpTo(64);
+    const QByteArray start = ReadableFile(icsPath).readUpTo(4096);
     if (!start.isEmpty() && !QByteArray(start).replace("\xEF\xBB\xBF", "").trimmed().toUpper().startsWith("BEGIN:VCALENDAR"))
         throw KerbelinError(QStringLiteral("%1 ist keine iCalendar-Datei und wird nicht überschrieben").arg(FullPath(icsPath)));
+    // Another program's calendar (its events, its alarms) only when asked.
+    if (!start.isEmpty() && !force && !start.contains(ProductIdStart))
+        throw KerbelinError(QStringLiteral("%1 ist ein Kalender, den nicht Kerbelin geschrieben hat, und wird nicht "
+                                           "überschrieben; mit --force ersetzt Kerbelin ihn durch die Geburtstage der "
+                                           "Liste")
+                                .arg(FullPath(icsPath)));
 }
 
-ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear, LeapDayRule leapDays)
+ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear, LeapDayRule leapDays, bool force)
 {
-    CheckCalendarTarget(listPath, icsPath);
+    CheckCalendarTarget(listPath, icsPath, force);
     ExportReport report;
     const FileContent content = ReadWholeFile(listPath);
     const QByteArray calendar = CalendarOfList(content.bytes(), todayYear, leapDays, report);

@@ -23,13 +23,14 @@ struct ExportReport {
 QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule leapDays, ExportReport &report);
 
 // Refuses a target that is the list itself (its name in any letter case, or the same file through
-// a link), no regular file, or an existing file that is no iCalendar file: throws KerbelinError
-// naming its full path.
-void CheckCalendarTarget(const QString &listPath, const QString &icsPath);
+// a link), no regular file, or an existing file that is no calendar Kerbelin wrote (its product
+// id tells) unless `force`: throws KerbelinError naming its full path.
+void CheckCalendarTarget(const QString &listPath, const QString &icsPath, bool force = false);
 
 // Checks the target (CheckCalendarTarget), reads the list file at `listPath` and writes its
 // calendar to `icsPath` in one step. Throws KerbelinError when the list cannot be read or the
 // calendar not written.
-ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear, LeapDayRule leapDays);
+ExportReport ExportCalendar(const QString &listPath, const QString &icsPath, int todayYear, LeapDayRule leapDays,
+                            bool force = false);
 
 } // namespace kerbelin

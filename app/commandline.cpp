@@ -13,8 +13,9 @@
 namespace kerbelin {
 
 namespace {
-const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI |\n"
-                                     "                  --help | --version]\n");
+const QString Usage =
+    QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI [--force] |\n"
+                   "                  --help | --version]\n");
 
 const QString Help =
     QStringLiteral("Aufruf: kerbelin [OPTION]\n"
@@ -28,8 +29,9 @@ const QString Help =
                    "  --import DATEI...\n"
                    "                  die Geburtstage aus Adressbuch-Exporten (vCard, CSV von Thunderbird,\n"
                    "                  Google Contacts, Outlook) an die KERBELIN.TXT im aktuellen Ordner anhängen\n"
-                   "  --export-ics DATEI\n"
-                   "                  die Geburtstage der Liste als iCalendar-Datei für einen Kalender schreiben\n"
+                   "  --export-ics DATEI [--force]\n"
+                   "                  die Geburtstage der Liste als iCalendar-Datei für einen Kalender schreiben;\n"
+                   "                  eine vorhandene Datei nur, wenn Kerbelin sie geschrieben hat, sonst mit --force\n"
                    "  --help          diese Hilfe zeigen und beenden\n"
                    "  --version       die Version zeigen und beenden\n"
                    "\n"
@@ -85,10 +87,11 @@ Command ParseCommandLine(const QStringList &arguments)
     if (option == QLatin1String("--import"))
         return arguments.size() > 1 ? Command{CommandKind::Import, {}, arguments.mid(1)} : needsAFile(option);
     if (option == QLatin1String("--export-ics")) {
-        if (arguments.size() == 1)
+        QStringList rest = arguments.mid(1);
+        const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
+        if (rest.isEmpty())
             return needsAFile(option);
-        return arguments.size() == 2 ? Command{CommandKind::ExportCalendar, {}, arguments.mid(1)}
-                                     : unknownOption(arguments.at(2));
+        return rest.size() == 1 ? Command{CommandKind::ExportCalendar, {}, rest, force} : unknownOption(rest.at(1));
     }
     if (arguments.size() > 1)
         return unknownOption(arguments.at(1));

@@ -24,6 +24,7 @@ struct Command {
     CommandKind kind = CommandKind::ShowWindow;
     QString complaint; // for Invalid: what is wrong with the call
     QStringList files; // for Import and ExportCalendar
+    bool force = false; // ExportCalendar over a file that is no calendar of Kerbelin's (--force)
 };
 
 // The command named by the arguments (without the program's own name). --help and --version

@@ -37,7 +37,7 @@ int RunExchange(const Command &command, const CommandPlaces &places, QTextStream
         auto *to = static_cast<Streams *>(context);
         (stream == 2 ? to->err : to->out) << QStringView(text, qsizetype(length));
     };
-    const int kind = command.kind == CommandKind::Import ? 0 : 1;
+    const int kind = command.kind == CommandKind::Import ? 0 : command.force ? 2 : 1;
     return runEntry.of(entries->front())(kind, utf16Of(places.currentFolder), files.data(), files.size(), places.todayYear,
                                          int(places.leapDays), write, &streams);
 }

@@ -22,10 +22,10 @@ int importContacts(const QString &folder, const QStringList &files, int todayYea
     return 0;
 }
 
-int exportCalendar(const QString &folder, const QString &icsPath, int todayYear, LeapDayRule leapDays, QTextStream &out,
-                   QTextStream &err)
+int exportCalendar(const QString &folder, const QString &icsPath, int todayYear, LeapDayRule leapDays, bool force,
+                   QTextStream &out, QTextStream &err)
 {
-    const ExportReport report = ExportCalendar(FindListFile(folder), icsPath, todayYear, leapDays);
+    const ExportReport report = ExportCalendar(FindListFile(folder), icsPath, todayYear, leapDays, force);
     if (!report.skippedLines.isEmpty())
         err << EscapeControlCharacters(FormatSkippedLines(report.skippedLines)) << u'\n';
     const QString written =
@@ -63,7 +63,7 @@ int kerbelin_run_exchange(int kind, const char16_t *currentFolder, const char16_
     try {
         const QString folder = QStringView(currentFolder).toString();
         status = kind == 0 ? importContacts(folder, paths, todayYear, out)
-                           : exportCalendar(folder, paths.value(0), todayYear, LeapDayRuleOf(leapDays), out, err);
+                           : exportCalendar(folder, paths.value(0), todayYear, LeapDayRuleOf(leapDays), kind == 2, out, err);
     } catch (const KerbelinError &error) {
         err << QStringLiteral("kerbelin: ") << EscapeControlCharacters(error.message()) << u'\n';
     }

@@ -15,9 +15,9 @@ extern "C" {
 typedef void (*KerbelinExchangeWrite)(void *context, int stream, const char16_t *text, size_t length);
 
 // Runs --import (`kind` 0, the address books in `files`) or --export-ics (`kind` 1, the calendar
-// file in `files[0]`) on the list in `currentFolder`, on the calling thread, and returns its exit
-// status: 1 after a failure, which has been written. The paths are NUL-terminated UTF-16, the
-// caller's, read only during the call. `write(context, ...)` receives what it prints.
+// file in `files[0]`; 2 with --force, which may replace another program's calendar) on the list in `currentFolder`, on the
+// calling thread, and returns its exit status: 1 after a failure, which has been written. The paths are NUL-terminated UTF-16,
+// the caller's, read only during the call. `write(context, ...)` receives what it prints.
 __attribute__((visibility("default"))) int kerbelin_run_exchange(int kind, const char16_t *currentFolder,
                                                                  const char16_t *const *files, size_t fileCount, int todayYear,
                                                                  int leapDays, KerbelinExchangeWrite write, void *context);

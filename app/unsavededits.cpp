@@ -23,22 +23,28 @@ QString listKey(const QString &listPath)
 }
 
 // One file per list, named by its path.
-QString keptEditsFile(const QString &listPath)
+QString keptEditsName(const QString &listPath)
 {
     const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(listKey(listPath)), QCryptographicHash::Sha1);
-    return JournalFolder() + QStringLiteral("/edits-") + QString::fromLatin1(hash.toHex().left(16));
+    return QStringLiteral("edits-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+QString keptEditsFile(const QString &listPath)
+{
+    return JournalFolder() + u'/' + keptEditsName(listPath);
 }
 } // namespace
 
 void KeepUnsavedEdits(const ListDocument &loaded, const QString &text)
 {
     const QString path = keptEditsFile(loaded.path);
-    QDir().mkpath(JournalFolder());
     QSaveFile file(path);
     const QByteArray content = Header + QFile::encodeName(listKey(loaded.path)) + '\n'
         + QByteArray::number(loaded.originalBytes.size()) + '\n' + loaded.originalBytes + text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(content) != content.size() || !file.commit())
+    // Only in a folder of the user's own, where no one else can plant edits to be saved.
+    if (!OpenOwnJournalFolder(true).valid() || !file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(content) != content.size()
+        || !file.commit())
         throw KerbelinError(QStringLiteral("Die ungesicherten Änderungen an %1 können in %2 nicht aufbewahrt werden")
                                 .arg(FullPath(loaded.path), path));
 }
@@ -46,6 +52,8 @@ void KeepUnsavedEdits(const ListDocument &loaded, const QString &text)
 std::optional<KeptEdits> FindKeptEdits(const QString &listPath)
 {
     const QString path = keptEditsFile(listPath);
+    if (!IsOwnJournalFile(keptEditsName(listPath)))
+        return std::nullopt; // none, or none of the user's own
     QByteArray bytes;
     try {
         bytes = ReadRegularFile(path);

@@ -41,6 +41,8 @@ QString FileError::messageFor(int errorNumber)
     case EPERM:
     case EISDIR: // a folder where a file is expected cannot be read as one
         return QStringLiteral("Dateizugriff verweigert");
+    case ENOSPC: return QStringLiteral("Kein Platz mehr auf dem Datenträger");
+    case EDQUOT: return QStringLiteral("Das Speicherkontingent ist erschöpft");
     default: return QStringLiteral("E/A-Fehler %1").arg(errorNumber);
     }
 }

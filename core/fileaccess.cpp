@@ -1,6 +1,7 @@
 #include "fileaccess.h"
 
 #include "errors.h"
+#include "pathwalk.h"
 
 #include <QFile>
 
@@ -20,7 +21,7 @@ void ThrowIfNotAFile(const QString &path)
 
 ReadableFile::ReadableFile(const QString &path, qint64 limit) : m_path(path), m_limit(limit)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_fd = OpenWalked(WalkPath(path, false), O_RDONLY | O_NONBLOCK);
     if (m_fd < 0) {
         const int error = errno;
         ThrowIfNotAFile(path); // a socket cannot even be opened
@@ -92,12 +93,14 @@ QByteArray ReadableFile::readUpTo(qsizetype count)
     }
 }
 
-bool TryLockDescriptor(int fd)
+LockAttempt TryLockDescriptor(int fd)
 {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return LockAttempt::Taken;
+    return errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP ? LockAttempt::NoLocks : LockAttempt::Held;
 }
 
 QByteArray ReadRegularFile(const QString &path, qint64 limit)

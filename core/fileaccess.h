@@ -13,11 +13,12 @@ inline constexpr qint64 LargestReadableFile = qint64(1) << 30;
 void ThrowIfNotAFile(const QString &path);
 
 // A regular file opened for reading, closed when this ends. Opening does not block (a pipe
-// without a writer would hang the program), and anything but a regular file is refused.
+// without a writer would hang the program), and anything but a regular file is refused, as is a
+// path through a link that someone else could have turned (WalkPath).
 class ReadableFile {
 public:
     // Throws FileError by the cause (a folder as EISDIR), NotAFileError for a pipe, device or
-    // socket, FileTooLargeError above `limit`.
+    // socket, FileTooLargeError above `limit`, ForeignLinkError.
     explicit ReadableFile(const QString &path, qint64 limit = LargestReadableFile);
     ReadableFile(const ReadableFile &) = delete;
     ReadableFile &operator=(const ReadableFile &) = delete;
@@ -39,9 +40,13 @@ private:
     qint64 m_size = 0;
 };
 
-// A write lock on the open file description of `fd` (open for writing), without waiting: false
-// when another holds it. The system releases it when the last descriptor of it closes.
-bool TryLockDescriptor(int fd);
+// What a try for a lock found: the lock, another holder, or a file system without locks
+// (ENOLCK, ENOSYS: NFS without its lock service, some FUSE file systems).
+enum class LockAttempt { Taken, Held, NoLocks };
+
+// A write lock on the open file description of `fd` (open for writing), without waiting. The
+// system releases it when the last descriptor of it closes.
+LockAttempt TryLockDescriptor(int fd);
 
 // The whole content of a regular file (see ReadableFile).
 QByteArray ReadRegularFile(const QString &path, qint64 limit = LargestReadableFile);

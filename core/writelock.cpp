@@ -1,14 +1,18 @@
 #include "writelock.h"
 
 #include "fileaccess.h"
+#include "showntext.h"
 #include "writejournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -24,11 +28,6 @@ struct stat statusOf(const QString &path, bool followLinks)
     if ((followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
         info.st_mode = 0;
     return info;
-}
-
-bool othersMayWrite(const struct stat &folder)
-{
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // "Prozess 1234, „kerbelin“" for a process id.
@@ -91,41 +90,16 @@ QString inUseMessage(const QString &path)
 }
 } // namespace
 
-ForeignLinkError::ForeignLinkError(const QString &link, const QString &target)
-    : KerbelinError(QStringLiteral("%1 ist eine Verknüpfung auf %2, die ein anderer Benutzer angelegt oder umgelenkt "
-                                   "haben kann. Kerbelin schreibt nicht dorthin.")
-                        .arg(FullPath(link), target))
-{
-}
-
 FileInUseError::FileInUseError(const QString &path) : KerbelinError(inUseMessage(path)) {}
 
-// A link owned by someone else is refused, as is one in a folder others may write to that
-// leads out of that folder or to another user's file: the rule the kernel applies to links in
-// sticky folders (fs.protected_symlinks), here for every shared folder.
 QString ResolveForWriting(const QString &path)
 {
-    const struct stat link = statusOf(path, false);
-    if (!S_ISLNK(link.st_mode))
-        return path;
-    const QFileInfo info(path);
-    const QString target = info.canonicalFilePath();
-    const QString named = target.isEmpty() ? info.symLinkTarget() : target;
-    if (link.st_uid != ::geteuid())
-        throw ForeignLinkError(path, named);
-    const QString folder = info.absolutePath();
-    if (othersMayWrite(statusOf(folder, true))) {
-        const bool leavesFolder = QFileInfo(named).absolutePath() != QFileInfo(folder).canonicalFilePath();
-        const struct stat file = statusOf(named, true);
-        if (leavesFolder || (file.st_mode != 0 && file.st_uid != ::geteuid()))
-            throw ForeignLinkError(path, named);
-    }
-    return target.isEmpty() ? path : target;
+    return WalkPath(path).path;
 }
 
 namespace {
 // Whether what holds the lock up is only a read lock: no writer takes one, and anyone who may
-// read the file can, so it must hold no writer up.
+// read the file can.
 bool onlyReadersHoldIt(int fd)
 {
     struct flock lock {};
@@ -133,15 +107,70 @@ bool onlyReadersHoldIt(int fd)
     lock.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_RDLCK;
 }
+
+// The lock file's mode: read and write for those who may write the file, nothing for the rest,
+// so that no one who may only read the file can lock it.
+mode_t lockFileMode(mode_t file)
+{
+    mode_t mode = 0;
+    for (const auto &[write, both] :
+         {std::pair{S_IWUSR, S_IRUSR | S_IWUSR}, std::pair{S_IWGRP, S_IRGRP | S_IWGRP}, std::pair{S_IWOTH, S_IROTH | S_IWOTH}}) {
+        if (file & write)
+            mode |= both;
+    }
+    return mode;
+}
+
+void tellNoLocks(const QString &path)
+{
+    TellOnce(QStringLiteral("no-locks"),
+             QStringLiteral("%1 liegt auf einem Dateisystem ohne Dateisperren. Kerbelin schreibt dort ohne Sperre, wie "
+                            "andere Programme auch; schreiben zwei Programme zugleich, kann eines die Änderungen des "
+                            "anderen überschreiben.")
+                 .arg(path));
+}
+
+std::mutex noticeMutex;
+std::function<void(const QString &)> noticeHandler;
+QStringList noticesTold; // for a handler set later
 } // namespace
 
-WriteLock::WriteLock(const QString &path, std::chrono::milliseconds patience) : m_path(ResolveForWriting(path))
+void TellOnce(const QString &key, const QString &text)
+{
+    static QSet<QString> told;
+    std::function<void(const QString &)> handler;
+    {
+        const std::lock_guard<std::mutex> guard(noticeMutex);
+        if (told.contains(key))
+            return;
+        told.insert(key);
+        noticesTold << text;
+        handler = noticeHandler;
+    }
+    std::fprintf(stderr, "kerbelin: %s\n", EscapeControlCharacters(text).toLocal8Bit().constData());
+    if (handler)
+        handler(text);
+}
+
+void SetNoticeHandler(std::function<void(const QString &)> handler)
+{
+    QStringList earlier;
+    {
+        const std::lock_guard<std::mutex> guard(noticeMutex);
+        noticeHandler = handler;
+        earlier = noticesTold;
+    }
+    for (const QString &text : earlier)
+        handler(text);
+}
+
+WriteLock::WriteLock(const QString &path, std::chrono::milliseconds patience) : m_given(path)
 {
     if (!take(patience))
         throw FileInUseError(m_path);
 }
 
-WriteLock::WriteLock(const QString &path, TryOnce) : m_path(ResolveForWriting(path)) {}
+WriteLock::WriteLock(const QString &path, TryOnce) : m_given(path) {}
 
 std::unique_ptr<WriteLock> WriteLock::tryTake(const QString &path)
 {
@@ -151,69 +180,126 @@ std::unique_ptr<WriteLock> WriteLock::tryTake(const QString &path)
     return lock;
 }
 
-WriteLock::~WriteLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the lock
-}
+WriteLock::~WriteLock() = default; // the descriptors' closing releases the locks
 
 bool WriteLock::take(std::chrono::milliseconds patience)
 {
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     for (;;) {
         const struct stat opened = open();
-        // The descriptor stays open while it waits, so that the waiting shows in /proc.
+        // The descriptors stay open while it waits, so that the waiting shows in /proc.
         for (;;) {
-            if (TryLockDescriptor(m_fd) || onlyReadersHoldIt(m_fd)) {
+            openLockFile(opened);
+            if (tryBoth()) {
                 // The name may lead to another file by now: one a writer before us put in place.
-                const struct stat now = statusOf(m_path, false);
-                if (now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+                if (stillNamed(opened)) {
                     RollBackInterruptedWrite(m_path, opened);
                     return true;
                 }
                 break;
             }
             if (std::chrono::steady_clock::now() >= giveUp) {
-                ::close(m_fd);
-                m_fd = -1;
+                m_file.reset();
+                m_lockFile.reset();
+                m_lockFileHeld = false;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ::close(m_fd);
-        m_fd = -1;
+        m_file.reset();
     }
+}
+
+// The lock file first, then the file: every writer of ours takes them in this order.
+bool WriteLock::tryBoth()
+{
+    if (m_lockFile.valid() && !m_lockFileHeld) {
+        const LockAttempt own = TryLockDescriptor(m_lockFile.fd());
+        if (own == LockAttempt::Held)
+            return false;
+        if (own == LockAttempt::NoLocks) {
+            tellNoLocks(m_path);
+            return true;
+        }
+        m_lockFileHeld = true;
+    }
+    switch (TryLockDescriptor(m_file.fd())) {
+    case LockAttempt::Taken: return true;
+    case LockAttempt::NoLocks: tellNoLocks(m_path); return true;
+    case LockAttempt::Held: break;
+    }
+    // Holding the lock file, a writer excludes every other writer of ours: a reader's lock on the
+    // file is passed over. Without it, a read lock might be all that keeps two writers apart.
+    return m_lockFileHeld && onlyReadersHoldIt(m_file.fd());
+}
+
+bool WriteLock::stillNamed(const struct stat &opened) const
+{
+    struct stat now {};
+    return ::fstatat(m_folder.fd(), m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev
+        && now.st_ino == opened.st_ino;
 }
 
 struct stat WriteLock::open()
 {
-    const QByteArray name = QFile::encodeName(m_path);
+    WalkedPath walked = WalkPath(m_given);
+    m_path = walked.path;
     m_created = false;
-    // No link is followed here: the name was resolved, and a link put there since is refused.
-    m_fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0 && errno == ENOENT) {
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        m_created = m_fd >= 0;
-        if (m_fd < 0 && errno == EEXIST)
+    m_file.reset(OpenWalked(walked, O_WRONLY | O_NONBLOCK));
+    if (!m_file.valid() && errno == ENOENT && walked.folder.valid()) {
+        m_file.reset(OpenWalked(walked, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666));
+        m_created = m_file.valid();
+        if (!m_file.valid() && errno == EEXIST)
             return open(); // another writer created it meanwhile
     }
-    if (m_fd < 0) {
+    if (!m_file.valid()) {
         const int error = errno;
         ThrowIfNotAFile(m_path);
         throw FileWriteError(FileWriteError::Stage::Open, m_path, error, true);
     }
     struct stat opened {};
-    if (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (::fstat(m_file.fd(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        m_file.reset();
         throw NotAFileError(m_path, opened.st_mode);
     }
+    if (walked.name != m_name) { // the path leads elsewhere now: another lock file
+        m_lockFile.reset();
+        m_lockFileHeld = false;
+    }
+    m_name = walked.name;
+    m_folder = std::move(walked.folder);
     return opened;
 }
 
-void RollBackInterruptedWrites()
+// The writers' lock file beside the file, made where it is missing; none where the folder
+// cannot hold one (then the lock on the file alone keeps writers apart).
+void WriteLock::openLockFile(const struct stat &file)
 {
-    for (const QString &path : FilesWithJournals()) {
+    if (m_lockFile.valid())
+        return;
+    const QByteArray name = '.' + m_name + ".lock";
+    // Another writer's lock file may still be its own alone for a moment: tried again then.
+    Descriptor lock(::openat(m_folder.fd(), name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat info {};
+    if (!lock.valid() || ::fstat(lock.fd(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if (info.st_uid == ::geteuid()) {
+        // Kept lockable by exactly the file's writers, in the file's group.
+        (void)!::fchown(lock.fd(), uid_t(-1), file.st_gid);
+        ::fchmod(lock.fd(), lockFileMode(file.st_mode));
+    }
+    m_lockFile = std::move(lock);
+}
+
+void RollBackInterruptedWrites(const QStringList &alsoFiles)
+{
+    QStringList files = FilesWithJournals();
+    for (const QString &path : alsoFiles) {
+        struct stat file {};
+        if (::stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) && HasJournal(file))
+            files << path;
+    }
+    for (const QString &path : files) {
         try {
             WriteLock::tryTake(path); // rolls the write back when it takes the lock
         } catch (const KerbelinError &) {

@@ -7,6 +7,7 @@
 #include "app/endsignals.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "core/listfile.h"
 #include "core/writelock.h"
 #include "ui/designscale.h"
 #include "ui/errordisplay.h"
@@ -47,8 +48,9 @@ int runCommandLine(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    // A write in place that a kill cut short is undone before anything is read.
-    kerbelin::RollBackInterruptedWrites();
+    // A write in place that a kill cut short is undone before anything is read, also where the
+    // list of the start folder is another name of the file written.
+    kerbelin::RollBackInterruptedWrites({kerbelin::FindListFile(QDir::currentPath())});
     if (argc > 1)
         return runCommandLine(argc, argv);
 
@@ -103,12 +105,28 @@ int main(int argc, char *argv[])
                      &kerbelin::MainWindow::bringToFront);
     // A logout or a signal to end keeps what the user typed in the editor before the program ends.
     const kerbelin::EndSignals endSignals;
-    QObject::connect(&endSignals, &kerbelin::EndSignals::endRequested, &window, [&window] {
+    bool ending = false;
+    QObject::connect(&endSignals, &kerbelin::EndSignals::endRequested, &window, [&window, &ending] {
         window.keepUnsavedEdits();
-        QCoreApplication::exit(0); // quit() would first ask the window to close
+        ending = true;
+        QCoreApplication::exit(0); // ends a message box's loop too; quit() would first ask the window to close
     });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window, [&window] { window.keepUnsavedEdits(); });
+    // What the writers have to say once (a file system without locks), in a box of the window.
+    kerbelin::SetNoticeHandler([&window](const QString &notice) {
+        QMetaObject::invokeMethod(
+            &window,
+            [&window, notice] {
+                if (window.isVisible())
+                    kerbelin::ShowNotice(&window, true, notice);
+            },
+            Qt::QueuedConnection);
+    });
     kerbelin::ShowErrors(&window, session.messages);
+    if (ending) { // a signal to end while the start-up's messages were shown
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
     window.show();
     QMetaObject::invokeMethod(&window, &kerbelin::MainWindow::offerKeptEdits, Qt::QueuedConnection);
     const int status = application.exec();

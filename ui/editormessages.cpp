@@ -96,9 +96,9 @@ struct Answer {
     const char *name;
 };
 
-// A question with three answers: the first is the default, the last the Escape answer (also
+// A question with three answers: `preferred` is the default, the last the Escape answer (also
 // when the box is closed otherwise). Returns the index of the answer given.
-int askThreeWays(QWidget *parent, const char *name, const QString &question, const Answer (&answers)[3])
+int askThreeWays(QWidget *parent, const char *name, const QString &question, const Answer (&answers)[3], int preferred = 0)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"), question, QMessageBox::NoButton, parent);
     box.setObjectName(QLatin1String(name));
@@ -109,7 +109,7 @@ int askThreeWays(QWidget *parent, const char *name, const QString &question, con
         buttons[i] = box.addButton(answers[i].caption, roles[i]);
         buttons[i]->setObjectName(QLatin1String(answers[i].name));
     }
-    box.setDefaultButton(buttons[0]);
+    box.setDefaultButton(buttons[preferred]);
     box.setEscapeButton(buttons[2]);
     box.exec();
     const auto given = std::find(std::begin(buttons), std::end(buttons), box.clickedButton());
@@ -147,7 +147,8 @@ RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const 
     return choices[askThreeWays(parent, "RestoreQuestion", question,
                                 {{QStringLiteral("Im Editor &öffnen"), "Oeffnen"},
                                  {QStringLiteral("&Verwerfen"), "Verwerfen"},
-                                 {QStringLiteral("&Später"), "Spaeter"}})];
+                                 {QStringLiteral("&Später"), "Spaeter"}},
+                                2)]; // Return writes nothing: edits found in the folder are looked at first
 }
 
 EditsChoice AskToSaveEdits(QWidget *parent, const QString &fileName)

@@ -31,7 +31,8 @@ bool AskToSaveLinesNeverShown(QWidget *parent, const SkippedLines &never);
 
 enum class RestoreChoice { Open, Discard, Later };
 
-// Edits kept at an earlier end: "Im Editor öffnen", "Verwerfen" or "Später" (Escape).
+// Edits kept at an earlier end: "Im Editor öffnen", "Verwerfen" or "Später" (the default, and
+// Escape: a key pressed by habit writes nothing).
 RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const QDateTime &when);
 
 } // namespace kerbelin

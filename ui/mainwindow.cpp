@@ -490,7 +490,7 @@ QString MainWindow::listFolder() const
 
 AutostartState MainWindow::autostartState() const
 {
-    if (!QFileInfo(m_autostartEntry).isFile())
+    if (!HasAutostartEntry(m_autostartEntry))
         return {};
     const QString folder = AutostartFolder(m_autostartEntry);
     const bool sameFolder = !folder.isEmpty() && QFileInfo(folder) == QFileInfo(listFolder());

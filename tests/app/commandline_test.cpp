@@ -190,6 +190,19 @@ TEST_F(RunCommandTest, AutostartWritesTheEntryAndNoAutostartRemovesIt)
     EXPECT_TRUE(out.endsWith(QStringLiteral("gibt es nicht).\n"))) << out.toStdString();
 }
 
+// A link at the entry's place (to a notes file) is neither written through nor taken for an entry.
+TEST_F(RunCommandTest, ALinkAtTheEntryIsRefused)
+{
+    writeFile(places.currentFolder + "/KERBELIN.TXT", "Otto,1.1.1950\n");
+    writeFile(dir.filePath("notizen.txt"), "Notizen\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(places.autostartEntry).absolutePath()));
+    ASSERT_TRUE(QFile::link(dir.filePath("notizen.txt"), places.autostartEntry));
+    EXPECT_FALSE(HasAutostartEntry(places.autostartEntry));
+    EXPECT_EQ(run(CommandKind::EnableAutostart), 1);
+    EXPECT_TRUE(err.contains(places.autostartEntry + " ist eine Verknüpfung")) << err.toStdString();
+    EXPECT_EQ(readFile(dir.filePath("notizen.txt")), "Notizen\n");
+}
+
 TEST_F(RunCommandTest, AnEntryThatCannotBeWrittenFails)
 {
     writeFile(places.currentFolder + "/KERBELIN.TXT", "Otto,1.1.1950\n");

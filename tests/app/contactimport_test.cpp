@@ -1,5 +1,6 @@
 #include "app/addressbook.h"
 #include "app/calendarexport.h"
+#include "app/commandline.h"
 #include "app/contactimport.h"
 
 #include "support/test_support.h"
@@ -308,6 +309,31 @@ TEST(CalendarExportTest, WritesOnlyCalendars)
     writeFile(list, people + "Anna,2.2.1960\n");
     EXPECT_EQ(exportTo("geburtstage.ics"), "");
     EXPECT_EQ(eventsOf(readFile(dir.filePath("geburtstage.ics"))).size(), 2);
+}
+
+// Another program's calendar is replaced only when asked (--force); Kerbelin's own, of any
+// version, whenever.
+TEST(CalendarExportTest, ReplacesAnotherProgramsCalendarOnlyWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("KERBELIN.TXT"), calendar = dir.filePath("termine.ics");
+    writeFile(list, "Otto,1.1.1950\n");
+    const QByteArray theirs = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderer//Kalender//DE\r\nEND:VCALENDAR\r\n";
+    writeFile(calendar, theirs);
+    const auto exportTo = [&](bool force) {
+        return thrownMessage([&] { ExportCalendar(list, calendar, 2026, LeapDayRule::OnFeb28, force); });
+    };
+    EXPECT_EQ(exportTo(false),
+              calendar
+                  + " ist ein Kalender, den nicht Kerbelin geschrieben hat, und wird nicht überschrieben; "
+                    "mit --force ersetzt Kerbelin ihn durch die Geburtstage der Liste");
+    EXPECT_EQ(readFile(calendar), theirs);
+    EXPECT_EQ(exportTo(true), "");
+    EXPECT_EQ(eventsOf(readFile(calendar)).size(), 1);
+    writeFile(calendar, QByteArray(readFile(calendar)).replace("Kerbelin 3.2", "Kerbelin 3.1"));
+    EXPECT_EQ(exportTo(false), "");
+    EXPECT_EQ(ParseCommandLine({"--export-ics", "k.ics", "--force"}).force, true);
+    EXPECT_EQ(ParseCommandLine({"--export-ics", "k.ics"}).force, false);
 }
 
 TEST_F(ContactImportTest, ACsvWhoseQuoteNeverClosesIsRefusedWhole)

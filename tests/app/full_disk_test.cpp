@@ -3,6 +3,8 @@
 // the file. A small tmpfs stands for the disk; mounting it needs root.
 #include "support/shared_file.h"
 
+#include "core/filesave.h"
+
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
@@ -74,6 +76,29 @@ TEST_P(FullDiskTest, LeavesTheFileAsItWasAndSaysWhich)
     }
     EXPECT_EQ(readFile(path), before);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The journal's disk full, the list's not: the save is refused with the full disk named.
+TEST(FullJournalDiskTest, NamesTheFullDisk)
+{
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("state");
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    qputenv("XDG_STATE_HOME", disk.toUtf8());
+    const QString path = dir.filePath("KERBELIN.TXT");
+    const QByteArray before = QByteArray("Hans Meier,1.2.1950\n").repeated(4000);
+    test::writeSharedFile(path, before, dir.filePath("zweiter-name"));
+    QFile filler(disk + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'x')) > 0) {
+    }
+    const QString message = test::thrownMessage([&] { ReplaceFileContent(path, before + "Otto,1.1.1970\n"); });
+    EXPECT_TRUE(message.contains("(kein Platz mehr auf dem Datenträger)")) << message.toStdString();
+    EXPECT_EQ(readFile(path), before);
+    qunsetenv("XDG_STATE_HOME");
+    ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FullDiskTest,

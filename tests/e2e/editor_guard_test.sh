@@ -139,7 +139,7 @@ check "SIGTERM over an emptied list writes nothing ($status)" '[ "$status" = 0 ]
 start_for_editing
 said=$(box_text)
 check "the next start offers the kept edits ($said)" '[[ "$said" == *"noch nicht gespeichert"* ]]'
-close_box # "Im Editor öffnen"
+answer_box odiaeresis && box_gone # "Im Editor öffnen"; Return would say "Später"
 check "the editor shows them" 'editor_text'
 click "Save/Ende"
 close_box # the list is still empty: the save says so and writes nothing

@@ -1,3 +1,4 @@
+#include "ui/editormessages.h"
 #include "ui/mainwindow.h"
 
 #include "core/birthdaylist.h"
@@ -237,6 +238,16 @@ TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
     test::memo(*form, "Memo2")->setPlainText("Anna,20.12.1990\n\nIda,29.2.");
     test::button(*form, "Save_Ende")->click();
     EXPECT_EQ(test::readFile(root.filePath("KERBELIN.TXT")), "Anna,20.12.1990\n\nIda,29.2.");
+}
+
+// Return at the question about kept edits opens nothing and writes nothing: edits found in the
+// journal folder are looked at before a key pressed by habit saves them.
+TEST(EditorMessagesTest, ReturnAtTheKeptEditsQuestionSaysLater)
+{
+    QWidget parent;
+    test::onNextModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_EQ(AskToRestoreEdits(&parent, "/home/anna/KERBELIN.TXT", QDateTime(QDate(2026, 12, 14), QTime(18, 30))),
+              RestoreChoice::Later);
 }
 
 TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
