@@ -13,8 +13,8 @@
 namespace kerbelin {
 
 namespace {
-const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI |\n"
-                                     "                  --help | --version]\n");
+const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --session-start | --import DATEI... |\n"
+                                     "                  --export-ics DATEI | --help | --version]\n");
 
 const QString Help =
     QStringLiteral("Aufruf: kerbelin [OPTION]\n"
@@ -23,8 +23,12 @@ const QString Help =
                    "kerbelin sein Fenster und liest die Liste KERBELIN.TXT im aktuellen Ordner.\n"
                    "\n"
                    "  --autostart     mit der Sitzung starten, im aktuellen Ordner (er muss eine\n"
-                   "                  KERBELIN.TXT enthalten)\n"
+                   "                  KERBELIN.TXT enthalten): das Fenster und die Erinnerung, die\n"
+                   "                  im Hintergrund zur eingestellten Uhrzeit benachrichtigt\n"
                    "  --no-autostart  nicht mehr mit der Sitzung starten\n"
+                   "  --session-start der Start mit der Sitzung, wie ihn der Autostart macht: die\n"
+                   "                  Erinnerung, und das Fenster (im Modus „einmal am Tag“ nur beim\n"
+                   "                  ersten Start des Tages)\n"
                    "  --import DATEI...\n"
                    "                  die Geburtstage aus Adressbuch-Exporten (vCard, CSV von Thunderbird,\n"
                    "                  Google Contacts, Outlook) an die KERBELIN.TXT im aktuellen Ordner anhängen\n"
@@ -96,6 +100,8 @@ Command ParseCommandLine(const QStringList &arguments)
         return {CommandKind::EnableAutostart, {}, {}};
     if (option == QLatin1String("--no-autostart"))
         return {CommandKind::DisableAutostart, {}, {}};
+    if (option == SessionStartOption)
+        return {CommandKind::SessionStart, {}, {}};
     return unknownOption(option);
 }
 
@@ -110,6 +116,7 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
         case CommandKind::Import:
         case CommandKind::ExportCalendar: return RunExchange(command, places, out, err);
         case CommandKind::ShowWindow:
+        case CommandKind::SessionStart:
         case CommandKind::Invalid: break;
         }
     } catch (const KerbelinError &error) {

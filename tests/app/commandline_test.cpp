@@ -69,7 +69,9 @@ class AutostartEntryTest : public testing::TestWithParam<EntryCase> {};
 TEST_P(AutostartEntryTest, QuotesAndEscapesThePaths)
 {
     const QStringList lines = AutostartEntryText(GetParam().program, GetParam().folder).split(u'\n');
-    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + GetParam().exec)) << lines.join(u'|').toStdString();
+    // The session's start, with its option.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + GetParam().exec + QStringLiteral(" --session-start")))
+        << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Path=") + GetParam().path)) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
     // Read back, the entry names the folder it was written with.

@@ -18,6 +18,7 @@ protected:
     FixedClock clock{QDate(2026, 12, 15)};
     Session session;
     int meanwhileCalls = 0; // how often a start ran its work beside the list's evaluation
+    StartKind kind = StartKind::WithSession; // the autostart entry's start, where the once-a-day rule holds
 
     void writeSettings(const QString &lastCall, int callMode)
     {
@@ -34,7 +35,7 @@ protected:
     const Session &start(const FirstUseQuestion &answer = {})
     {
         meanwhileCalls = 0;
-        session = Startup(clock, places).run(answer, {QSize(669, 654)}, [this] { ++meanwhileCalls; });
+        session = Startup(clock, places, kind).run(answer, {QSize(669, 654)}, [this] { ++meanwhileCalls; });
         return session;
     }
 };
@@ -61,7 +62,7 @@ TEST_F(StartupTest, TheWindowIsBuiltWhileAListIsEvaluated)
         if (c.list)
             writeFile(dir.filePath("kerbelin.txt"), c.list);
         writeSettings(c.lastCall, c.callMode);
-        const Session plain = Startup(clock, places).run({}, {QSize(669, 654)});
+        const Session plain = Startup(clock, places, kind).run({}, {QSize(669, 654)});
         start();
         EXPECT_EQ(meanwhileCalls, c.calls) << c.name;
         EXPECT_EQ(session.messages, plain.messages) << c.name;
@@ -115,7 +116,7 @@ TEST_P(CallModeTest, OnceADayExitOnlyInModeOne)
     writeSettings(c.lastCall, c.callMode);
     const QByteArray before = settingsFile();
     start();
-    EXPECT_EQ(Startup(clock, places).endsBeforeWindow(), c.exits);
+    EXPECT_EQ(Startup(clock, places, kind).endsBeforeWindow(), c.exits);
     EXPECT_EQ(session.exitQuietly, c.exits);
     EXPECT_TRUE(session.messages.isEmpty());
     EXPECT_EQ(session.callModeCaption, c.callModeCaption);
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CallModeTest,
 
 TEST_F(StartupTest, EndsBeforeTheWindowOnlyOnADayRecordedOnceADay)
 {
-    const auto endsBeforeWindow = [&] { return Startup(clock, places).endsBeforeWindow(); };
+    const auto endsBeforeWindow = [&] { return Startup(clock, places, kind).endsBeforeWindow(); };
     EXPECT_FALSE(endsBeforeWindow()); // no settings: a first start writes
     const std::tuple<QString, int, bool> cases[] = {{"15.12.2026", 1, true},
                                                     {"14.12.2026", 1, false},
