@@ -87,8 +87,8 @@ QString AutostartEntryText(const QString &program, const QString &folder)
                           "Icon=kerbelin\n"
                           "Terminal=false\n"
                           "StartupNotify=true\n")
-        + QStringLiteral("Exec=") + execArgument(program) + u' ' + SessionStartOption + u'\n' + QStringLiteral("Path=") + escapedString(folder) + u'\n'
-        + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+        + QStringLiteral("Exec=") + execArgument(program) + u' ' + SessionStartOption + u'\n' + QStringLiteral("Path=")
+        + escapedString(folder) + u'\n' + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
 }
 
 void WriteAutostartEntry(const QString &entryPath, const QString &program, const QString &folder)

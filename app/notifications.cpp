@@ -19,7 +19,7 @@ QDBusMessage call(const QString &method)
 }
 
 // Calls `method` and hands its reply to `onReply` on the event loop.
-template<typename Reply>
+template <typename Reply>
 void callAsync(QDBusConnection &bus, QObject *context, const QDBusMessage &message, std::function<void(const Reply &)> onReply)
 {
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, CallTimeoutMs), context);
@@ -54,7 +54,7 @@ void DesktopNotifications::notify(const NotificationText &text, const QStringLis
 {
     QStringList actions;
     if (offerActions && capabilities.contains(QStringLiteral("actions")))
-        actions = {QStringLiteral("default"), QStringLiteral("Öffnen"), OpenAction, QStringLiteral("Öffnen"), SnoozeAction,
+        actions = {QStringLiteral("default"),        QStringLiteral("Öffnen"), OpenAction, QStringLiteral("Öffnen"), SnoozeAction,
                    QStringLiteral("Morgen erinnern")};
     // The names are the user's text: where the server reads markup, "<" and "&" are theirs.
     const QString body = capabilities.contains(QStringLiteral("body-markup")) ? text.body.toHtmlEscaped() : text.body;
@@ -64,9 +64,8 @@ void DesktopNotifications::notify(const NotificationText &text, const QStringLis
     QDBusMessage message = call(QStringLiteral("Notify"));
     message << QStringLiteral("Kerbelin") << uint(0) << QStringLiteral("kerbelin") << text.summary << body << actions << hints
             << int(-1);
-    callAsync<QDBusPendingReply<uint>>(m_bus, this, message, [done](const QDBusPendingReply<uint> &reply) {
-        done(reply.isError() ? 0 : reply.value());
-    });
+    callAsync<QDBusPendingReply<uint>>(
+        m_bus, this, message, [done](const QDBusPendingReply<uint> &reply) { done(reply.isError() ? 0 : reply.value()); });
 }
 
 void DesktopNotifications::takeActivationToken(uint id, const QString &token)

@@ -215,7 +215,7 @@ void Reminder::openWindow(const QString &activationToken) const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!activationToken.isEmpty())
         environment.insert(qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? QStringLiteral("XDG_ACTIVATION_TOKEN")
-                                                                         : QStringLiteral("DESKTOP_STARTUP_ID"),
+                                                                        : QStringLiteral("DESKTOP_STARTUP_ID"),
                            activationToken);
     start.setProcessEnvironment(environment);
     start.setStandardInputFile(QProcess::nullDevice());

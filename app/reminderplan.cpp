@@ -57,14 +57,16 @@ bool sameBirthday(const BirthdayOnDay &a, const BirthdayOnDay &b)
 
 bool listed(const QList<ReminderItem> &items, const BirthdayOnDay &birthday)
 {
-    return std::any_of(items.begin(), items.end(), [&](const ReminderItem &item) { return sameBirthday(item.birthday, birthday); });
+    return std::any_of(items.begin(), items.end(),
+                       [&](const ReminderItem &item) { return sameBirthday(item.birthday, birthday); });
 }
 
 void addSnoozedDue(QList<ReminderItem> &items, const ReminderState &state, const QDateTime &now, const StoredChoices &choices)
 {
     const QDate today = now.date();
     for (const SnoozedBirthday &snoozed : state.again) {
-        if (snoozed.from > today || (snoozed.from == today && now.time() < choices.reminderTime) || listed(items, snoozed.birthday))
+        if (snoozed.from > today || (snoozed.from == today && now.time() < choices.reminderTime)
+            || listed(items, snoozed.birthday))
             continue;
         const qint64 days = today.daysTo(snoozed.birthday.day);
         items.append({snoozed.birthday, days < 0 ? ReminderKind::Missed : days == 0 ? ReminderKind::Today : ReminderKind::Ahead});
@@ -83,7 +85,8 @@ QString summaryOf(const QList<ReminderItem> &items)
         parts << QStringLiteral("%1 verpasst").arg(missed);
     if (const qsizetype ahead = count(ReminderKind::Ahead))
         parts << QStringLiteral("%1 demnächst").arg(ahead);
-    return (items.size() == 1 ? QStringLiteral("Geburtstag: ") : QStringLiteral("Geburtstage: ")) + parts.join(QStringLiteral(", "));
+    return (items.size() == 1 ? QStringLiteral("Geburtstag: ") : QStringLiteral("Geburtstage: "))
+        + parts.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -110,7 +113,8 @@ QList<ReminderItem> PlanReminder(const BirthdayList &list, const ReminderState &
         add(std::max(state.checked, today.addDays(-MissedDaysRemindedAtMost)), today.addDays(-1), ReminderKind::Missed,
             ReminderKind::Today);
     if (choices.leadDays > 0)
-        add(today.addDays(1), today.addDays(std::min(choices.leadDays, LongestLeadDays)), ReminderKind::Ahead, ReminderKind::Ahead);
+        add(today.addDays(1), today.addDays(std::min(choices.leadDays, LongestLeadDays)), ReminderKind::Ahead,
+            ReminderKind::Ahead);
     addSnoozedDue(items, state, now, choices);
     return items;
 }
@@ -156,7 +160,9 @@ NotificationText ReminderText(const QList<ReminderItem> &items, QDate today)
     // Today's first, then the missed ones, then those ahead, each by their day.
     QList<ReminderItem> ordered = items;
     std::stable_sort(ordered.begin(), ordered.end(), [](const ReminderItem &a, const ReminderItem &b) {
-        const auto rank = [](ReminderKind kind) { return kind == ReminderKind::Today ? 0 : kind == ReminderKind::Missed ? 1 : 2; };
+        const auto rank = [](ReminderKind kind) {
+            return kind == ReminderKind::Today ? 0 : kind == ReminderKind::Missed ? 1 : 2;
+        };
         return rank(a.kind) != rank(b.kind) ? rank(a.kind) < rank(b.kind) : a.birthday.day < b.birthday.day;
     });
     QStringList lines;

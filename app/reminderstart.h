@@ -13,4 +13,9 @@ inline const QString ReminderFileName = QStringLiteral("kerbelin-reminder");
 // not be started, else empty.
 QString StartReminder();
 
+// What the reminder does first: it closes the pipes and sockets it was handed (a terminal's, a
+// test runner's, the window's), which would otherwise stay open for the session's length and
+// keep whoever reads their other end waiting.
+void CloseInheritedPipes();
+
 } // namespace kerbelin

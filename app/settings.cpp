@@ -79,7 +79,8 @@ std::unique_ptr<WriteLock> lockSettings(const QString &iniPath)
 
 QTime readReminderTime(const IniFile &ini)
 {
-    const QTime time = QTime::fromString(ini.readText(ReminderTimeKey, ReminderTimeKey, QString()).trimmed(), QStringLiteral("H:mm"));
+    const QTime time =
+        QTime::fromString(ini.readText(ReminderTimeKey, ReminderTimeKey, QString()).trimmed(), QStringLiteral("H:mm"));
     return time.isValid() ? time : DefaultReminderTime;
 }
 

@@ -1,9 +1,10 @@
 // The reminder that stays in the session (app/reminder.h): no window, no widgets, no sound. The
 // session's start of the program starts it, with the program's path for "Öffnen".
 
+#include "app/reminder.h"
 #include "app/autostart.h"
 #include "app/endsignals.h"
-#include "app/reminder.h"
+#include "app/reminderstart.h"
 #include "app/singleinstance.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    kerbelin::CloseInheritedPipes();
     QCoreApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
     const QStringList arguments = application.arguments();

@@ -200,4 +200,37 @@ TEST_F(RunCommandTest, AnEntryThatCannotBeWrittenFails)
     EXPECT_EQ(err, QStringLiteral("kerbelin: %1 kann nicht geschrieben werden\n").arg(places.autostartEntry));
 }
 
+// An entry an earlier version wrote (the program alone) gains the session's option at the next
+// start, every other byte kept; an entry up to date, one another hand wrote, a link and no entry
+// stay as they are.
+TEST(AutostartUpdateTest, OnlyAnEntryOfAnEarlierVersionGainsTheOption)
+{
+    QTemporaryDir dir;
+    const QString entry = dir.filePath("kerbelin.desktop");
+    const QString program = QStringLiteral("/opt/mein \"Kerbelin\" $HOME\\/bin/kerbelin");
+    const QByteArray current = AutostartEntryText(program, dir.path()).toUtf8() + "X-Eigenes=ja\n";
+    const QByteArray earlier = QByteArray(current).replace(" --session-start", "");
+    ASSERT_NE(earlier, current);
+    EXPECT_FALSE(UpdateAutostartEntry(entry)) << "no entry";
+    kerbelin::test::writeFile(entry, earlier);
+    EXPECT_FALSE(AutostartEntryStartsSession(entry));
+    EXPECT_TRUE(UpdateAutostartEntry(entry));
+    EXPECT_EQ(kerbelin::test::readFile(entry), current);
+    EXPECT_TRUE(AutostartEntryStartsSession(entry));
+    EXPECT_FALSE(UpdateAutostartEntry(entry)) << "up to date";
+    EXPECT_EQ(kerbelin::test::readFile(entry), current);
+    for (const QByteArray &exec : {QByteArray("Exec=kerbelin"), QByteArray("Exec=\"/usr/bin/kerbelin\" --import x.vcf"),
+                                   QByteArray("Exec=sh -c \"cd /tmp; \\\\\"/usr/bin/kerbelin\\\\\"\"")}) {
+        const QByteArray other = "[Desktop Entry]\nType=Application\n" + exec + "\n";
+        kerbelin::test::writeFile(entry, other);
+        EXPECT_FALSE(UpdateAutostartEntry(entry)) << exec.constData();
+        EXPECT_EQ(kerbelin::test::readFile(entry), other);
+    }
+    kerbelin::test::writeFile(dir.filePath("elsewhere.desktop"), earlier);
+    QFile::remove(entry);
+    QFile::link(dir.filePath("elsewhere.desktop"), entry);
+    EXPECT_FALSE(UpdateAutostartEntry(entry)) << "a link";
+    EXPECT_EQ(kerbelin::test::readFile(dir.filePath("elsewhere.desktop")), earlier);
+}
+
 } // namespace

@@ -152,6 +152,26 @@ TEST_F(StartupTest, EndsBeforeTheWindowOnlyOnADayRecordedOnceADay)
     EXPECT_TRUE(settingsFile().contains("Path=" + dir.filePath("data/Alphabet/").toUtf8()));
 }
 
+// Once a day is the session's start's rule: a start from the menu or a terminal shows the window
+// on a day already recorded too, and brings an autostart entry of an earlier version up to date.
+TEST_F(StartupTest, ADeliberateStartAlwaysShowsTheWindow)
+{
+    writeFile(dir.filePath("KERBELIN.TXT"), "Anna,15.12.1990\n");
+    writeSettings("15.12.2026", 1);
+    kind = StartKind::WithSession;
+    EXPECT_TRUE(Startup(clock, places, kind).endsBeforeWindow());
+    EXPECT_FALSE(start().autostartUpdated) << "the session's start has its option";
+    kind = StartKind::Deliberate;
+    EXPECT_FALSE(Startup(clock, places, kind).endsBeforeWindow());
+    EXPECT_FALSE(start().exitQuietly);
+    EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
+    EXPECT_FALSE(session.autostartUpdated) << "no entry";
+    writeFile(places.autostartEntry, "[Desktop Entry]\nExec=\"/usr/bin/kerbelin\"\nPath=/x\n");
+    EXPECT_TRUE(start().autostartUpdated);
+    EXPECT_EQ(test::readFile(places.autostartEntry), "[Desktop Entry]\nExec=\"/usr/bin/kerbelin\" --session-start\nPath=/x\n");
+    EXPECT_TRUE(session.messages.isEmpty());
+}
+
 TEST_F(StartupTest, TheFirstUseIsAStepOfTheSequence)
 {
     writeSettings("14.12.2026", 0);
