@@ -147,7 +147,7 @@ term_exit=$(median exit --term "$bin/kerbelin")
 minimal_term=$(median exit --term "$bin/minimal_window")
 row "ends after SIGTERM" "$term_exit ms" "Qt window $minimal_term ms" "" "<= 100 ms"
 last_call=$today call_mode=1
-once=$(median ended "$bin/kerbelin")
+once=$(median ended "$bin/kerbelin" --session-start)
 quitting=$(median ended "$bin/minimal_window" --quit)
 row "once-a-day exit, day already recorded" "$once ms" "Qt program quitting $quitting ms" "$(ratio "$once" "$quitting")" "<= 1.20"
 
