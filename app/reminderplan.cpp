@@ -69,16 +69,23 @@ void addSnoozedDue(QList<ReminderItem> &items, const ReminderState &state, const
             || listed(items, snoozed.birthday))
             continue;
         const qint64 days = today.daysTo(snoozed.birthday.day);
-        items.append({snoozed.birthday, days < 0 ? ReminderKind::Missed : days == 0 ? ReminderKind::Today : ReminderKind::Ahead});
+        items.append({snoozed.birthday,
+                      days < 0        ? ReminderKind::Missed
+                          : days == 0 ? ReminderKind::Today
+                                      : ReminderKind::Ahead,
+                      true});
     }
 }
 
 QString summaryOf(const QList<ReminderItem> &items)
 {
     const auto count = [&](ReminderKind kind) {
-        return std::count_if(items.begin(), items.end(), [kind](const ReminderItem &item) { return item.kind == kind; });
+        return std::count_if(items.begin(), items.end(),
+                             [kind](const ReminderItem &item) { return item.kind == kind && !item.again; });
     };
     QStringList parts;
+    if (const qsizetype again = std::count_if(items.begin(), items.end(), [](const ReminderItem &item) { return item.again; }))
+        parts << QStringLiteral("%1 erneut").arg(again);
     if (const qsizetype today = count(ReminderKind::Today))
         parts << QStringLiteral("%1 heute").arg(today);
     if (const qsizetype missed = count(ReminderKind::Missed))

@@ -19,6 +19,7 @@ enum class ReminderKind { Missed, Today, Ahead };
 struct ReminderItem {
     BirthdayOnDay birthday;
     ReminderKind kind;
+    bool again = false; // named again after "Morgen erinnern"
 };
 
 // A birthday to be named again ("Morgen erinnern"), from `from` on at the time of day.

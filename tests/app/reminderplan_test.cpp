@@ -74,6 +74,7 @@ TEST(ReminderPlanTest, MorgenErinnernNamesTheSameBirthdaysTheNextDayAtTheTimeOfD
     EXPECT_EQ(shown(snoozed, at(3, 14, 23)), "nichts");
     EXPECT_EQ(shown(snoozed, at(3, 15, 7, 59), atEight), "nichts");
     const QString again = shown(snoozed, at(3, 15, 8), atEight);
+    EXPECT_TRUE(again.startsWith("Geburtstag: 1 erneut|")) << again.toStdString();
     EXPECT_TRUE(again.contains("So, 14.03., gestern: Hans Otto Meier wurde 75")) << again.toStdString();
     const ReminderState delivered =
         StateAfterNotifying(snoozed, PlanReminder(BirthdayList(List, 2027), snoozed, at(3, 15, 8), atEight), QDate(2027, 3, 15));

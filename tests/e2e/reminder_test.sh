@@ -135,7 +135,8 @@ set_clock "2027-03-15 09:00:30"
 "${notification_bus[@]}" resume
 wait_for_count 3 || true
 check "snoozed: again on the next day at 09:00 ($(last | field body))" \
-  '[ "$(count)" = 3 ] && [[ "$(last | field body)" == *"So, 14.03., gestern: Hans Otto Meier wurde 75"* ]]'
+  '[ "$(count)" = 3 ] && [ "$(last | field summary)" = "Geburtstage: 3 erneut" ] &&
+   [[ "$(last | field body)" == *"So, 14.03., gestern: Hans Otto Meier wurde 75"* ]]'
 
 # "Öffnen" on a day already recorded, once a day: the window shows.
 sed -i 's|^Datum=.*|Datum=15.03.2027|' "$ini"
