@@ -9,6 +9,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <optional>
+
 namespace kerbelin {
 
 namespace {
@@ -84,8 +87,8 @@ QString AutostartEntryText(const QString &program, const QString &folder)
                           "Icon=kerbelin\n"
                           "Terminal=false\n"
                           "StartupNotify=true\n")
-        + QStringLiteral("Exec=") + execArgument(program) + u'\n' + QStringLiteral("Path=") + escapedString(folder) + u'\n'
-        + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+        + QStringLiteral("Exec=") + execArgument(program) + u' ' + SessionStartOption + u'\n' + QStringLiteral("Path=")
+        + escapedString(folder) + u'\n' + QStringLiteral("X-GNOME-Autostart-enabled=true\n");
 }
 
 bool HasAutostartEntry(const QString &entryPath)
@@ -134,6 +137,69 @@ QString AutostartFolder(const QString &entryPath)
             return unescapedString(QString::fromUtf8(line.sliced(5)));
     }
     return {};
+}
+
+namespace {
+constexpr QByteArrayView ExecKey = "Exec=";
+
+// The entry's lines, or nothing when there is no regular file to read (a link is left alone).
+std::optional<QByteArrayList> entryLines(const QString &entryPath)
+{
+    const QFileInfo info(entryPath);
+    if (info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    QFile entry(entryPath);
+    if (!entry.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return entry.readAll().split('\n');
+}
+
+bool startsSession(QByteArrayView execValue)
+{
+    return execValue.endsWith(" " + SessionStartOption.toUtf8());
+}
+
+// An Exec value as an earlier version wrote it: the program alone, one quoted argument (inside
+// the quotes a backslash escapes the next character).
+bool isProgramAlone(QByteArrayView execValue)
+{
+    const QString exec = unescapedString(QString::fromUtf8(execValue));
+    if (exec.size() < 2 || !exec.startsWith(u'"'))
+        return false;
+    for (qsizetype i = 1; i < exec.size(); ++i) {
+        if (exec[i] == u'\\')
+            ++i;
+        else if (exec[i] == u'"')
+            return i == exec.size() - 1;
+    }
+    return false;
+}
+} // namespace
+
+bool UpdateAutostartEntry(const QString &entryPath)
+{
+    std::optional<QByteArrayList> lines = entryLines(entryPath);
+    if (!lines)
+        return false;
+    const auto exec = std::find_if(lines->begin(), lines->end(), [](const QByteArray &line) { return line.startsWith(ExecKey); });
+    if (exec == lines->end() || !isProgramAlone(QByteArrayView(*exec).sliced(ExecKey.size())))
+        return false;
+    *exec += ' ' + SessionStartOption.toUtf8();
+    QSaveFile file(entryPath);
+    const QByteArray text = lines->join('\n');
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw KerbelinError(QStringLiteral("%1 kann nicht geschrieben werden").arg(entryPath));
+    return true;
+}
+
+bool AutostartEntryStartsSession(const QString &entryPath)
+{
+    const std::optional<QByteArrayList> lines = entryLines(entryPath);
+    if (!lines)
+        return false;
+    return std::any_of(lines->begin(), lines->end(), [](const QByteArray &line) {
+        return line.startsWith(ExecKey) && startsSession(QByteArrayView(line).sliced(ExecKey.size()));
+    });
 }
 
 bool RemoveAutostartEntry(const QString &entryPath)

@@ -6,11 +6,16 @@
 
 namespace kerbelin {
 
+// The option of the start that the autostart entry makes: the session's start, for which alone
+// the once-a-day rule holds, and which starts the reminder beside the window.
+inline const QString SessionStartOption = QStringLiteral("--session-start");
+
 // "kerbelin.desktop" in the user's XDG autostart folder ($XDG_CONFIG_HOME/autostart).
 QString DefaultAutostartEntryPath();
 
-// The text of an autostart entry that starts `program` in `folder`; both are quoted and escaped
-// as desktop entries require, so any path keeps its meaning (blanks, quotes, "$", "%", "\").
+// The text of an autostart entry that starts `program` with SessionStartOption in `folder`; both
+// are quoted and escaped as desktop entries require, so any path keeps its meaning (blanks,
+// quotes, "$", "%", "\").
 QString AutostartEntryText(const QString &program, const QString &folder);
 
 // Whether there is an entry: a file, not a link (which no entry of Kerbelin's is).
@@ -33,6 +38,15 @@ void EnableAutostart(const QString &entryPath, const QString &program, const QSt
 
 // The folder an autostart entry starts the program in; empty without an entry.
 QString AutostartFolder(const QString &entryPath);
+
+// An entry written before its start had SessionStartOption gains it: its Exec line, the program
+// alone, is given the option, every other byte of the entry kept. True when it was changed; false
+// for no entry, an entry already up to date, one whose Exec line another hand wrote, and a
+// symbolic link. Throws KerbelinError when the entry cannot be written.
+bool UpdateAutostartEntry(const QString &entryPath);
+
+// Whether the entry is there and starts the session's start: what the reminder runs for.
+bool AutostartEntryStartsSession(const QString &entryPath);
 
 // Removes the entry; true when there was one. Throws KerbelinError when it cannot be removed.
 bool RemoveAutostartEntry(const QString &entryPath);

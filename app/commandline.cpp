@@ -14,8 +14,8 @@ namespace kerbelin {
 
 namespace {
 const QString Usage =
-    QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --import DATEI... | --export-ics DATEI [--force] |\n"
-                   "                  --help | --version]\n");
+    QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --session-start | --import DATEI... |\n"
+                   "                  --export-ics DATEI [--force] | --help | --version]\n");
 
 const QString Help =
     QStringLiteral("Aufruf: kerbelin [OPTION]\n"
@@ -24,8 +24,13 @@ const QString Help =
                    "kerbelin sein Fenster und liest die Liste KERBELIN.TXT im aktuellen Ordner.\n"
                    "\n"
                    "  --autostart     mit der Sitzung starten, im aktuellen Ordner (er muss eine\n"
-                   "                  KERBELIN.TXT enthalten)\n"
+                   "                  KERBELIN.TXT enthalten): das Fenster und die Erinnerung, die\n"
+                   "                  im Hintergrund zur eingestellten Uhrzeit benachrichtigt\n"
                    "  --no-autostart  nicht mehr mit der Sitzung starten\n"
+                   "  --session-start\n"
+                   "                  der Start mit der Sitzung, wie ihn der Autostart macht: die\n"
+                   "                  Erinnerung, und das Fenster (im Modus „einmal am Tag“ nur beim\n"
+                   "                  ersten Start des Tages)\n"
                    "  --import DATEI...\n"
                    "                  die Geburtstage aus Adressbuch-Exporten (vCard, CSV von Thunderbird,\n"
                    "                  Google Contacts, Outlook) an die KERBELIN.TXT im aktuellen Ordner anhängen\n"
@@ -99,6 +104,8 @@ Command ParseCommandLine(const QStringList &arguments)
         return {CommandKind::EnableAutostart, {}, {}};
     if (option == QLatin1String("--no-autostart"))
         return {CommandKind::DisableAutostart, {}, {}};
+    if (option == SessionStartOption)
+        return {CommandKind::SessionStart, {}, {}};
     return unknownOption(option);
 }
 
@@ -113,6 +120,7 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
         case CommandKind::Import:
         case CommandKind::ExportCalendar: return RunExchange(command, places, out, err);
         case CommandKind::ShowWindow:
+        case CommandKind::SessionStart:
         case CommandKind::Invalid: break;
         }
     } catch (const KerbelinError &error) {

@@ -11,6 +11,7 @@ namespace kerbelin {
 // What the program was asked to do by its arguments.
 enum class CommandKind {
     ShowWindow, // no argument: the birthday window
+    SessionStart, // --session-start: the window as the once-a-day rule says, and the reminder
     Help, // --help
     Version, // --version
     EnableAutostart, // --autostart

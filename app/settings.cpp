@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
 
 namespace kerbelin {
@@ -24,6 +25,11 @@ const QString SpeechSection = QStringLiteral("Sprachausgabe-Pfad");
 const QString SpeechKey = QStringLiteral("Path");
 const QString CallModeKey = QStringLiteral("Aufruf");
 const QString LeapDayKey = QStringLiteral("Schaltjahr");
+const QString NotificationKey = QStringLiteral("Benachrichtigung");
+const QString ReminderTimeKey = QStringLiteral("Uhrzeit");
+const QString LeadSection = QStringLiteral("Vorlauf");
+const QString LeadKey = QStringLiteral("Tage");
+const QString TimeFormat = QStringLiteral("hh:mm");
 const QString RatioSection = QStringLiteral("Skalierung");
 const QString RatioKey = QStringLiteral("Prozent");
 // Ratios Qt can report, in hundredths: anything else in the file reads as 1.
@@ -71,6 +77,34 @@ std::unique_ptr<WriteLock> lockSettings(const QString &iniPath)
     }
 }
 
+QTime readReminderTime(const IniFile &ini)
+{
+    const QTime time =
+        QTime::fromString(ini.readText(ReminderTimeKey, ReminderTimeKey, QString()).trimmed(), QStringLiteral("H:mm"));
+    return time.isValid() ? time : DefaultReminderTime;
+}
+
+void readReminderChoices(const IniFile &ini, StoredChoices &choices)
+{
+    choices.notifications = ini.readInteger(NotificationKey, NotificationKey, 1) != 0;
+    choices.reminderTime = readReminderTime(ini);
+    choices.leadDays = std::clamp(ini.readInteger(LeadSection, LeadKey, DefaultLeadDays), 0, LongestLeadDays);
+}
+
+// Each where it is not what the file reads as already: a file whose user never touched them keeps
+// the keys it had.
+void writeReminderChoices(IniFile &ini, const StoredChoices &chosen)
+{
+    StoredChoices stored;
+    readReminderChoices(ini, stored);
+    if (chosen.notifications != stored.notifications)
+        ini.writeInteger(NotificationKey, NotificationKey, chosen.notifications ? 1 : 0);
+    if (chosen.reminderTime != stored.reminderTime)
+        ini.writeText(ReminderTimeKey, ReminderTimeKey, chosen.reminderTime.toString(TimeFormat));
+    if (chosen.leadDays != stored.leadDays)
+        ini.writeInteger(LeadSection, LeadKey, std::clamp(chosen.leadDays, 0, LongestLeadDays));
+}
+
 std::optional<qint32> readNumber(const IniFile &ini, const QString &key)
 {
     return ParseInteger(ini.readText(key, key, QString()));
@@ -101,6 +135,7 @@ StoredSettings ReadSettings(const QString &iniPath)
                            readRatio(ini)};
     settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0),
                         ini.readInteger(LeapDayKey, LeapDayKey, int(LeapDayRule::OnFeb28))};
+    readReminderChoices(ini, settings.choices);
     return settings;
 }
 
@@ -135,6 +170,7 @@ void SaveSettings(const RecordedRect &windowRect, const Clock &clock, const QStr
     ini.writeText(SpeechSection, SpeechKey, chosen.speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, chosen.callMode);
     ini.writeInteger(LeapDayKey, LeapDayKey, chosen.leapDays);
+    writeReminderChoices(ini, chosen);
     ini.commit();
 }
 

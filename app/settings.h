@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -18,6 +19,11 @@ QString DefaultSettingsPath();
 // The once-a-day rule: in call mode 1 a start on the day of the last call ends at once.
 bool EndsOnceADay(quint8 callMode, const QString &lastCallText, QDate today);
 
+// The reminder's defaults: notifications on, at 09:00, of the birthdays of the next three days.
+inline const QTime DefaultReminderTime{9, 0};
+inline constexpr int DefaultLeadDays = 3;
+inline constexpr int LongestLeadDays = 30;
+
 // The folder, call mode and 29 February rule the settings file holds (the call mode as stored,
 // all its bits; the rule as stored, LeapDayRuleOf reading it), as the settings dialog shows and
 // saves them.
@@ -25,6 +31,12 @@ struct StoredChoices {
     QString speechFolder;
     int callMode = 0;
     int leapDays = 0; // "[Schaltjahr] Schaltjahr"; a missing key reads as 0, "am 28.02."
+    // The reminder: "[Benachrichtigung] Benachrichtigung" (0 off, else on), "[Uhrzeit] Uhrzeit"
+    // (hh:mm) and "[Vorlauf] Tage" (days ahead, 0 to 30); a missing or unreadable value reads as
+    // the default, a lead time out of range as the nearest in range.
+    bool notifications = true;
+    QTime reminderTime = DefaultReminderTime;
+    int leadDays = DefaultLeadDays;
     bool operator==(const StoredChoices &) const = default;
 };
 

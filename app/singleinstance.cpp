@@ -23,6 +23,7 @@ namespace kerbelin {
 namespace {
 const QString ServiceName = QStringLiteral("org.kerbelin.kerbelin");
 const QString ObjectPath = QStringLiteral("/org/kerbelin/kerbelin");
+const QString ReminderServiceName = QStringLiteral("org.kerbelin.kerbelin.Reminder");
 const QString InterfaceName = QStringLiteral("org.kerbelin.kerbelin.Instance");
 // A running instance may still be setting up its socket: it is tried for a second.
 constexpr int SocketAttempts = 10;
@@ -170,6 +171,18 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &session, co
     if (!claimed)
         return nullptr;
     return instance;
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::claimReminder()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return nullptr;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        ReminderServiceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
+        return nullptr;
+    return std::unique_ptr<SingleInstance>(new SingleInstance);
 }
 
 bool SingleInstance::claimOnSessionBus(const QString &activationToken)

@@ -23,6 +23,10 @@ public:
     // names the desktop session, for the socket (the display's name).
     static std::unique_ptr<SingleInstance> claim(const QString &session, const QString &activationToken = {});
 
+    // The reminder's claim, on the session bus alone: null when another reminder runs in this
+    // session (it is left alone).
+    static std::unique_ptr<SingleInstance> claimReminder();
+
     ~SingleInstance() override;
 
 public slots:

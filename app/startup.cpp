@@ -28,9 +28,10 @@ StartupPlaces DefaultStartupPlaces()
     return {DefaultSettingsPath(), QDir::currentPath(), DefaultAutostartEntryPath(), InstalledDataFolder()};
 }
 
-Startup::Startup(const Clock &clock, StartupPlaces places)
-    : m_clock(clock), m_places(std::move(places)), m_today(clock.today()), m_settings(ReadSettings(m_places.settingsPath)),
-      m_dayRecorded(EndsOnceADay(m_settings.callMode(), m_settings.lastCallText, m_today))
+Startup::Startup(const Clock &clock, StartupPlaces places, StartKind kind)
+    : m_clock(clock), m_places(std::move(places)), m_kind(kind), m_today(clock.today()),
+      m_settings(ReadSettings(m_places.settingsPath)),
+      m_dayRecorded(kind == StartKind::WithSession && EndsOnceADay(m_settings.callMode(), m_settings.lastCallText, m_today))
 {
 }
 
@@ -42,6 +43,7 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize,
     session.evaluator =
         ListEvaluator(m_today, m_settings.leapDays(), m_settings.lastCallText, QFileInfo(m_places.settingsPath).fileName());
     session.autostartEntry = m_places.autostartEntry;
+    updateAutostartEntry(session);
     try {
         if (m_settings.isFirstStart())
             session.firstStartChoices =
@@ -63,6 +65,19 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize,
     if (!session.found.skippedLines.isEmpty())
         session.messages.prepend(FormatSkippedLines(session.found.skippedLines));
     return session;
+}
+
+// An entry of an earlier version starts the program without the session's option: such a start
+// brings it up to date, for the next session's start to be one.
+void Startup::updateAutostartEntry(Session &session) const
+{
+    if (m_kind == StartKind::WithSession)
+        return;
+    try {
+        session.autostartUpdated = UpdateAutostartEntry(m_places.autostartEntry);
+    } catch (const KerbelinError &error) {
+        session.messages << error.message();
+    }
 }
 
 // The list is looked up once, and the window and the editor take its path from here. Where there

@@ -67,6 +67,9 @@ struct Session {
     TodaysAnnouncement announcement;
     QString listPath; // the list file the start read, which the editor opens
     bool exampleListTaken = false; // a first use made it from the example list: the editor opens it
+    // An autostart entry of an earlier version was brought up to date: the reminder it now
+    // starts is not running yet in this session.
+    bool autostartUpdated = false;
     ListEvaluator evaluator; // how the start evaluated the list
     QString autostartEntry; // the user's autostart entry, which the settings dialog writes
     // The settings as the start read them, in effect for this run: the recordings' folder, the
@@ -84,14 +87,19 @@ struct Session {
     StoredChoices storedChoices() const { return firstStartChoices.value_or(settings.choices); }
 };
 
+// Who started the program: the autostart entry with the session (SessionStartOption), for which
+// alone the once-a-day rule holds, or the user (the menu, a terminal), whose start always shows
+// the window.
+enum class StartKind { Deliberate, WithSession };
+
 // The start-up sequence. Its construction reads the clock and the settings, once each, and
 // decides the once-a-day rule; run() then does the rest on what it read.
 class Startup {
 public:
-    Startup(const Clock &clock, StartupPlaces places);
+    Startup(const Clock &clock, StartupPlaces places, StartKind kind);
 
-    // Once a day, this day already recorded, and not a first start: the start ends before any
-    // window, having written nothing.
+    // The session's start, once a day, this day already recorded, and not a first start: the
+    // start ends before any window, having written nothing.
     bool endsBeforeWindow() const { return m_dayRecorded && !m_settings.isFirstStart(); }
 
     // A first start's settings (sized to `designSize`, the main window's outer size in device
@@ -105,8 +113,11 @@ private:
     bool findList(Session &session, const FirstUseQuestion &askFirstUse) const;
     static void evaluateMeanwhile(Session &session, const std::function<void()> &meanwhile);
 
+    void updateAutostartEntry(Session &session) const;
+
     const Clock &m_clock;
     StartupPlaces m_places;
+    StartKind m_kind;
     QDate m_today; // one reading, so that a start at midnight sees one day
     StoredSettings m_settings;
     bool m_dayRecorded; // the once-a-day rule holds: call mode 1, and today is the last call

@@ -6,10 +6,12 @@
 # window closes or after SIGTERM, the once-a-day exit, the libraries and memory of a started
 # window, and the list evaluation of a start on the million lines against `wc -l`, by phase, each
 # phase against its floor (bench/eval_floors.cpp), and on the same lines in Windows-1252 and all
-# bad against the UTF-8 list.
+# bad against the UTF-8 list; the reminder that stays in the session: its memory, libraries,
+# wake-ups when idle and the time of its check.
 # Timings are medians of RUNS runs. KERBELIN_BENCH_LARGE_LINES sizes the large list (1000000 by
 # default; the benchmark's own test takes a small one, as its figures are no test's business), and
-# KERBELIN_BENCH_PAIRS the first frame's pairs (at least 15 by default).
+# KERBELIN_BENCH_PAIRS the first frame's pairs (at least 15 by default), KERBELIN_BENCH_IDLE_SECONDS
+# how long the reminder's wake-ups are counted (600 by default).
 # Needs a build (scripts/build.sh, or the programs' folder in
 # KERBELIN_BIN) and the packages of scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
 set -euo pipefail
@@ -145,7 +147,7 @@ term_exit=$(median exit --term "$bin/kerbelin")
 minimal_term=$(median exit --term "$bin/minimal_window")
 row "ends after SIGTERM" "$term_exit ms" "Qt window $minimal_term ms" "" "<= 100 ms"
 last_call=$today call_mode=1
-once=$(median ended "$bin/kerbelin")
+once=$(median ended "$bin/kerbelin" --session-start)
 quitting=$(median ended "$bin/minimal_window" --quit)
 row "once-a-day exit, day already recorded" "$once ms" "Qt program quitting $quitting ms" "$(ratio "$once" "$quitting")" "<= 1.20"
 
@@ -222,3 +224,38 @@ for variant in windows-1252 all-bad; do
   row "$label" "$variant_ms ms" "the UTF-8 list $utf8_ms ms" "$(ratio "$variant_ms" "$utf8_ms")" "<= 1.50"
   peak_row "$work/large/$variant.txt"
 done
+
+# The reminder that stays in the session, on the 10,000 lines, a notification server of
+# python3-dbusmock's answering it: its memory (PSS) and libraries once its first check is sent,
+# its wake-ups when idle (the voluntary context switches of all its threads, over
+# KERBELIN_BENCH_IDLE_SECONDS, ten minutes by default), and the time of its check.
+cd "$work/small"
+settings "$yesterday"
+"$bin/kerbelin" --autostart >/dev/null
+/usr/bin/python3 -m dbusmock --template notification_daemon >/dev/null 2>&1 &
+notifier=$!
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.Notifications 2>/dev/null | grep -q true && break
+  sleep 0.05
+done
+"$bin/../lib/kerbelin/kerbelin-reminder" "$bin/kerbelin" &
+reminder=$!
+sleep 2
+pss=$(awk '/^Pss:/ { printf "%.1f", $2 / 1024 }' "/proc/$reminder/smaps_rollup")
+rss=$(awk '/^Rss:/ { printf "%.1f", $2 / 1024 }' "/proc/$reminder/smaps_rollup")
+# PSS shares a library's pages among the processes that map it; RSS counts them whole.
+row "reminder: memory (PSS), 10,000 lines" "$pss MB" "resident (RSS) $rss MB" "" "<= 20 MB"
+reminder_libraries=$(grep -o '/[^ ]*\.so[^ /]*$' "/proc/$reminder/maps" | sort -u)
+heavy=$(grep -cE 'libQt6(Gui|Widgets|Multimedia)|libsndfile|libsamplerate|kerbelin-sound' <<<"$reminder_libraries" || true)
+row "reminder: libraries loaded" "$(wc -l <<<"$reminder_libraries")" "of them Qt Gui, Widgets, sound: $heavy" "" "none of those"
+switches() { cat /proc/"$reminder"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+idle=${KERBELIN_BENCH_IDLE_SECONDS:-600}
+before=$(switches)
+sleep "$idle"
+after=$(switches)
+row "reminder: wake-ups when idle, per minute" "$(awk -v n=$((after - before)) -v s="$idle" 'BEGIN { printf "%.1f", n * 60 / s }')" \
+  "context switches in $idle s: $((after - before))" "" "<= 1"
+kill "$reminder" "$notifier"; wait "$reminder" "$notifier" 2>/dev/null || true
+read -r check_ms _ < <("$bin/reminder_check" "$work/small/KERBELIN.TXT" "$runs")
+row "reminder: check of 10,000 lines" "$check_ms ms" "" "" "<= 10 ms"

@@ -10,12 +10,27 @@ QString ProgramFolder()
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
 }
 
+namespace {
+QString besideProgram(const QString &fileName)
+{
+    return ProgramFolder() + QStringLiteral("/" KERBELIN_MODULE_DIR_FROM_BINDIR "/") + fileName;
+}
+QString installed(const QString &fileName)
+{
+    return QStringLiteral(KERBELIN_MODULE_DIR_INSTALLED "/") + fileName;
+}
+} // namespace
+
+QString ProgramHelperPath(const QString &fileName)
+{
+    const QString beside = besideProgram(fileName);
+    return QFileInfo(beside).isFile() ? beside : installed(fileName);
+}
+
 std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fileName, std::initializer_list<const char *> names,
                                                                QString &failures)
 {
-    const QString besideProgram = ProgramFolder() + QStringLiteral("/" KERBELIN_MODULE_DIR_FROM_BINDIR "/") + fileName;
-    const QString installed = QStringLiteral(KERBELIN_MODULE_DIR_INSTALLED "/") + fileName;
-    for (const QString &candidate : {besideProgram, installed}) {
+    for (const QString &candidate : {besideProgram(fileName), installed(fileName)}) {
         QLibrary library(candidate);
         std::vector<QFunctionPointer> entries;
         for (const char *name : names) {

@@ -12,6 +12,10 @@ namespace kerbelin {
 // The folder of the program's own executable. Needs no application object.
 QString ProgramFolder();
 
+// The path of a helper program of the program's own (`fileName`, "kerbelin-reminder") in the
+// modules' folder beside the program, else where the build installs it.
+QString ProgramHelperPath(const QString &fileName);
+
 // A module of the program's own: a shared library loaded by name on first use, so that a start
 // that never needs it never loads it or the libraries it links. `fileName` ("kerbelin-sound.so")
 // is looked for in the modules' folder beside the program as installed (lib/kerbelin/ next to

@@ -126,6 +126,17 @@ TodaysBirthdays ScanToday(const BirthdayList &list, QDate today, LeapDayRule lea
     return found;
 }
 
+QList<BirthdayOnDay> BirthdaysOnDays(const BirthdayList &list, QDate first, QDate last, LeapDayRule leapDays)
+{
+    QList<BirthdayOnDay> found;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        list.forEachNameOnDay(day, leapDays, [&](const NameOnDay &hit) {
+            found.append({day, DecodeListBytes(hit.name, list.encoding()), hit.age});
+        });
+    }
+    return found;
+}
+
 UpcomingSearch SearchUpcoming(const BirthdayList &list, QDate today, LeapDayRule leapDays)
 {
     KERBELIN_METRIC_RECORD("upcoming search");

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kerbelin {
 
 // Today's birthdays, in list order: the result lines ("Name  74 Jahre", a birthday without a year
@@ -41,6 +43,18 @@ struct MissedBirthdays {
     QString caption;
     QByteArrayList days; // the days with lines, in order
 };
+
+// One birthday of a day, as a reminder names it: the name decoded, the age reached that day
+// (none for a birthday without a year).
+struct BirthdayOnDay {
+    QDate day;
+    QString name;
+    std::optional<qint64> age;
+    bool operator==(const BirthdayOnDay &) const = default;
+};
+// The birthdays of the days from `first` to `last`, in order of the days and, on each day, as
+// today's scan finds them (the 29 February rule and birthdays without a year included).
+QList<BirthdayOnDay> BirthdaysOnDays(const BirthdayList &list, QDate first, QDate last, LeapDayRule leapDays);
 
 // What the list evaluation of a start found, in the order the window shows it.
 struct ListEvaluation {

@@ -32,6 +32,8 @@ packages=(
   # tests on GNOME's and KDE's window managers (X11 and Wayland), with a launcher's startup
   # notification, and on PipeWire, Debian's default sound server
   mutter kwin-wayland python3-xlib pipewire wireplumber pipewire-pulse
+  # the reminder's notifications: a mocked server and logind (python3-dbusmock), a real server
+  python3-dbusmock dunst
   # fuzzing and the sanitizer builds; the code's style (.clang-format)
   clang libclang-rt-14-dev clang-format
 )

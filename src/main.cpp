@@ -5,6 +5,7 @@
 #include "app/commandline.h"
 #include "app/desktopactivation.h"
 #include "app/endsignals.h"
+#include "app/reminderstart.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "core/listfile.h"
@@ -51,13 +52,19 @@ int main(int argc, char *argv[])
     // A write in place that a kill cut short is undone before anything is read, also where the
     // list of the start folder is another name of the file written.
     kerbelin::RollBackInterruptedWrites({kerbelin::FindListFile(QDir::currentPath())});
-    if (argc > 1)
+    // The autostart entry's start carries its option: it starts the reminder beside the window.
+    const bool withSession = argc == 2 && QString::fromLocal8Bit(argv[1]) == kerbelin::SessionStartOption;
+    if (argc > 1 && !withSession)
         return runCommandLine(argc, argv);
+    QStringList messages;
+    if (withSession)
+        messages << kerbelin::StartReminder();
 
-    // The clock and the settings, read once; a start on a day already recorded, in once-a-day
-    // mode, shows nothing and ends before the display is even opened.
+    // The clock and the settings, read once; the session's start on a day already recorded, in
+    // once-a-day mode, shows nothing and ends before the display is even opened.
     const kerbelin::SystemClock clock;
-    const kerbelin::Startup startup(clock, kerbelin::DefaultStartupPlaces());
+    const kerbelin::Startup startup(clock, kerbelin::DefaultStartupPlaces(),
+                                    withSession ? kerbelin::StartKind::WithSession : kerbelin::StartKind::Deliberate);
     if (startup.endsBeforeWindow()) {
         // No window ends an X11 launcher's busy feedback: this start says it ends.
         kerbelin::EndLaunchFeedback(nullptr, qEnvironmentVariable("DESKTOP_STARTUP_ID"));
@@ -99,6 +106,10 @@ int main(int argc, char *argv[])
         return 0; // once a day, and this day is already recorded: nothing to show
     if (!builtWindow)
         buildWindow(); // no list was read
+    if (session.autostartUpdated)
+        messages << kerbelin::StartReminder(); // the session's reminder was not running yet
+    messages.removeAll(QString());
+    messages = session.messages + messages;
     kerbelin::MainWindow &window = *builtWindow;
     window.take(session);
     QObject::connect(instance.get(), &kerbelin::SingleInstance::activationRequested, &window,
@@ -122,7 +133,7 @@ int main(int argc, char *argv[])
             },
             Qt::QueuedConnection);
     });
-    kerbelin::ShowErrors(&window, session.messages);
+    kerbelin::ShowErrors(&window, messages);
     if (ending) { // a signal to end while the start-up's messages were shown
         std::fflush(nullptr);
         ::_exit(0);

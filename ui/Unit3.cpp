@@ -12,13 +12,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace kerbelin {
 
 namespace {
-// The design's 326 x 339, and below its controls the day of 29 February and the autostart.
-constexpr QSize DesignClientSize(326, 444);
+// The design's 326 x 339, and below its controls the day of 29 February, the autostart and the
+// reminder.
+constexpr QSize DesignClientSize(326, 530);
 const QString LeapDayItems[] = {QStringLiteral("am 28.02."), QStringLiteral("am 01.03."), QStringLiteral("nur am 29.02.")};
 } // namespace
 
@@ -79,6 +82,7 @@ void TForm3::setupControls()
     connect(Button2, &QPushButton::clicked, this, &TForm3::closeAsCancelled);
 
     setupAdditions(scale);
+    setupReminderControls(scale);
 
     setTabOrder(Edit1, m_callModeItems[0]);
     setTabOrder(m_callModeItems[0], m_callModeItems[1]);
@@ -86,6 +90,9 @@ void TForm3::setupControls()
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, m_leapDays);
     setTabOrder(m_leapDays, m_autostart);
+    setTabOrder(m_autostart, m_notifications);
+    setTabOrder(m_notifications, m_reminderTime);
+    setTabOrder(m_reminderTime, m_leadDays);
 
     // Scaled like the controls, so that it holds them.
     resize(scale.length(DesignClientSize.width()), scale.length(DesignClientSize.height()));
@@ -108,9 +115,11 @@ void TForm3::setupAdditions(const DesignScale &scale)
     scale.place(m_leapDays, 56, 344, 193, 24);
     leapDayLabel->setBuddy(m_leapDays);
 
-    m_autostart = new QCheckBox(QStringLiteral("Beim Anmelden starten"), this);
+    m_autostart = new QCheckBox(QStringLiteral("Beim Anmelden starten und erinnern"), this);
     m_autostart->setObjectName(QStringLiteral("Autostart"));
-    m_autostart->setToolTip(QStringLiteral("Kerbelin mit der Sitzung starten, im Ordner dieser Liste"));
+    m_autostart->setToolTip(QStringLiteral("Kerbelin mit der Sitzung starten, im Ordner dieser Liste: das Fenster (\u201eeinmal "
+                                           "am Tag\u201c nur beim ersten Start des Tages) und die Erinnerung, die im "
+                                           "Hintergrund benachrichtigt"));
     scale.place(m_autostart, 48, 384, 241, 20);
     FitCaption(m_autostart);
     connect(m_autostart, &QCheckBox::clicked, this, [this] { m_autostartPicked = true; });
@@ -119,6 +128,59 @@ void TForm3::setupAdditions(const DesignScale &scale)
     m_autostartFolder->setObjectName(QStringLiteral("AutostartOrdner"));
     m_autostartFolder->setTextFormat(Qt::PlainText);
     scale.place(m_autostartFolder, 48, 408, 257, 16);
+}
+
+// The reminder's choices, a block of their own below the autostart, which starts the reminder.
+void TForm3::setupReminderControls(const DesignScale &scale)
+{
+    m_notifications = new QCheckBox(QStringLiteral("Benachrichtigungen zeigen"), this);
+    m_notifications->setObjectName(QStringLiteral("Benachrichtigung"));
+    m_notifications->setToolTip(QStringLiteral("An Geburtstage mit den Benachrichtigungen des Desktops erinnern, solange die "
+                                               "Sitzung läuft (mit \u201eBeim Anmelden starten\u201c)"));
+    scale.place(m_notifications, 48, 436, 257, 20);
+    FitCaption(m_notifications);
+
+    const auto row = [&](const char *name, const QString &text, QWidget *control, int top) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QLatin1String(name));
+        scale.place(label, 64, top + 4, 108, 16);
+        SizeToText(label);
+        label->setBuddy(control);
+        scale.place(control, 184, top, 81, 24);
+    };
+    m_reminderTime = new QTimeEdit(this);
+    m_reminderTime->setObjectName(QStringLiteral("Uhrzeit"));
+    m_reminderTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_reminderTime->setAccessibleName(QStringLiteral("Uhrzeit der Erinnerung"));
+    row("LabelUhrzeit", QStringLiteral("&Uhrzeit:"), m_reminderTime, 462);
+
+    m_leadDays = new QSpinBox(this);
+    m_leadDays->setObjectName(QStringLiteral("Vorlauf"));
+    m_leadDays->setRange(0, LongestLeadDays);
+    m_leadDays->setSpecialValueText(QStringLiteral("keine")); // 0: no birthdays ahead
+    m_leadDays->setAccessibleName(QStringLiteral("Tage im Voraus"));
+    row("LabelVorlauf", QStringLiteral("&Tage im Voraus:"), m_leadDays, 494);
+
+    connect(m_notifications, &QCheckBox::toggled, this, [this](bool on) {
+        m_reminderTime->setEnabled(on);
+        m_leadDays->setEnabled(on);
+    });
+}
+
+void TForm3::showReminderChoices(const StoredChoices &stored)
+{
+    m_notifications->setChecked(stored.notifications);
+    m_reminderTime->setTime(stored.reminderTime);
+    m_leadDays->setValue(stored.leadDays);
+    m_reminderTime->setEnabled(stored.notifications);
+    m_leadDays->setEnabled(stored.notifications);
+}
+
+void TForm3::takeReminderChoices(StoredChoices &chosen) const
+{
+    chosen.notifications = m_notifications->isChecked();
+    chosen.reminderTime = m_reminderTime->time();
+    chosen.leadDays = m_leadDays->value();
 }
 
 // An entry that starts the program in another folder is named, cut in its middle to fit.
@@ -154,6 +216,7 @@ std::optional<SettingsAnswer> TForm3::ask(const StoredChoices &stored, const Aut
         m_shownLeapDays = int(LeapDayRuleOf(stored.leapDays));
         m_leapDays->setCurrentIndex(m_shownLeapDays);
         showAutostart(autostart);
+        showReminderChoices(stored);
     }
     Edit1->setFocus(); // typing a folder works at once, whatever was clicked last time
     exec();
@@ -162,8 +225,10 @@ std::optional<SettingsAnswer> TForm3::ask(const StoredChoices &stored, const Aut
         return std::nullopt;
     const bool picked = m_modePicked || checkedCallMode() != m_shownCallMode;
     const int leapDays = m_leapDays->currentIndex() != m_shownLeapDays ? m_leapDays->currentIndex() : stored.leapDays;
-    return SettingsAnswer{{Edit1->text(), picked ? checkedCallMode() : stored.callMode, leapDays},
+    SettingsAnswer answer{{Edit1->text(), picked ? checkedCallMode() : stored.callMode, leapDays},
                           m_autostartPicked ? std::optional<bool>(m_autostart->isChecked()) : std::nullopt};
+    takeReminderChoices(answer.choices);
+    return answer;
 }
 
 void TForm3::closeAsSaved()

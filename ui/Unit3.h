@@ -13,6 +13,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
+class QTimeEdit;
 
 namespace kerbelin {
 
@@ -53,6 +55,9 @@ protected:
 private:
     void setupControls();
     void setupAdditions(const DesignScale &scale);
+    void setupReminderControls(const DesignScale &scale);
+    void showReminderChoices(const StoredChoices &stored);
+    void takeReminderChoices(StoredChoices &chosen) const;
     void showAutostart(const AutostartState &autostart);
     // The index of the selected call-mode item: 0 "immer beim Start", 1 "einmal am Tag  ".
     int checkedCallMode() const;
@@ -71,6 +76,10 @@ private:
     QComboBox *m_leapDays = nullptr;
     QCheckBox *m_autostart = nullptr;
     QLabel *m_autostartFolder = nullptr;
+    // The reminder: notifications on or off, the time of day, the days ahead.
+    QCheckBox *m_notifications = nullptr;
+    QTimeEdit *m_reminderTime = nullptr;
+    QSpinBox *m_leadDays = nullptr;
 
     QRadioButton *m_callModeItems[2] = {};
     bool m_closingByButton = false;

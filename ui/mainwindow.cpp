@@ -10,6 +10,7 @@
 
 #include "app/autostart.h"
 #include "app/desktopactivation.h"
+#include "app/reminderstart.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
@@ -480,6 +481,10 @@ void MainWindow::editSettings()
         m_choices = answer->choices;
         if (answer->startWithSession)
             applyAutostartChoice(*answer->startWithSession);
+        // The reminder runs from now on where the session starts it; one already running stays.
+        if (answer->choices.notifications && AutostartEntryStartsSession(m_autostartEntry))
+            if (const QString failure = StartReminder(); !failure.isEmpty())
+                throw KerbelinError(failure);
     });
 }
 

@@ -69,7 +69,9 @@ class AutostartEntryTest : public testing::TestWithParam<EntryCase> {};
 TEST_P(AutostartEntryTest, QuotesAndEscapesThePaths)
 {
     const QStringList lines = AutostartEntryText(GetParam().program, GetParam().folder).split(u'\n');
-    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + GetParam().exec)) << lines.join(u'|').toStdString();
+    // The session's start, with its option.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=") + GetParam().exec + QStringLiteral(" --session-start")))
+        << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Path=") + GetParam().path)) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
     // Read back, the entry names the folder it was written with.
@@ -209,6 +211,39 @@ TEST_F(RunCommandTest, AnEntryThatCannotBeWrittenFails)
     writeFile(dir.filePath("config"), "a file where the folder should be");
     EXPECT_EQ(run(CommandKind::EnableAutostart), 1);
     EXPECT_EQ(err, QStringLiteral("kerbelin: %1 kann nicht geschrieben werden\n").arg(places.autostartEntry));
+}
+
+// An entry an earlier version wrote (the program alone) gains the session's option at the next
+// start, every other byte kept; an entry up to date, one another hand wrote, a link and no entry
+// stay as they are.
+TEST(AutostartUpdateTest, OnlyAnEntryOfAnEarlierVersionGainsTheOption)
+{
+    QTemporaryDir dir;
+    const QString entry = dir.filePath("kerbelin.desktop");
+    const QString program = QStringLiteral("/opt/mein \"Kerbelin\" $HOME\\/bin/kerbelin");
+    const QByteArray current = AutostartEntryText(program, dir.path()).toUtf8() + "X-Eigenes=ja\n";
+    const QByteArray earlier = QByteArray(current).replace(" --session-start", "");
+    ASSERT_NE(earlier, current);
+    EXPECT_FALSE(UpdateAutostartEntry(entry)) << "no entry";
+    kerbelin::test::writeFile(entry, earlier);
+    EXPECT_FALSE(AutostartEntryStartsSession(entry));
+    EXPECT_TRUE(UpdateAutostartEntry(entry));
+    EXPECT_EQ(kerbelin::test::readFile(entry), current);
+    EXPECT_TRUE(AutostartEntryStartsSession(entry));
+    EXPECT_FALSE(UpdateAutostartEntry(entry)) << "up to date";
+    EXPECT_EQ(kerbelin::test::readFile(entry), current);
+    for (const QByteArray &exec : {QByteArray("Exec=kerbelin"), QByteArray("Exec=\"/usr/bin/kerbelin\" --import x.vcf"),
+                                   QByteArray("Exec=sh -c \"cd /tmp; \\\\\"/usr/bin/kerbelin\\\\\"\"")}) {
+        const QByteArray other = "[Desktop Entry]\nType=Application\n" + exec + "\n";
+        kerbelin::test::writeFile(entry, other);
+        EXPECT_FALSE(UpdateAutostartEntry(entry)) << exec.constData();
+        EXPECT_EQ(kerbelin::test::readFile(entry), other);
+    }
+    kerbelin::test::writeFile(dir.filePath("elsewhere.desktop"), earlier);
+    QFile::remove(entry);
+    QFile::link(dir.filePath("elsewhere.desktop"), entry);
+    EXPECT_FALSE(UpdateAutostartEntry(entry)) << "a link";
+    EXPECT_EQ(kerbelin::test::readFile(dir.filePath("elsewhere.desktop")), earlier);
 }
 
 } // namespace

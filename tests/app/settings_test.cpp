@@ -246,3 +246,43 @@ TEST_F(SettingsTest, DefaultPathFollowsTheConfigurationFolder)
 }
 
 } // namespace
+
+namespace {
+// The reminder's choices: on at 09:00 with three days ahead where the file has no keys, what the
+// file holds where it holds something readable, the lead time held to 0 to 30.
+TEST_F(SettingsTest, TheReminderChoicesAreReadAndSaved)
+{
+    const struct {
+        const char *keys;
+        bool notifications;
+        QTime time;
+        int leadDays;
+    } cases[] = {
+        {"", true, QTime(9, 0), 3},
+        {"[Benachrichtigung]\nBenachrichtigung=0\n", false, QTime(9, 0), 3},
+        {"[Benachrichtigung]\nBenachrichtigung=2\n[Uhrzeit]\nUhrzeit=7:30\n[Vorlauf]\nTage=0\n", true, QTime(7, 30), 0},
+        {"[Uhrzeit]\nUhrzeit=18:05\n[Vorlauf]\nTage=14\n", true, QTime(18, 5), 14},
+        {"[Uhrzeit]\nUhrzeit=25:00\n[Vorlauf]\nTage=45\n", true, QTime(9, 0), 30},
+        {"[Uhrzeit]\nUhrzeit=neun\n[Vorlauf]\nTage=-2\n", true, QTime(9, 0), 0},
+        {"[Vorlauf]\nTage=drei\n", true, QTime(9, 0), 3},
+    };
+    for (const auto &c : cases) {
+        writeSettings("[Sprachausgabe-Pfad]\nPath=/x/\n" + QByteArray(c.keys));
+        const StoredChoices read = ReadSettings(iniPath).choices;
+        EXPECT_EQ(read.notifications, c.notifications) << c.keys;
+        EXPECT_EQ(read.reminderTime, c.time) << c.keys;
+        EXPECT_EQ(read.leadDays, c.leadDays) << c.keys;
+    }
+    writeSettings("[Sprachausgabe-Pfad]\nPath=/x/\n");
+    StoredChoices chosen{"/x/", 0, 0};
+    SaveSettings(window, clock, iniPath, chosen);
+    EXPECT_FALSE(readFile(iniPath).contains("Uhrzeit")) << "the defaults, untouched, add no keys";
+    chosen.notifications = false;
+    chosen.reminderTime = QTime(20, 15);
+    chosen.leadDays = 7;
+    SaveSettings(window, clock, iniPath, chosen);
+    EXPECT_TRUE(
+        readFile(iniPath).contains("[Benachrichtigung]\nBenachrichtigung=0\n[Uhrzeit]\nUhrzeit=20:15\n[Vorlauf]\nTage=7\n"));
+    EXPECT_EQ(ReadSettings(iniPath).choices, chosen);
+}
+} // namespace

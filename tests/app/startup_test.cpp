@@ -18,6 +18,7 @@ protected:
     FixedClock clock{QDate(2026, 12, 15)};
     Session session;
     int meanwhileCalls = 0; // how often a start ran its work beside the list's evaluation
+    StartKind kind = StartKind::WithSession; // the autostart entry's start, where the once-a-day rule holds
 
     void writeSettings(const QString &lastCall, int callMode)
     {
@@ -34,7 +35,7 @@ protected:
     const Session &start(const FirstUseQuestion &answer = {})
     {
         meanwhileCalls = 0;
-        session = Startup(clock, places).run(answer, {QSize(669, 654)}, [this] { ++meanwhileCalls; });
+        session = Startup(clock, places, kind).run(answer, {QSize(669, 654)}, [this] { ++meanwhileCalls; });
         return session;
     }
 };
@@ -61,7 +62,7 @@ TEST_F(StartupTest, TheWindowIsBuiltWhileAListIsEvaluated)
         if (c.list)
             writeFile(dir.filePath("kerbelin.txt"), c.list);
         writeSettings(c.lastCall, c.callMode);
-        const Session plain = Startup(clock, places).run({}, {QSize(669, 654)});
+        const Session plain = Startup(clock, places, kind).run({}, {QSize(669, 654)});
         start();
         EXPECT_EQ(meanwhileCalls, c.calls) << c.name;
         EXPECT_EQ(session.messages, plain.messages) << c.name;
@@ -115,7 +116,7 @@ TEST_P(CallModeTest, OnceADayExitOnlyInModeOne)
     writeSettings(c.lastCall, c.callMode);
     const QByteArray before = settingsFile();
     start();
-    EXPECT_EQ(Startup(clock, places).endsBeforeWindow(), c.exits);
+    EXPECT_EQ(Startup(clock, places, kind).endsBeforeWindow(), c.exits);
     EXPECT_EQ(session.exitQuietly, c.exits);
     EXPECT_TRUE(session.messages.isEmpty());
     EXPECT_EQ(session.callModeCaption, c.callModeCaption);
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CallModeTest,
 
 TEST_F(StartupTest, EndsBeforeTheWindowOnlyOnADayRecordedOnceADay)
 {
-    const auto endsBeforeWindow = [&] { return Startup(clock, places).endsBeforeWindow(); };
+    const auto endsBeforeWindow = [&] { return Startup(clock, places, kind).endsBeforeWindow(); };
     EXPECT_FALSE(endsBeforeWindow()); // no settings: a first start writes
     const std::tuple<QString, int, bool> cases[] = {{"15.12.2026", 1, true},
                                                     {"14.12.2026", 1, false},
@@ -149,6 +150,26 @@ TEST_F(StartupTest, EndsBeforeTheWindowOnlyOnADayRecordedOnceADay)
     EXPECT_FALSE(endsBeforeWindow());
     EXPECT_TRUE(start().exitQuietly);
     EXPECT_TRUE(settingsFile().contains("Path=" + dir.filePath("data/Alphabet/").toUtf8()));
+}
+
+// Once a day is the session's start's rule: a start from the menu or a terminal shows the window
+// on a day already recorded too, and brings an autostart entry of an earlier version up to date.
+TEST_F(StartupTest, ADeliberateStartAlwaysShowsTheWindow)
+{
+    writeFile(dir.filePath("KERBELIN.TXT"), "Anna,15.12.1990\n");
+    writeSettings("15.12.2026", 1);
+    kind = StartKind::WithSession;
+    EXPECT_TRUE(Startup(clock, places, kind).endsBeforeWindow());
+    EXPECT_FALSE(start().autostartUpdated) << "the session's start has its option";
+    kind = StartKind::Deliberate;
+    EXPECT_FALSE(Startup(clock, places, kind).endsBeforeWindow());
+    EXPECT_FALSE(start().exitQuietly);
+    EXPECT_EQ(session.found.today.lines, QStringList{"Anna  36 Jahre"});
+    EXPECT_FALSE(session.autostartUpdated) << "no entry";
+    writeFile(places.autostartEntry, "[Desktop Entry]\nExec=\"/usr/bin/kerbelin\"\nPath=/x\n");
+    EXPECT_TRUE(start().autostartUpdated);
+    EXPECT_EQ(test::readFile(places.autostartEntry), "[Desktop Entry]\nExec=\"/usr/bin/kerbelin\" --session-start\nPath=/x\n");
+    EXPECT_TRUE(session.messages.isEmpty());
 }
 
 TEST_F(StartupTest, TheFirstUseIsAStepOfTheSequence)

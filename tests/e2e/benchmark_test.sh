@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap end_test EXIT
 
-KERBELIN_BENCH_LARGE_LINES=20000 KERBELIN_BENCH_PAIRS=1 KERBELIN_BIN=$2 bash "$1" 1 >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+KERBELIN_BENCH_LARGE_LINES=20000 KERBELIN_BENCH_PAIRS=1 KERBELIN_BENCH_IDLE_SECONDS=10 KERBELIN_BIN=$2 bash "$1" 1 >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
 cat "$work/out"
 out=$(cat "$work/out")
 number='[0-9]+(\.[0-9]+)?'
@@ -25,6 +25,9 @@ for figure in "first frame, 200 lines, no birthday today" "first frame, 200 line
   "startup_eval, the same in Windows-1252" "startup_eval, the same, every line bad"; do
   check "the benchmark prints \"$figure\" in ms" 'row "$figure" ms'
 done
+check "the reminder's memory, libraries, wake-ups and check are measured" \
+  'row "reminder: memory (PSS), 10,000 lines" MB && row "reminder: libraries loaded" "" && grep -Eq "^reminder: libraries loaded +$number +of them Qt Gui, Widgets, sound: 0 " <<<"$out" &&
+   row "reminder: wake-ups when idle, per minute" "" && row "reminder: check of 10,000 lines" ms'
 check "the yardsticks are measured beside them" \
   '[ "$(grep -Ec "Qt window with a label $number ms +$number" <<<"$out")" = 5 ] && grep -Eq "wc -l $number ms +$number" <<<"$out" \
    && [ "$(grep -Ec "the UTF-8 list $number ms +$number" <<<"$out")" = 2 ]'

@@ -41,12 +41,18 @@ wait_for_end
 check "Alt+Q ends the program with status 0 (got $status)" '[ "$status" = 0 ]'
 check "Alt+Q records today" 'grep -qx "Datum=15.12.2026" "$ini"'
 
-# Once a day: a second start that day ends at once, shows nothing and writes nothing.
+# Once a day: the session's start (the autostart entry's option) a second time that day ends at
+# once, shows nothing and writes nothing; a start from the menu or a terminal shows the window.
 before=$(md5sum < "$ini")
-start
+"${at_test_time[@]}" "$program" --session-start 2>>"$work/stderr.log" & pid=$!
 wait_for_end
-check "a second start in once-a-day mode ends with status 0 (got $status)" '[ "$status" = 0 ]'
-check "a second start in once-a-day mode writes nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
+check "the session's second start in once-a-day mode ends with status 0 (got $status)" '[ "$status" = 0 ]'
+check "the session's second start in once-a-day mode writes nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
+start
+wid=$(wait_for_window || true)
+check "a start from the menu on a day already recorded shows the window" '[ -n "$wid" ]'
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+check "and writes nothing either" '[ "$(md5sum < "$ini")" = "$before" ]'
 
 # Call mode 2 shows the window at every start.
 set_value Aufruf 2

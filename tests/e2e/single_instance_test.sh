@@ -106,14 +106,15 @@ check "the socket and its lock are in the runtime folder, for the user only" \
   '[ "$(stat -c %a "$XDG_RUNTIME_DIR"/kerbelin-*.lock)" = 600 ] && [ -S "$(ls "$XDG_RUNTIME_DIR"/kerbelin-*.socket)" ] &&
    [ "$(stat -c %a "$XDG_RUNTIME_DIR"/kerbelin-*.socket)" = 600 ]'
 
-# A start that shows nothing (once a day, the day already recorded) ends its launch's feedback too.
+# A start that shows nothing (the session's, once a day, the day already recorded) ends its
+# launch's feedback too.
 sed -i 's|^Aufruf=.*|Aufruf=1|; s|^Datum=.*|Datum=15.12.2026|' "$ini"
 launch="kerbelin-test-$RANDOM"_TIME0
 /usr/bin/python3 "$e2e_dir/startup_notification.py" watch 3 > "$work/startup-messages" &
 watcher=$!
 for _ in $(seq 50); do [ -s "$work/startup-messages" ] && break; sleep 0.1; done
 status=0
-DESKTOP_STARTUP_ID=$launch timeout 10 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" || status=$?
+DESKTOP_STARTUP_ID=$launch timeout 10 "${at_test_time[@]}" "$program" --session-start 2>>"$work/stderr.log" || status=$?
 wait "$watcher"
 check "a start on a day already recorded ends with status 0 ($status) and ends its launch's feedback ($(tail -n +2 "$work/startup-messages" | tr '\n' ' '))" \
   '[ "$status" = 0 ] && grep -qxF "remove: ID=\"$launch\"" "$work/startup-messages"'

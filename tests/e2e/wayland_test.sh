@@ -75,12 +75,12 @@ check "and records the size, keeping the stored position ($(grep -E "^(Top|Left|
   'grep -qx "Top=77" "$ini" && grep -qx "Left=88" "$ini" && grep -qE "^Width=[0-9]{3,}$" "$ini" && grep -qE "^Height=[0-9]{3,}$" "$ini"'
 check "the window is gone once the program ends" 'wait_for_text_gone "Heute ist der"'
 
-# Once a day, and the day is recorded: the program ends at once with status 0 and no window.
+# Once a day, and the day is recorded: the session's start ends at once with status 0 and no window.
 sed -i 's|^Aufruf=.*|Aufruf=1|' "$ini"
 before=$(md5sum < "$ini")
 status=0
-timeout 10 "${at_test_time[@]}" "$program" || status=$?
-check "a second start that day in once-a-day mode ends with status 0 (got $status)" '[ "$status" = 0 ]'
+timeout 10 "${at_test_time[@]}" "$program" --session-start || status=$?
+check "the session's second start that day in once-a-day mode ends with status 0 (got $status)" '[ "$status" = 0 ]'
 check "and writes nothing" '[ "$(md5sum < "$ini")" = "$before" ]'
 check "and leaves no window" '! screen_text | grep -qF "Heute ist der"'
 # At the laptop's usual 1.5x scale the design is larger than the screen: the window fits it (Qt

@@ -18,8 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace kerbelin;
 using kerbelin::test::MessageBoxAnswerer;
@@ -155,6 +157,40 @@ TEST_F(DialogsTest, TheLeapDayChoiceIsShownAndSaved)
     EXPECT_EQ(ReadSettings(iniPath).leapDays(), LeapDayRule::OnlyOnFeb29);
 }
 
+// The reminder's three choices: shown as stored (the defaults for a file without them), saved as
+// chosen; the time and the lead time can be set only while notifications are on.
+TEST_F(DialogsTest, TheReminderChoicesAreShownAndSaved)
+{
+    openSettings([](TForm3 *dialog) {
+        auto *notifications = test::namedChild<QCheckBox>(*dialog, "Benachrichtigung");
+        auto *time = test::namedChild<QTimeEdit>(*dialog, "Uhrzeit");
+        auto *lead = test::namedChild<QSpinBox>(*dialog, "Vorlauf");
+        EXPECT_TRUE(notifications->isChecked());
+        EXPECT_EQ(time->time(), QTime(9, 0));
+        EXPECT_EQ(lead->value(), 3);
+        EXPECT_EQ(lead->maximum(), 30);
+        EXPECT_EQ(lead->minimum(), 0);
+        time->setTime(QTime(7, 45));
+        lead->setValue(10);
+        notifications->click();
+        EXPECT_FALSE(time->isEnabled());
+        EXPECT_FALSE(lead->isEnabled());
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
+    });
+    EXPECT_TRUE(
+        settingsFile().endsWith("[Benachrichtigung]\nBenachrichtigung=0\n[Uhrzeit]\nUhrzeit=07:45\n[Vorlauf]\nTage=10\n"));
+    openSettings([](TForm3 *dialog) {
+        EXPECT_FALSE(test::namedChild<QCheckBox>(*dialog, "Benachrichtigung")->isChecked());
+        EXPECT_EQ(test::namedChild<QTimeEdit>(*dialog, "Uhrzeit")->time(), QTime(7, 45));
+        EXPECT_EQ(test::namedChild<QSpinBox>(*dialog, "Vorlauf")->value(), 10);
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
+    });
+    const StoredChoices stored = ReadSettings(iniPath).choices;
+    EXPECT_FALSE(stored.notifications);
+    EXPECT_EQ(stored.reminderTime, QTime(7, 45));
+    EXPECT_EQ(stored.leadDays, 10);
+}
+
 // "Beim Anmelden starten" as --autostart and --no-autostart: this list's folder, refused without
 // a list; an entry for another folder is named, and left alone unless the box is clicked.
 TEST_F(DialogsTest, TheStartWithTheSessionIsShownAndSwitched)
@@ -214,7 +250,8 @@ TEST_F(DialogsTest, TheDesignsControlsKeepTheirRectangles)
         EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->geometry(), designed(144, 272, 161, 25));
         EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button2")->geometry(), designed(48, 272, 75, 25));
         const int designBottom = scale.length(272 + 25);
-        for (const char *later : {"LabelSchaltjahr", "Schaltjahr", "Autostart", "AutostartOrdner"})
+        for (const char *later :
+             {"LabelSchaltjahr", "Schaltjahr", "Autostart", "AutostartOrdner", "Benachrichtigung", "Uhrzeit", "Vorlauf"})
             EXPECT_GT(dialog->findChild<QWidget *>(later)->y(), designBottom) << later;
         test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });

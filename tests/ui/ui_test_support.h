@@ -28,7 +28,7 @@ namespace kerbelin::test {
 inline std::unique_ptr<MainWindow> startMainWindow(const Clock &clock, const StartupPlaces &places,
                                                    const FirstUseQuestion &askFirstUse = {})
 {
-    const Session session = Startup(clock, places).run(askFirstUse, MainWindow::designOuterSize());
+    const Session session = Startup(clock, places, StartKind::Deliberate).run(askFirstUse, MainWindow::designOuterSize());
     auto window = std::make_unique<MainWindow>(nullptr, session);
     ShowErrors(window.get(), session.messages);
     return window;
