@@ -4,7 +4,7 @@
 #include "listplace.h"
 
 #include "core/errors.h"
-#include "core/filecontent.h"
+#include "core/index/filecontent.h"
 #include "core/listfile.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 
 #include "app/reminderplan.h"
 
-#include "core/filecontent.h"
+#include "core/index/filecontent.h"
 
 #include <QElapsedTimer>
 
