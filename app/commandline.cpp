@@ -13,9 +13,8 @@
 namespace kerbelin {
 
 namespace {
-const QString Usage =
-    QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --session-start | --import DATEI... |\n"
-                   "                  --export-ics DATEI [--force] | --help | --version]\n");
+const QString Usage = QStringLiteral("Aufruf: kerbelin [--autostart | --no-autostart | --session-start | --import DATEI... |\n"
+                                     "                  --export-ics DATEI [--force] | --help | --version]\n");
 
 const QString Help =
     QStringLiteral("Aufruf: kerbelin [OPTION]\n"
