@@ -39,9 +39,9 @@ inline constexpr qsizetype EditorCapacity = qsizetype(64) * 1024 * 1024;
 // True when `path` names a file (not a folder) that exists.
 bool ListFileExists(const QString &path);
 
-// Reads the list file for editing, and notes the folder it was read from. Throws KerbelinError "Datei %s kann nicht geöffnet werden"
-// (with the file's full path), NotAFileError for a pipe, device or socket, or "Text überschreitet
-// Memo-Kapazität".
+// Reads the list file for editing, and notes the folder it was read from. Throws KerbelinError
+// "Datei %s kann nicht geöffnet werden" (with the file's full path), NotAFileError for a pipe,
+// device or socket, or "Text überschreitet Memo-Kapazität".
 ListDocument LoadListDocument(const QString &path);
 
 // The document of a list file's bytes (UTF-8, else Windows-1252; a byte order mark kept aside).
