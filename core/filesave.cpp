@@ -168,11 +168,16 @@ void WriteInPlace(const QString &path, const QByteArray &bytes, const std::funct
     });
 }
 
-void ReplaceFileContent(const QString &path, const QByteArray &bytes)
+void ReplaceFileContent(const QString &path, const QByteArray &bytes, const FileIdentity &folder)
 {
     const WalkedPath walked = WalkPath(path);
     if (!walked.folder.valid())
         throw FileWriteError(Stage::Open, path, walked.error, true);
+    // Checked on the folder that is written in, so that no rename after the check can move it.
+    if (folder.known() && IdentityOf(walked.folder.fd()) != folder)
+        throw KerbelinError(QStringLiteral("Der Ordner von %1 ist nicht mehr der, aus dem die Liste gelesen wurde. "
+                                           "Es wurde nichts gespeichert.")
+                                .arg(FullPath(path)));
     struct stat info {};
     const bool exists = ::fstatat(walked.folder.fd(), walked.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !S_ISREG(info.st_mode))

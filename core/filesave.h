@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pathwalk.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,9 @@ namespace kerbelin {
 // in a read-only folder), and for a file with several hard links (so that every link sees the
 // new content), it is written in place (WriteInPlace). Throws FileWriteError naming the file's
 // full path, or NotAFileError for a pipe, device, socket or folder, which is never replaced.
-void ReplaceFileContent(const QString &path, const QByteArray &bytes);
+// With a known `folder`, the file is written only in that folder: when the path now leads into
+// another one (renamed, swapped, mounted over), KerbelinError, and nothing is written.
+void ReplaceFileContent(const QString &path, const QByteArray &bytes, const FileIdentity &folder = {});
 
 // The steps of a write in place, in their order.
 enum class InPlaceStep { Opened, Journaled, Reserved, Written, Synced, Shortened };

@@ -117,7 +117,10 @@ ListDocument ListDocumentOf(const QString &path, QByteArray bytes)
 ListDocument LoadListDocument(const QString &path)
 {
     QByteArray bytes;
+    FileIdentity folder;
     try {
+        // The folder first: one swapped during the read makes the save ask, never write elsewhere.
+        folder = FolderIdentityOf(path, false);
         bytes = ReadRegularFile(path, EditorCapacity);
     } catch (const FileTooLargeError &) {
         throw KerbelinError(QStringLiteral("Text überschreitet Memo-Kapazität"));
@@ -126,7 +129,9 @@ ListDocument LoadListDocument(const QString &path)
     } catch (const KerbelinError &) {
         throw KerbelinError(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(FullPath(path)));
     }
-    return ListDocumentOf(path, std::move(bytes));
+    ListDocument document = ListDocumentOf(path, std::move(bytes));
+    document.folder = folder;
+    return document;
 }
 
 QByteArray EncodeListDocument(const ListDocument &document, const QString &text)
@@ -175,7 +180,7 @@ QString CharacterWindows1252Lacks(const QString &text)
 
 void WriteListDocument(const ListDocument &document, const QString &text)
 {
-    ReplaceFileContent(document.path, EncodeListDocument(document, text));
+    ReplaceFileContent(document.path, EncodeListDocument(document, text), document.folder);
 }
 
 namespace {
@@ -270,11 +275,19 @@ ListSave SaveListDocument(const ListDocument &loaded, const QString &text, const
         save.text = text;
         save.document = loaded;
         save.document.path = lock.path();
+        // A file put in the list's place within its folder is another writer's: merged. Another
+        // folder at the path is another list's: the user decides.
+        save.folderNow = FolderIdentityOf(lock.path());
+        if (loaded.folder.known() && save.folderNow != loaded.folder) {
+            save.folderReplaced = true;
+            return save;
+        }
         QByteArray now = ReadRegularFile(lock.path(), EditorCapacity);
         const bool writtenAnew = lock.createdFile();
         if (!writtenAnew && now != loaded.originalBytes) {
             // Another program wrote the list since the editor loaded it: both edits, line by line.
             save.document = ListDocumentOf(lock.path(), std::move(now));
+            save.document.folder = loaded.folder;
             save.merge = MergeListEdit(loaded, text, save.document);
             save.text = save.merge.text;
             save.mergedWithOthers = true;
@@ -306,7 +319,7 @@ bool WriteListDocumentIfUnchanged(const ListDocument &document, const QString &t
     const QByteArray bytes = EncodeListDocument(document, text);
     if (ReadRegularFile(document.path, EditorCapacity) != document.originalBytes)
         return false;
-    ReplaceFileContent(document.path, bytes);
+    ReplaceFileContent(document.path, bytes, document.folder);
     return true;
 }
 

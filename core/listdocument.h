@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listtext.h"
+#include "pathwalk.h"
 #include "writelock.h"
 
 #include <QByteArray>
@@ -27,6 +28,9 @@ struct ListDocument {
     QByteArray lineEnd = "\n"; // for new lines: the file's first line end, CR LF for a lone CR
     QList<ListDocumentLine> lines; // the file line by line
     QByteArray originalBytes; // written back as they were when the text is unchanged
+    // The folder the list was read from: a save writes only there, or asks. Unknown for a
+    // document not read from a file (then not checked).
+    FileIdentity folder;
 };
 
 // The largest list the editor takes.
@@ -35,9 +39,9 @@ inline constexpr qsizetype EditorCapacity = qsizetype(64) * 1024 * 1024;
 // True when `path` names a file (not a folder) that exists.
 bool ListFileExists(const QString &path);
 
-// Reads the list file for editing. Throws KerbelinError "Datei %s kann nicht geöffnet werden"
-// (with the file's full path), NotAFileError for a pipe, device or socket, or "Text überschreitet
-// Memo-Kapazität".
+// Reads the list file for editing, and notes the folder it was read from. Throws KerbelinError
+// "Datei %s kann nicht geöffnet werden" (with the file's full path), NotAFileError for a pipe,
+// device or socket, or "Text überschreitet Memo-Kapazität".
 ListDocument LoadListDocument(const QString &path);
 
 // The document of a list file's bytes (UTF-8, else Windows-1252; a byte order mark kept aside).
@@ -54,9 +58,9 @@ QByteArray EncodeListDocument(const ListDocument &document, const QString &text)
 QString CharacterWindows1252Lacks(const QString &text);
 
 // Writes `text` over the list file of `document` (EncodeListDocument, ReplaceFileContent), as it
-// stands: for a caller that holds the list's write lock and has just read the document. Throws
-// FileWriteError or NotAFileError, naming the file's full path; a save that fails leaves the
-// previous list whole.
+// stands, in the document's folder: for a caller that holds the list's write lock and has just
+// read the document. Throws FileWriteError or NotAFileError, naming the file's full path, or
+// KerbelinError for a folder replaced meanwhile; a save that fails leaves the previous list whole.
 void WriteListDocument(const ListDocument &document, const QString &text);
 
 // Why another program's version of the list is taken as damaged rather than as an edit: a sync
@@ -86,6 +90,11 @@ struct ListSave {
     bool mergedWithOthers = false; // the file had changed since it was loaded
     ListMerge merge; // when it had: what came in, and where the edits met
     QString newEncodingCause; // the character for which a Windows-1252 list became UTF-8
+    // The path now leads into another folder than the one the list was loaded from (the folder
+    // renamed or swapped for another, another file system mounted there): nothing written. A save
+    // of the loaded document with `folder` set to `folderNow` writes to the file now there.
+    bool folderReplaced = false;
+    FileIdentity folderNow;
 };
 
 // Where a save of `loaded` writes: the file it was loaded from, or, when that is gone, the list
@@ -93,9 +102,11 @@ struct ListSave {
 QString SavePathOf(const ListDocument &loaded);
 
 // Saves `text`, the editor's edit of `loaded`, under the list's write lock, which the caller
-// holds on SavePathOf(loaded). When the file changed since it was loaded (another writer), the
-// two edits are merged (MergeListEdit) and the merge is written; on a conflict nothing is
-// written. A list deleted meanwhile is written anew. Throws as WriteListDocument does.
+// holds on SavePathOf(loaded). When the file changed since it was loaded (another writer, also
+// one that put a new file in its place), the two edits are merged (MergeListEdit) and the merge
+// is written; on a conflict nothing is written. A list deleted meanwhile is written anew. When the
+// path now leads into another folder than the one `loaded` came from, nothing is written
+// (`folderReplaced`). Throws as WriteListDocument does.
 ListSave SaveListDocument(const ListDocument &loaded, const QString &text, const WriteLock &lock);
 // The same, waiting for the lock as long as a writer waits (WriteLockPatience).
 ListSave SaveListDocument(const ListDocument &loaded, const QString &text);

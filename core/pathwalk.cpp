@@ -44,6 +44,14 @@ void Descriptor::reset(int fd)
     m_fd = fd;
 }
 
+FileIdentity IdentityOf(int fd)
+{
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino};
+}
+
 namespace {
 // More links on one way than this: a loop.
 constexpr int MostLinks = 40;
@@ -173,6 +181,11 @@ int OpenWalked(const WalkedPath &walked, int flags, mode_t mode)
         return -1;
     }
     return ::openat(walked.folder.fd(), walked.name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+FileIdentity FolderIdentityOf(const QString &path, bool writing)
+{
+    return IdentityOf(WalkPath(path, writing).folder.fd());
 }
 
 } // namespace kerbelin

@@ -47,11 +47,26 @@ struct WalkedPath {
     int error = 0; // why the way was blocked (a folder missing, no folder, no access)
 };
 
+// What tells one file or folder from another, whatever its name: its device and inode number.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known() const { return inode != 0; }
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The identity of what `fd` is open on; unknown when it cannot be told.
+FileIdentity IdentityOf(int fd);
+
 // Walks `path`, for a write of it or (`writing` false) a read. Throws ForeignLinkError; a missing
 // last name is no error (a file to create).
 WalkedPath WalkPath(const QString &path, bool writing = true);
 
 // Opens the walked file (never through a link, O_CLOEXEC added): the descriptor, or -1 with errno.
 int OpenWalked(const WalkedPath &walked, int flags, mode_t mode = 0);
+
+// The folder that holds what `path` now leads to (WalkPath); unknown when the way is blocked.
+// Throws ForeignLinkError.
+FileIdentity FolderIdentityOf(const QString &path, bool writing = true);
 
 } // namespace kerbelin

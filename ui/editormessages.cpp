@@ -137,6 +137,27 @@ bool AskToSaveLinesNeverShown(QWidget *parent, const SkippedLines &never)
     return box.clickedButton() == save;
 }
 
+bool AskToSaveInReplacedFolder(QWidget *parent, const QString &listPath)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kerbelin"),
+                    QStringLiteral("Der Ordner von %1 ist nicht mehr der, aus dem der Editor die Liste geladen hat: "
+                                   "Er wurde umbenannt oder durch einen anderen ersetzt, oder dort ist jetzt ein anderes "
+                                   "Laufwerk eingehängt. Es wurde nichts gespeichert.\n\nIhre Änderungen in die Datei "
+                                   "speichern, die jetzt unter %1 liegt?")
+                        .arg(listPath),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("ReplacedFolderQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *save = box.addButton(QStringLiteral("In diese Datei &speichern"), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("DorthinSpeichern"));
+    QPushButton *cancel = box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("Abbrechen"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
 RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const QDateTime &when)
 {
     const QString question =

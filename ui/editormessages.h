@@ -29,6 +29,11 @@ EditsChoice AskToSaveEdits(QWidget *parent, const QString &fileName);
 // true for "Trotzdem speichern", false for "Zurück zum Editor" (the default, and Escape).
 bool AskToSaveLinesNeverShown(QWidget *parent, const SkippedLines &never);
 
+// The path of the edited list now leads into another folder than the one it was loaded from:
+// true for "In diese Datei speichern", false for "Abbrechen" (the default, and Escape: nothing
+// is written).
+bool AskToSaveInReplacedFolder(QWidget *parent, const QString &listPath);
+
 enum class RestoreChoice { Open, Discard, Later };
 
 // Edits kept at an earlier end: "Im Editor öffnen", "Verwerfen" or "Später" (the default, and

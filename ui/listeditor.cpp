@@ -80,7 +80,9 @@ void ListEditor::offerKeptEdits()
         case RestoreChoice::Discard: break;
         case RestoreChoice::Open:
             m_controls.group->setEnabled(true); // Save/Ende, whatever the day
-            openDocument(ListDocumentOf(m_listPath, kept->base), kept->text);
+            ListDocument base = ListDocumentOf(m_listPath, kept->base);
+            base.folder = FolderIdentityOf(m_listPath, false); // where a save of them may write
+            openDocument(std::move(base), kept->text);
             break;
         }
         DiscardKeptEdits(m_listPath);
@@ -116,32 +118,36 @@ void ListEditor::tryToSave()
 {
     RunHandler(m_window, [this] {
         const QString path = SavePathOf(m_document);
+        std::optional<FileIdentity> replacedBy;
         if (const std::unique_ptr<WriteLock> lock = WriteLock::tryTake(path)) {
-            saveUnderLock(*lock);
+            replacedBy = saveUnderLock(*lock);
         } else if (std::chrono::steady_clock::now() < m_lockWaitEnds) {
             m_lockWait->start();
         } else {
             m_closeWindowAfterSave = false;
             throw FileInUseError(path);
         }
+        if (replacedBy)
+            askAboutReplacedFolder(path, *replacedBy); // the lock given back: others write meanwhile
     });
 }
 
-void ListEditor::saveUnderLock(const WriteLock &lock)
+// The folder the list came from when the path leads elsewhere now, and nothing was written.
+std::optional<FileIdentity> ListEditor::saveUnderLock(const WriteLock &lock)
 {
     const ListSave saving = SaveListDocument(m_document, text(), lock);
+    if (saving.folderReplaced)
+        return saving.folderNow;
     if (!saving.saved) {
         // Another program changed the same lines, or left the list damaged: the editor holds
         // both edits (or the user's, unmerged), and saving again writes that over the list as
         // the save found it. It stays marked as changed, even where it now equals the file.
         m_document = saving.document;
         m_markedChanged = true;
-        m_closeWindowAfterSave = false;
         m_controls.text->setPlainText(saving.text);
-        m_controls.text->show();
-        m_controls.text->setFocus();
+        backToEditing();
         ShowNotice(m_window, true, ConflictMessage(saving));
-        return;
+        return std::nullopt;
     }
     m_markedChanged = false;
     close();
@@ -154,6 +160,28 @@ void ListEditor::saveUnderLock(const WriteLock &lock)
         m_closeWindowAfterSave = false;
         QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
     }
+    return std::nullopt;
+}
+
+// A list at the path that is not the one loaded (its folder renamed, swapped or mounted over) is
+// written only when the user says so; then merged with what is there as any other writer's list.
+void ListEditor::askAboutReplacedFolder(const QString &path, const FileIdentity &folderNow)
+{
+    if (!AskToSaveInReplacedFolder(m_window, FullPath(path))) {
+        backToEditing();
+        return;
+    }
+    m_document.folder = folderNow;
+    m_lockWaitEnds = std::chrono::steady_clock::now() + WriteLockPatience;
+    tryToSave();
+}
+
+// Nothing saved: the text shows again, to be saved later or discarded.
+void ListEditor::backToEditing()
+{
+    m_closeWindowAfterSave = false;
+    m_controls.text->show();
+    m_controls.text->setFocus();
 }
 
 void ListEditor::close()

@@ -70,7 +70,9 @@ private:
     void close();
     bool confirmLinesNeverShown();
     void tryToSave();
-    void saveUnderLock(const WriteLock &lock);
+    std::optional<FileIdentity> saveUnderLock(const WriteLock &lock);
+    void askAboutReplacedFolder(const QString &path, const FileIdentity &folderNow);
+    void backToEditing();
     bool hasUnsavedEdits() const;
     QString text() const;
 

@@ -2,10 +2,12 @@
 
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <sys/resource.h>
 
 using namespace kerbelin;
@@ -243,6 +245,51 @@ TEST(ListDocumentTest, ARenamedListIsSavedWhereItNowIs)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kerbelin.txt"});
     EXPECT_EQ(readFile(dir.filePath("kerbelin.txt")), "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\n");
     EXPECT_EQ(save.merge.othersAdded, 1);
+}
+
+// Another writer that put a new file in the list's place (an import) is merged, as any change.
+TEST(ListDocumentTest, AFileReplacedInItsFolderIsMerged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KERBELIN.TXT");
+    writeFile(path, "Hans,1.2.1950\nGrete,2.3.1960\n");
+    const ListDocument loaded = LoadListDocument(path);
+    writeFile(dir.filePath("neu"), "Hans,1.2.1950\nGrete,2.3.1960\nOtto,1.1.1970\n");
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("neu")).constData(), QFile::encodeName(path).constData()), 0);
+    const ListSave save = SaveListDocument(loaded, "Hans,1.2.1951\nGrete,2.3.1960\n");
+    EXPECT_TRUE(save.saved);
+    EXPECT_FALSE(save.folderReplaced);
+    EXPECT_EQ(readFile(path), "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\n");
+}
+
+// The list's folder renamed away and another put at its path, with a copy of the list: the save
+// writes nothing until told to write there, and never into the folder it no longer loaded from.
+TEST(ListDocumentTest, AReplacedFolderIsWrittenOnlyWhenTold)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("liste"), path = folder + "/KERBELIN.TXT";
+    const QByteArray before = "Hans,1.2.1950\nGrete,2.3.1960\n", other = before + "Otto,1.1.1970\n";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    writeFile(path, before);
+    ListDocument loaded = LoadListDocument(path);
+    ASSERT_TRUE(QDir().rename(folder, dir.filePath("liste.alt")));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    writeFile(path, other);
+    const QString edited = "Hans,1.2.1951\nGrete,2.3.1960\n";
+
+    const ListSave refused = SaveListDocument(loaded, edited);
+    EXPECT_TRUE(refused.folderReplaced);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_FALSE(thrownMessage([&] { WriteListDocument(loaded, edited); }).isEmpty()) << "the write itself checks";
+    EXPECT_EQ(readFile(path), other);
+    EXPECT_EQ(readFile(dir.filePath("liste.alt/KERBELIN.TXT")), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"KERBELIN.TXT"});
+
+    loaded.folder = refused.folderNow;
+    const ListSave told = SaveListDocument(loaded, edited);
+    EXPECT_TRUE(told.saved);
+    EXPECT_EQ(readFile(path), "Hans,1.2.1951\nGrete,2.3.1960\nOtto,1.1.1970\n");
+    EXPECT_EQ(readFile(dir.filePath("liste.alt/KERBELIN.TXT")), before);
 }
 
 TEST(ListDocumentTest, AListDeletedMeanwhileIsWrittenAnew)

@@ -29,6 +29,8 @@ check "and the list holds both sets ($(grep -c "^Person A" KERBELIN.TXT) + $(gre
 
 # list_becomes TEXT: waits up to 10 s for the list to hold TEXT.
 list_becomes() { file_becomes KERBELIN.TXT "$1"; }
+# editor_shows: true while the editor's text is on the screen.
+editor_shows() { controls_left_of 100000 | grep -q "^Geburtstagsliste bearbeiten"$'\t'; }
 
 # The editor open, an import meanwhile, then Save/Ende: the edit and the imported people.
 printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
@@ -88,4 +90,33 @@ Anna Berg,15.12.1980
 Hans Meier,1.2.1950
 Aus dem ersten,5.5.1955"'
 kill "$first_pid" 2>/dev/null || true
+wait_for_end
+
+# The list's folder renamed away under an open editor and another one put at its path, holding a
+# copy of the list with a line more: Save/Ende asks before it writes there. The default,
+# Abbrechen, writes nothing and keeps the edit; "In diese Datei speichern" merges into that file.
+printf 'Anna Berg,15.12.1980\nHans Meier,1.2.1950\n' > KERBELIN.TXT
+start_for_editing
+editor_open
+type_at_end "$wid" "Eva Neu,3.3.1990"
+cd "$work" && mv list list.alt && mkdir list && cp list.alt/KERBELIN.TXT list/ && cd list
+printf 'Fremd Eins,1.1.1970\n' >> KERBELIN.TXT
+click "Save/Ende"
+said=$(box_text)
+check "a save after the list's folder was swapped asks, naming the path: $(grep -o "Der Ordner.*" <<<"$said" | head -c 200)" \
+  'grep -q "Der Ordner von $work/list/KERBELIN.TXT ist nicht mehr der, aus dem der Editor" <<<"$said"'
+answer_box Return
+check "its default writes nothing in either folder and keeps the edit in the editor" \
+  'box_gone && [ "$(cat ../list.alt/KERBELIN.TXT)" = "Anna Berg,15.12.1980
+Hans Meier,1.2.1950" ] && [ "$(cat KERBELIN.TXT)" = "Anna Berg,15.12.1980
+Hans Meier,1.2.1950
+Fremd Eins,1.1.1970" ] && editor_shows'
+click "Save/Ende"
+answer_box s
+check "told to, it saves into the file now at the path, with that file's line" \
+  'list_becomes "Anna Berg,15.12.1980
+Hans Meier,1.2.1950
+Eva Neu,3.3.1990
+Fremd Eins,1.1.1970" && [ "$(tail -n 1 ../list.alt/KERBELIN.TXT)" = "Hans Meier,1.2.1950" ]'
+answer_box Return || true
 [ "$failures" -eq 0 ]
