@@ -143,6 +143,7 @@ void MainWindow::setupControls()
         return scale.font(family, pixels, bold, italic);
     };
     setFont(designFont(CourierNew, 17, true));
+    const ApplicationFontWhileBuilding buildingFont(font());
 
     // The controls scroll when the window is smaller than the area they take.
     m_scrollArea = new QScrollArea(this);
