@@ -1,8 +1,8 @@
 #include "birthdaylist.h"
 
 #include "conversions.h"
+#include "core/index/dayindex.h"
 #include "datetext.h"
-#include "dayindex.h"
 #include "listtext.h"
 #include "showntext.h"
 
@@ -157,7 +157,7 @@ void BirthdayList::forEachNameOnDay(QDate day, LeapDayRule leapDays, const std::
 QString BirthdayList::Snapshot::lineAt(qsizetype lineStart) const
 {
     const QByteArrayView rest = index.text().sliced(lineStart);
-    const qsizetype end = rest.indexOf('\n');
+    const qsizetype end = rest.indexOf(LineEnd);
     return DecodeListBytes(end < 0 ? rest : rest.first(end), index.encoding());
 }
 

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "fileaccess.h"
 #include "filesave.h"
+#include "lineend.h"
 #include "linemerge.h"
 #include "listfile.h"
 
@@ -16,8 +17,6 @@
 namespace kerbelin {
 
 namespace {
-constexpr char ParagraphSeparatorUtf8[] = "\xE2\x80\xA9";
-
 // Windows-1252 bytes for `text`, or nothing when it holds a character that code page lacks.
 std::optional<QByteArray> encodeWindows1252(const QString &text)
 {
@@ -37,24 +36,12 @@ std::optional<QByteArray> encodeWindows1252(const QString &text)
     return bytes;
 }
 
-// The length of the line end at `at`, or 0: CR LF, a lone CR, LF, and in UTF-8 the paragraph
-// separator U+2029, which the editor shows as a line break too.
-qsizetype lineEndAt(QByteArrayView bytes, qsizetype at, TextEncoding encoding)
-{
-    if (bytes[at] == '\r')
-        return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-    if (bytes[at] == '\n')
-        return 1;
-    if (encoding == TextEncoding::Utf8 && bytes.sliced(at).startsWith(ParagraphSeparatorUtf8))
-        return 3;
-    return 0;
-}
-
 // The line end as one of four constants: a list has as many line ends as lines.
 QByteArray lineEndOf(QByteArrayView end)
 {
     static const QByteArray ends[] = {QByteArray::fromRawData("\r\n", 2), QByteArray::fromRawData("\r", 1),
-                                      QByteArray::fromRawData("\n", 1), QByteArray::fromRawData(ParagraphSeparatorUtf8, 3)};
+                                      QByteArray::fromRawData("\n", 1),
+                                      QByteArray::fromRawData(ParagraphSeparatorUtf8.data(), ParagraphSeparatorUtf8.size())};
     for (const QByteArray &known : ends) {
         if (end == known)
             return known;
@@ -67,7 +54,7 @@ QList<ListDocumentLine> linesOf(QByteArrayView bytes, TextEncoding encoding)
     QList<ListDocumentLine> lines;
     qsizetype start = 0;
     for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype end = lineEndAt(bytes, at, encoding);
+        const qsizetype end = EditorLineEndAt(bytes, at, encoding == TextEncoding::Utf8);
         if (end == 0) {
             ++at;
             continue;

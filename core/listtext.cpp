@@ -7,13 +7,14 @@ namespace kerbelin {
 // Whether the Ctrl-Z at `at` is an end-of-file mark: one at a line's start.
 static bool isEndOfFileMark(QByteArrayView text, qsizetype at)
 {
-    return at == 0 || text[at - 1] == '\n';
+    return at == 0 || text[at - 1] == LineEnd;
 }
 
 qsizetype EndOfFileMark(QByteArrayView text, qsizetype from, qsizetype to)
 {
     const QByteArrayView searched = text.first(to);
-    for (qsizetype mark = searched.indexOf('\x1a', from); mark >= 0; mark = searched.indexOf('\x1a', mark + 1)) {
+    for (qsizetype mark = searched.indexOf(EndOfFileMarkByte, from); mark >= 0;
+         mark = searched.indexOf(EndOfFileMarkByte, mark + 1)) {
         if (isEndOfFileMark(text, mark))
             return mark;
     }
@@ -81,7 +82,7 @@ QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
 QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding)
 {
     QString text = DecodeText(bytes, encoding);
-    text.remove(u'\r');
+    text.remove(QLatin1Char(CarriageReturn));
     return text;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "bytesearch.h"
-#include "utf8.h"
+#include "lineend.h"
+
+#include "core/index/bytesearch.h"
+#include "core/index/utf8.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -60,17 +62,18 @@ QString DecodeUtf8(QByteArrayView bytes);
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
 
 // Decodes one piece of the list; CR characters are dropped (a CR before LF belongs to the line
-// end, and a CR alone ends nothing).
+// end, and a CR alone ends nothing: core/lineend.h).
 QString DecodeListBytes(QByteArrayView bytes, TextEncoding encoding);
 
-// Calls `onLine(lineBytes)` for each line of the list text: a line ends at LF (a CR before it
-// and any lone CR stay in the bytes for the caller to drop); the last line needs no line end.
+// Calls `onLine(lineBytes)` for each line of the list text: a line ends at LF (core/lineend.h; a
+// CR before it and any lone CR stay in the bytes for the caller to drop); the last line needs no
+// line end.
 template <typename OnLine> void ForEachListLine(QByteArrayView text, OnLine &&onLine)
 {
     const char *pos = text.data();
     const char *const end = pos + text.size();
     while (pos < end) {
-        const char *const lineEnd = FindByte(pos, end, '\n');
+        const char *const lineEnd = FindByte(pos, end, LineEnd);
         onLine(QByteArrayView(pos, lineEnd - pos));
         pos = lineEnd == end ? end : lineEnd + 1;
     }

@@ -2,6 +2,8 @@
 
 #include "utf8.h"
 
+#include "core/lineend.h"
+
 #include <cstdint>
 
 #ifdef __SSE2__
@@ -65,7 +67,7 @@ struct LineWalk {
         for (; pos < end; ++pos) {
             if (*pos == ',' && !comma)
                 comma = pos;
-            else if (*pos == '\n') {
+            else if (*pos == LineEnd) {
                 onLine(lineStart, comma ? comma : pos, pos);
                 lineStart = pos + 1;
                 comma = nullptr;
@@ -81,7 +83,7 @@ struct LineWalk {
 template <typename OnLine> void ForEachLineWithCommaSse2(const char *pos, const char *const end, OnLine &&onLine)
 {
     LineWalk walk{pos};
-    const __m128i lineEnd = _mm_set1_epi8('\n');
+    const __m128i lineEnd = _mm_set1_epi8(LineEnd);
     const __m128i commaByte = _mm_set1_epi8(',');
     for (; end - pos >= 64; pos += 64) {
         std::uint64_t lineEnds = 0, commas = 0;
@@ -111,7 +113,7 @@ __attribute__((target("avx2"))) void ForEachLineWithCommaAvx2(const char *pos, c
     for (; end - pos >= 64; pos += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
-        walk.takeBlock(pos, ByteBits(low, high, '\n'), ByteBits(low, high, ','), onLine);
+        walk.takeBlock(pos, ByteBits(low, high, LineEnd), ByteBits(low, high, ','), onLine);
     }
     walk.takeRest(pos, end, onLine);
 }
@@ -139,16 +141,16 @@ __attribute__((target("avx2"))) CheckedWalk ForEachLineWithCommaCheckedAvx2(cons
     for (; end - pos >= 64; pos += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pos + 32));
-        if (ByteBits(low, high, '\x1a'))
+        if (ByteBits(low, high, EndOfFileMarkByte))
             return {walk.lineStart, plainEnd - utf8.endsWithLead()};
         checkUtf8 = checkUtf8 && utf8.takeIfPlain(low, high);
         if (checkUtf8)
             plainEnd = pos + 64;
-        walk.takeBlock(pos, ByteBits(low, high, '\n'), ByteBits(low, high, ','), onLine);
+        walk.takeBlock(pos, ByteBits(low, high, LineEnd), ByteBits(low, high, ','), onLine);
     }
     // The bytes before `plainUpTo` are plain, but for a lead at their end.
     const char *const plainUpTo = plainEnd - utf8.endsWithLead();
-    if (FindByte(pos, end, '\x1a') != end)
+    if (FindByte(pos, end, EndOfFileMarkByte) != end)
         return {walk.lineStart, plainUpTo};
     walk.takeRest(pos, end, onLine);
     return {end, plainUpTo};

@@ -1,10 +1,11 @@
 #include "dayindex.h"
 
-#include "showntext.h"
+#include "core/showntext.h"
 
 #include "bytesearch.h"
-#include "conversions.h"
-#include "datetext.h"
+#include "core/conversions.h"
+#include "core/datetext.h"
+#include "core/lineend.h"
 #include "secondthread.h"
 #include "utf8.h"
 
@@ -73,7 +74,7 @@ struct PlainDateLayout {
 };
 [[gnu::always_inline]] inline PlainDateLayout plainDateLayout(const char *pos, const char *end)
 {
-    if (end != pos && end[-1] == '\r')
+    if (end != pos && end[-1] == CarriageReturn)
         --end;
     const qsizetype size = end - pos;
     if (size < 8 || size > 10)
@@ -111,7 +112,7 @@ template <bool SixteenBytesReadable>
     if (SixteenBytesReadable || readableEnd - pos >= 16) {
         // The byte before the date part is its comma: the last byte may be read even of an empty
         // one.
-        const qsizetype size = end - pos - (end[-1] == '\r');
+        const qsizetype size = end - pos - (end[-1] == CarriageReturn);
         if (size < 8 || size > 10)
             return {PlainDate::NotPlain, 0};
         const qsizetype firstDot = pos[1] == '.' ? 1 : 2;
@@ -162,7 +163,7 @@ QList<qsizetype> partBounds(QByteArrayView text, bool partsEvenIfSmall)
     if (text.size() >= ParseInPartsFrom || partsEvenIfSmall) {
         const qsizetype parts = std::max<qsizetype>(2, (text.size() + PartSpacing - 1) / PartSpacing);
         for (qsizetype part = 1; part < parts; ++part) {
-            const qsizetype lineEnd = text.indexOf('\n', std::max(text.size() / parts * part, bounds.last()));
+            const qsizetype lineEnd = text.indexOf(LineEnd, std::max(text.size() / parts * part, bounds.last()));
             if (lineEnd < 0 || lineEnd + 1 == text.size())
                 break;
             if (lineEnd + 1 > bounds.last())
@@ -300,7 +301,7 @@ const char *ListPart::blockWalkEnd(qsizetype to) const
 {
     if (m_text.size() - to >= 16)
         return m_text.data() + to;
-    const qsizetype lastLineEnd = m_text.size() >= 16 ? m_text.lastIndexOf('\n', m_text.size() - 16) : -1;
+    const qsizetype lastLineEnd = m_text.size() >= 16 ? m_text.lastIndexOf(LineEnd, m_text.size() - 16) : -1;
     return m_text.data() + std::max(m_from, lastLineEnd + 1);
 }
 
@@ -421,7 +422,7 @@ void ListPart::reportBadLine(QByteArrayView line, QStringView yearText)
     // more of it, and a line may start with any number of CRs.
     QByteArray start;
     for (const char byte : line) {
-        if (byte != '\r')
+        if (byte != CarriageReturn)
             start += byte;
         if (start.size() == ShownLineLength * 5)
             break;
