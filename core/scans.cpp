@@ -113,7 +113,7 @@ private:
     std::exception_ptr m_failure;
     QString m_caption;
     QList<QDate> m_days;
-    std::optional<MissedDaysOnTwoThreads> m_twoThreads;
+    std::optional<MissedDaysOnThreads> m_twoThreads;
 };
 } // namespace
 
