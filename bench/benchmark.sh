@@ -189,6 +189,14 @@ last_call=$year_ago call_mode=0
 large=$(median painted "$bin/kerbelin")
 row "first frame, $large_label lines, a year missed" "$large ms" "" "" "<= 1000 ms"
 
+# idlest_two_cores: the two cores that were idle longest over a fifth of a second, as "A,B": on a
+# machine that others use too, a pair of fixed cores may be the busiest.
+idlest_two_cores() {
+  { awk '/^cpu[0-9]/ { print substr($1, 4), $5 + $6 }' /proc/stat; sleep 0.2
+    awk '/^cpu[0-9]/ { print substr($1, 4), $5 + $6 }' /proc/stat; } |
+    awk '{ if ($1 in idle) idle[$1] = $2 - idle[$1]; else idle[$1] = $2 } END { for (c in idle) print idle[c], c }' |
+    sort -k1,1nr -k2,2n | head -n 2 | awk '{ printf "%s%s", (NR > 1 ? "," : ""), $2 } END { print "" }'
+}
 # The list evaluation alone on the million lines (today 12 March 2024, last call 1 July 2023:
 # about 700,000 lines missed), in turn with `wc -l`, the medians of at least 11 runs of each as
 # whole processes: on every core, and pinned to two.
@@ -197,8 +205,9 @@ eval_runs=$(( runs > 11 ? runs : 11 ))
 evaluation=("$bin/startup_eval" "$list" 12.03.2024 01.07.2023)
 read -r eval_ms wc_ms < <("$bin/process_timer" "$eval_runs" -- "${evaluation[@]}" -- wc -l "$list")
 row "startup_eval, $large_label lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 4.00"
-read -r pinned_ms pinned_wc_ms < <(taskset -c 0,1 "$bin/process_timer" "$eval_runs" -- "${evaluation[@]}" -- wc -l "$list")
-row "  pinned to two cores" "$pinned_ms ms" "wc -l $pinned_wc_ms ms" "$(ratio "$pinned_ms" "$pinned_wc_ms")" "<= 4.00"
+pair=$(idlest_two_cores)
+read -r pinned_ms pinned_wc_ms < <(taskset -c "$pair" "$bin/process_timer" "$eval_runs" -- "${evaluation[@]}" -- wc -l "$list")
+row "  pinned to two cores" "$pinned_ms ms" "wc -l $pinned_wc_ms ms" "$(ratio "$pinned_ms" "$pinned_wc_ms")" "<= 4.00 (cores $pair)"
 row "  every core ($(nproc)) against two" "$eval_ms ms" "two cores $pinned_ms ms" "$(ratio "$eval_ms" "$pinned_ms")" "<= 1.00"
 # peak_row LIST: the evaluation's peak memory on LIST against twice the file + 10 MB.
 peak_row() {
