@@ -25,7 +25,8 @@ unpacked() {
   local package=$1 place="$folder/unpacked/$1"
   if [ ! -e "$place/.done" ]; then
     if ! compgen -G "$folder/debs/${package}_*.deb" >/dev/null; then
-      (cd "$folder/debs" && apt-get download "$package" >/dev/null) ||
+      # As root apt-get notes that it downloads without its sandbox user: not a failure.
+      (cd "$folder/debs" && apt-get download "$package" 2>&1 >/dev/null | { grep -v '^W: Download is performed unsandboxed' || true; } >&2) ||
         { echo "font_sets.sh: $package could not be fetched (apt-get update first?)" >&2; return 1; }
     fi
     rm -rf "$place"
