@@ -47,9 +47,9 @@ FileContent ReadWholeFile(const QString &path, Parallelism parallelism)
 {
     ReadableFile file(path);
     const qsizetype expected = file.size();
-    const bool inHalves =
+    const bool inPieces =
         parallelism == Parallelism::TwoThreads || (parallelism == Parallelism::BySize && expected >= ReadInHalvesFrom);
-    if (!inHalves || expected == 0) {
+    if (!inPieces || expected == 0) {
         // Files that report no size (like those under /proc) come this way too.
         return FileContent(file.readAll());
     }
