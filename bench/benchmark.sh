@@ -2,16 +2,21 @@
 # Every performance figure of Kerbelin in one run, each beside its yardstick measured in the same
 # run on this machine, and its goal: the first painted frame (lists of 200 and 10,000 lines with
 # and without a birthday today, three runs of at least 15 pairs each against a Qt window of one
-# label; a year missed; a list of 1,000,000 lines), how long the process lives on after its
-# window closes or after SIGTERM, the once-a-day exit, the libraries and memory of a started
-# window, and the list evaluation of a start on the million lines against `wc -l`, by phase, each
-# phase against its floor (bench/eval_floors.cpp), and on the same lines in Windows-1252 and all
-# bad against the UTF-8 list; the reminder that stays in the session: its memory, libraries,
-# wake-ups when idle and the time of its check.
+# label; the 200 lines without a birthday again with each of three font sets installed, few, a
+# desktop's and every Noto font, bench/font_sets.sh; a year missed; a list of 1,000,000 lines),
+# how long the process lives on after its window closes or after SIGTERM, the once-a-day exit,
+# the libraries and memory of a started window, and the list evaluation of a start on the million
+# lines against `wc -l`, on every core and pinned to two, by phase, each phase against its floor
+# (bench/eval_floors.cpp), and on the same lines in Windows-1252 and all bad against the UTF-8
+# list; the reminder that stays in the session: its memory, libraries, wake-ups when idle and
+# the time of its check. Every start is timed as a whole process by its parent
+# (bench/window_timer.cpp to the first frame, bench/process_timer.cpp to the end), the two commands of a row in turn.
 # Timings are medians of RUNS runs. KERBELIN_BENCH_LARGE_LINES sizes the large list (1000000 by
-# default; the benchmark's own test takes a small one, as its figures are no test's business), and
+# default; the benchmark's own test takes a small one, as its figures are no test's business),
 # KERBELIN_BENCH_PAIRS the first frame's pairs (at least 15 by default), KERBELIN_BENCH_IDLE_SECONDS
-# how long the reminder's wake-ups are counted (600 by default).
+# how long the reminder's wake-ups are counted (600 by default), and
+# KERBELIN_BENCH_FONT_SETS the font sets ("few desktop noto" by default; their packages are
+# fetched once, into build/bench-fonts).
 # Needs a build (scripts/build.sh, or the programs' folder in
 # KERBELIN_BIN) and the packages of scripts/install-deps.sh. Usage: bench/benchmark.sh [RUNS]
 set -euo pipefail
@@ -42,6 +47,11 @@ if [ "${1:-}" != --on-display ]; then
     { cat "$work/without-$lines/KERBELIN.TXT"; echo "Heute Hat Geburtstag,${today_day}1990"; } >"$work/with-$lines/KERBELIN.TXT"
   done
   bash "$root/bench/make_list.sh" "$large_lines" "$work/large/KERBELIN.TXT"
+  # The font sets, each a line "NAME FACES FONTCONFIG_FILE"; one that cannot be built gets a row
+  # that says so.
+  export font_sets="$work/font-sets"
+  # shellcheck disable=SC2086
+  bash "$root/bench/font_sets.sh" ${KERBELIN_BENCH_FONT_SETS:-few desktop noto} >"$font_sets" || true
   # A session bus of its own as well, as every desktop session has one: no Kerbelin of the
   # user's answers a start of the benchmark's (which would then show no window), and neither
   # program has the bus library launch a bus for the display.
@@ -69,10 +79,6 @@ timed() {
 medians() {
   sort -k1,1 -k2n | awk -v tags="$*" '{ v[$1, ++n[$1]] = $2 }
     END { split(tags, t, " "); for (i = 1; t[i] != ""; i++) printf "%s%s", (i > 1 ? " " : ""), v[t[i], int((n[t[i]] + 1) / 2)]; print "" }'
-}
-# best_of_each: the least number of each of the tags k and w, in ms.
-best_of_each() {
-  sort -k1,1 -k2n | awk '!($1 in best) { best[$1] = $2 } END { printf "%.1f %.1f\n", best["k"] / 1000, best["w"] / 1000 }'
 }
 # median FIELD COMMAND...: the median over $runs runs of the number after FIELD.
 median() {
@@ -130,6 +136,29 @@ for lines in 200 10000; do
       "Qt window with a label $minimal ms" "$worst" "<= 1.15 (runs: ${ratios[*]})"
   done
 done
+# The same start as the first row's with each font set installed alone.
+cd "$work/without-200"
+declare -A font_set_label=([few]="Liberation, DejaVu" [desktop]="a desktop's" [noto]="all of Noto")
+for set in ${KERBELIN_BENCH_FONT_SETS:-few desktop noto}; do
+  read -r _ faces fonts_conf < <(awk -v s="$set" '$1 == s' "$font_sets")
+  if [ -z "${fonts_conf:-}" ]; then
+    row "first frame, font set $set" "not built" "" "" "see bench/font_sets.sh"
+    continue
+  fi
+  label="first frame, $(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$faces") faces: ${font_set_label[$set]:-$set}"
+  export FONTCONFIG_FILE=$fonts_conf
+  "$bin/window_timer" "$bin/kerbelin" >/dev/null
+  "$bin/window_timer" "$bin/minimal_window" >/dev/null
+  ratios=()
+  for _ in 1 2 3; do
+    read -r typical minimal < <(paired painted "$bin/kerbelin")
+    ratios+=("$(ratio "$typical" "$minimal")")
+  done
+  unset FONTCONFIG_FILE
+  worst=$(printf '%s\n' "${ratios[@]}" | sort -n | tail -n 1)
+  row "$label" "$typical ms" "Qt window with a label $minimal ms" "$worst" "<= 1.15 (runs: ${ratios[*]})"
+done
+
 cd "$work/small"
 last_call=$year_ago
 read -r missed minimal < <(paired painted "$bin/kerbelin")
@@ -162,25 +191,26 @@ last_call=$year_ago call_mode=0
 large=$(median painted "$bin/kerbelin")
 row "first frame, $large_label lines, a year missed" "$large ms" "" "" "<= 1000 ms"
 
-# The list evaluation alone, best of $runs, on the million lines (today 12 March 2024, last
-# call 1 July 2023: about 700,000 lines missed).
-list="$work/large/KERBELIN.TXT"
-# microseconds COMMAND...: the wall time of one run.
-microseconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000 ))
+# idlest_two_cores: the two cores that were idle longest over a fifth of a second, as "A,B": on a
+# machine that others use too, a pair of fixed cores may be the busiest.
+idlest_two_cores() {
+  { awk '/^cpu[0-9]/ { print substr($1, 4), $5 + $6 }' /proc/stat; sleep 0.2
+    awk '/^cpu[0-9]/ { print substr($1, 4), $5 + $6 }' /proc/stat; } |
+    awk '{ if ($1 in idle) idle[$1] = $2 - idle[$1]; else idle[$1] = $2 } END { for (c in idle) print idle[c], c }' |
+    sort -k1,1nr -k2,2n | head -n 2 | awk '{ printf "%s%s", (NR > 1 ? "," : ""), $2 } END { print "" }'
 }
-# The evaluation and `wc -l` in turn, so that both see the same state of the machine; the best
-# of each, in ms.
-read -r eval_ms wc_ms < <(
-  for _ in $(seq "$runs"); do
-    echo "k $(microseconds "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)"
-    echo "w $(microseconds wc -l "$list")"
-  done | best_of_each)
+# The list evaluation alone on the million lines (today 12 March 2024, last call 1 July 2023:
+# about 700,000 lines missed), in turn with `wc -l`, the medians of at least 11 runs of each as
+# whole processes: on every core, and pinned to two.
+list="$work/large/KERBELIN.TXT"
+eval_runs=$(( runs > 11 ? runs : 11 ))
+evaluation=("$bin/startup_eval" "$list" 12.03.2024 01.07.2023)
+read -r eval_ms wc_ms < <("$bin/process_timer" "$eval_runs" -- "${evaluation[@]}" -- wc -l "$list")
 row "startup_eval, $large_label lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 4.00"
+pair=$(idlest_two_cores)
+read -r pinned_ms pinned_wc_ms < <(taskset -c "$pair" "$bin/process_timer" "$eval_runs" -- "${evaluation[@]}" -- wc -l "$list")
+row "  pinned to two cores" "$pinned_ms ms" "wc -l $pinned_wc_ms ms" "$(ratio "$pinned_ms" "$pinned_wc_ms")" "<= 4.00 (cores $pair)"
+row "  every core ($(nproc)) against two" "$eval_ms ms" "two cores $pinned_ms ms" "$(ratio "$eval_ms" "$pinned_ms")" "<= 1.00"
 # peak_row LIST: the evaluation's peak memory on LIST against twice the file + 10 MB.
 peak_row() {
   local peak limit
@@ -210,15 +240,12 @@ row "    missed search" "$missed_ms ms" "gather by day $(floor gather 1) / $(flo
   "$(ratio "$missed_ms" "$(floor gather 2)")" "<= 2.00"
 
 # The same lines in Windows-1252, and with every year broken ("1950" becomes "195x"): each
-# evaluated in turn with the UTF-8 list, the best of each.
+# evaluated in turn with the UTF-8 list, the medians of each.
 iconv -f UTF-8 -t WINDOWS-1252 "$list" >"$work/large/windows-1252.txt"
 sed 's/[0-9]$/x/' "$list" >"$work/large/all-bad.txt"
 for variant in windows-1252 all-bad; do
-  read -r variant_ms utf8_ms < <(
-    for _ in $(seq "$runs"); do
-      echo "k $(microseconds "$bin/startup_eval" "$work/large/$variant.txt" 12.03.2024 01.07.2023)"
-      echo "w $(microseconds "$bin/startup_eval" "$list" 12.03.2024 01.07.2023)"
-    done | best_of_each)
+  read -r variant_ms utf8_ms < <("$bin/process_timer" "$eval_runs" -- "$bin/startup_eval" "$work/large/$variant.txt" 12.03.2024 \
+    01.07.2023 -- "${evaluation[@]}")
   label="startup_eval, the same in Windows-1252"
   [ "$variant" = all-bad ] && label="startup_eval, the same, every line bad"
   row "$label" "$variant_ms ms" "the UTF-8 list $utf8_ms ms" "$(ratio "$variant_ms" "$utf8_ms")" "<= 1.50"

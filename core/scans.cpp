@@ -74,7 +74,7 @@ public:
         const bool twoThreads = parallelism == Parallelism::TwoThreads
             || (parallelism == Parallelism::BySize && list.lineCount() >= MissedOnTwoThreadsFrom && m_days.size() > 1);
         if (twoThreads)
-            startSecondThread();
+            startOtherThreads();
     }
 
     QString caption() const { return m_caption; }
@@ -100,7 +100,7 @@ public:
 
 private:
     // The days are then built on one thread.
-    void startSecondThread()
+    void startOtherThreads()
     {
         try {
             m_twoThreads.emplace(m_list, m_days, m_leapDays);
@@ -113,7 +113,7 @@ private:
     std::exception_ptr m_failure;
     QString m_caption;
     QList<QDate> m_days;
-    std::optional<MissedDaysOnTwoThreads> m_twoThreads;
+    std::optional<MissedDaysOnThreads> m_twoThreads;
 };
 } // namespace
 

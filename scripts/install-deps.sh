@@ -24,7 +24,7 @@ packages=(
   qt6-qpa-plugins qt6-wayland fonts-liberation pulseaudio pulseaudio-utils
   # tests: X and Wayland servers without a screen, input, screenshots, text recognition, a
   # faked clock, a desktop launcher, the validators of the desktop metadata
-  xvfb xauth x11-utils xdotool imagemagick libfaketime time weston tesseract-ocr tesseract-ocr-eng
+  xvfb xauth x11-utils xdotool imagemagick libfaketime time fontconfig weston tesseract-ocr tesseract-ocr-eng
   libglib2.0-bin desktop-file-utils appstream man-db python3-icalendar khal
   # tests on a desktop: a window manager, the X resources (Xft.dpi), window control, and a
   # screen reader's view of the controls (AT-SPI on a session bus)

@@ -1,5 +1,8 @@
 #include "designscale.h"
 
+#include "fontconfiguration.h"
+
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -57,11 +60,12 @@ void DesignScale::place(QWidget *control, int left, int top, int width, int heig
 
 QFont DesignScale::font(const QString &family, int pixels, bool bold, bool italic) const
 {
-    QFont font(family);
+    const QFont::StyleHint hint = family == CourierNew ? QFont::TypeWriter : QFont::SansSerif;
+    QFont font(InstalledFamily(family, hint));
     font.setPixelSize(qMax(1, length(pixels)));
     font.setBold(bold);
     font.setItalic(italic);
-    font.setStyleHint(family == CourierNew ? QFont::TypeWriter : QFont::SansSerif);
+    font.setStyleHint(hint);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
@@ -71,6 +75,16 @@ QSize DesignScale::deviceOuterSize() const
     const QSize size(deviceLength(m_designOuterSize.width()), deviceLength(m_designOuterSize.height()));
     // Rounding must not push a fitted window over the screen's edge.
     return m_available.isEmpty() ? size : size.boundedTo(m_available);
+}
+
+ApplicationFontWhileBuilding::ApplicationFontWhileBuilding(const QFont &font) : m_applicationFont(QApplication::font())
+{
+    QApplication::setFont(font);
+}
+
+ApplicationFontWhileBuilding::~ApplicationFontWhileBuilding()
+{
+    QApplication::setFont(m_applicationFont);
 }
 
 void SizeToText(QLabel *label)

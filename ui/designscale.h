@@ -37,7 +37,8 @@ public:
     double devicePixelRatio() const { return m_ratio; }
     // Places a control; edges are scaled, not sizes, so that controls that meet still meet.
     void place(QWidget *control, int left, int top, int width, int height) const;
-    // A font whose character height is `pixels` design pixels.
+    // A font whose character height is `pixels` design pixels, in the installed family that
+    // stands for the design's (InstalledFamily).
     QFont font(const QString &family, int pixels, bool bold = false, bool italic = false) const;
     // The design outer size at this scale, in device pixels.
     QSize deviceOuterSize() const;
@@ -47,6 +48,20 @@ private:
     QSize m_available; // the screen's available area in device pixels
     double m_factor;
     double m_ratio;
+};
+
+// Makes `font` the application's for as long as it lives, then gives the application its own
+// font back: a text control made meanwhile lays out its empty document in the application's font
+// at once, which would load a font that no control of the window shows.
+class ApplicationFontWhileBuilding {
+public:
+    explicit ApplicationFontWhileBuilding(const QFont &font);
+    ~ApplicationFontWhileBuilding();
+    ApplicationFontWhileBuilding(const ApplicationFontWhileBuilding &) = delete;
+    ApplicationFontWhileBuilding &operator=(const ApplicationFontWhileBuilding &) = delete;
+
+private:
+    QFont m_applicationFont;
 };
 
 // Sizes a label to its text, keeping its left edge, with a pixel to spare at its right: a glyph's

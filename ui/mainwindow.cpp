@@ -183,6 +183,7 @@ void MainWindow::setupControls()
 {
     const DesignScale scale(this, DesignOuterSize);
     setFont(scale.font(CourierNew, 17, true));
+    const ApplicationFontWhileBuilding buildingFont(font());
     setupScrolling();
     setupHeadings(scale);
     setupResultAreas(scale);

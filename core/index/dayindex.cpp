@@ -157,11 +157,11 @@ constexpr qsizetype PartSpacing = qsizetype(1) << 31;
 // Where the parts of a list begin, and behind the last one, where the text ends: two parts at
 // least from ParseInPartsFrom on (or for any text with two lines, when asked), each beginning
 // behind the first line end after its share.
-QList<qsizetype> partBounds(QByteArrayView text, bool partsEvenIfSmall)
+QList<qsizetype> partBounds(QByteArrayView text, bool partsEvenIfSmall, int threads)
 {
     QList<qsizetype> bounds{0};
     if (text.size() >= ParseInPartsFrom || partsEvenIfSmall) {
-        const qsizetype parts = std::max<qsizetype>(2, (text.size() + PartSpacing - 1) / PartSpacing);
+        const qsizetype parts = std::max<qsizetype>(threads, (text.size() + PartSpacing - 1) / PartSpacing);
         for (qsizetype part = 1; part < parts; ++part) {
             const qsizetype lineEnd = text.indexOf(LineEnd, std::max(text.size() / parts * part, bounds.last()));
             if (lineEnd < 0 || lineEnd + 1 == text.size())
@@ -436,7 +436,7 @@ DayIndex::DayIndex(QByteArrayView text, std::optional<TextEncoding> encoding, in
     if (parallelism == Parallelism::OneThread || (parallelism == Parallelism::BySize && text.size() < ParseInPartsFrom))
         parseOnOneThread(encoding, todayYear);
     else
-        parseOnTwoThreads(encoding, todayYear, parallelism == Parallelism::TwoThreads);
+        parseOnThreads(encoding, todayYear, parallelism == Parallelism::TwoThreads);
     collectErrors();
 }
 
@@ -453,9 +453,10 @@ void DayIndex::parseOnOneThread(std::optional<TextEncoding> encoding, int todayY
     m_parts.emplace_back(m_text, 0, m_text.size(), todayYear, known, 0, LineSearch::PerLine);
 }
 
-void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall)
+void DayIndex::parseOnThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall)
 {
-    const QList<qsizetype> bounds = partBounds(m_text, partsEvenIfSmall);
+    const int threads = ThreadsForLargeSteps();
+    const QList<qsizetype> bounds = partBounds(m_text, partsEvenIfSmall, threads);
     const qsizetype partCount = bounds.size() - 1;
     EncodingCheck check(encoding, m_text, bounds);
     const auto parseParts = [&](qsizetype first, qsizetype end) {
@@ -464,13 +465,16 @@ void DayIndex::parseOnTwoThreads(std::optional<TextEncoding> encoding, int today
             parts.emplace_back(m_text, bounds[part], bounds[part + 1], todayYear, check, part, LineSearch::InBlocks);
         return parts;
     };
-    // The first half of the parts here, the others on a second thread meanwhile; all here when
-    // no thread can be started.
-    const qsizetype secondHalfFrom = (partCount + 1) / 2;
-    Beside<std::vector<ListPart>> secondHalf = TryRunBeside([&] { return parseParts(secondHalfFrom, partCount); });
-    m_parts = parseParts(0, secondHalf.valid() ? secondHalfFrom : partCount);
-    if (secondHalf.valid()) {
-        for (ListPart &part : secondHalf.get())
+    // The parts in as many shares as threads: the first share here, the others on threads beside
+    // this one meanwhile; here after it, a share for which no thread could be started.
+    const auto shareStart = [&](int share) { return partCount * share / threads; };
+    std::vector<Beside<std::vector<ListPart>>> beside;
+    for (int share = 1; share < threads; ++share)
+        beside.push_back(TryRunBeside([&, share] { return parseParts(shareStart(share), shareStart(share + 1)); }));
+    m_parts = parseParts(0, shareStart(1));
+    for (int share = 1; share < threads; ++share) {
+        Beside<std::vector<ListPart>> &parsed = beside[share - 1];
+        for (ListPart &part : parsed.valid() ? parsed.get() : parseParts(shareStart(share), shareStart(share + 1)))
             m_parts.push_back(std::move(part));
     }
     // The text ends at the first end-of-file mark: the parts behind it were parsed for nothing.

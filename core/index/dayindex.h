@@ -204,7 +204,8 @@ private:
     SkippedLines m_errors;
 };
 
-// The list's text parsed and indexed by day: on this thread, or in parts on two threads.
+// The list's text parsed and indexed by day: on this thread, or in parts on several threads
+// (ThreadsForLargeSteps).
 class DayIndex {
 public:
     // `text` is the list's text, with `encoding` when already known (a text with a byte order
@@ -225,7 +226,7 @@ public:
 
 private:
     void parseOnOneThread(std::optional<TextEncoding> encoding, int todayYear);
-    void parseOnTwoThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall);
+    void parseOnThreads(std::optional<TextEncoding> encoding, int todayYear, bool partsEvenIfSmall);
     void collectErrors();
 
     QByteArrayView m_text;

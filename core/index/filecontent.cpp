@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <vector>
 
 namespace kerbelin {
 
@@ -28,31 +29,52 @@ qsizetype readAt(int fd, char *buffer, qsizetype size, qsizetype offset, const Q
     }
     return filled;
 }
+
+// Where each of `threads` pieces of a file of `size` bytes starts: at a huge page's edge where
+// the file is large enough to give each a whole one.
+std::vector<qsizetype> pieceStarts(qsizetype size, int threads)
+{
+    const qsizetype unit = size >= threads * HugePage ? HugePage : 1;
+    const qsizetype piece = size / threads / unit * unit;
+    std::vector<qsizetype> starts;
+    for (int i = 0; i < threads; ++i)
+        starts.push_back(i * piece);
+    return starts;
+}
 } // namespace
 
 FileContent ReadWholeFile(const QString &path, Parallelism parallelism)
 {
     ReadableFile file(path);
     const qsizetype expected = file.size();
-    const bool inHalves =
+    const bool inPieces =
         parallelism == Parallelism::TwoThreads || (parallelism == Parallelism::BySize && expected >= ReadInHalvesFrom);
-    if (!inHalves || expected == 0) {
+    if (!inPieces || expected == 0) {
         // Files that report no size (like those under /proc) come this way too.
         return FileContent(file.readAll());
     }
-    // One byte more than expected tells whether the file grew meanwhile. The second half is read
-    // on a second thread: faulting in fresh memory is most of a large read. The halves meet at a
-    // huge page's edge where the file is large enough.
+    // One byte more than expected tells whether the file grew meanwhile. The pieces after the
+    // first are read on threads beside this one: faulting in fresh memory is most of a large
+    // read. The pieces meet at huge pages' edges where the file is large enough.
     FileContent content;
     content.m_large = LargeBuffer(expected + 1);
-    char *const bytes = content.m_large.data();
-    const qsizetype half = expected >= 2 * HugePage ? expected / 2 / HugePage * HugePage : expected / 2;
+    const std::vector<qsizetype> starts = pieceStarts(expected, ThreadsForLargeSteps());
     const int fd = file.descriptor();
-    const auto readSecondHalf = [&] { return readAt(fd, bytes + half, expected + 1 - half, half, path); };
-    Beside<qsizetype> secondHalf = TryRunBeside(readSecondHalf); // else read here after the first
-    const qsizetype firstHalf = readAt(fd, bytes, half, 0, path);
-    content.m_largeSize = firstHalf + (secondHalf.valid() ? secondHalf.get() : readSecondHalf());
-    if (firstHalf == half && content.m_largeSize <= expected)
+    const auto readPiece = [&, bytes = content.m_large.data()](size_t piece) {
+        const qsizetype end = piece + 1 < starts.size() ? starts[piece + 1] : expected + 1;
+        return readAt(fd, bytes + starts[piece], end - starts[piece], starts[piece], path);
+    };
+    std::vector<Beside<qsizetype>> beside;
+    for (size_t piece = 1; piece < starts.size(); ++piece)
+        beside.push_back(TryRunBeside([&readPiece, piece] { return readPiece(piece); })); // else read here
+    bool whole = true;
+    content.m_largeSize = 0;
+    for (size_t piece = 0; piece < starts.size(); ++piece) {
+        const qsizetype got = piece == 0 || !beside[piece - 1].valid() ? readPiece(piece) : beside[piece - 1].get();
+        content.m_largeSize += got;
+        whole = whole && (piece + 1 == starts.size() || got == starts[piece + 1] - starts[piece]);
+    }
+    if (whole && content.m_largeSize <= expected)
         return content;
     // The file changed its size meanwhile: read anew, from the start.
     if (::lseek(fd, 0, SEEK_SET) != 0)

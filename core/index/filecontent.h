@@ -30,7 +30,8 @@ private:
 
 // Reads a whole regular file. Throws FileError by the cause (missing, access denied, a folder,
 // too many open files, a read error); the file is closed on every way out. A file of a huge
-// page and more is read in two halves side by side, unless `parallelism` says one thread.
+// page and more is read in pieces side by side (ThreadsForLargeSteps), unless `parallelism` says
+// one thread.
 FileContent ReadWholeFile(const QString &path, Parallelism parallelism = Parallelism::BySize);
 
 } // namespace kerbelin

@@ -7,7 +7,7 @@
 namespace kerbelin {
 
 // Builds days here as well until every day is handed on, in order.
-void MissedDaysOnTwoThreads::deliver(const MissedDayHandler &onDay)
+void MissedDaysOnThreads::deliver(const MissedDayHandler &onDay)
 {
     for (qsizetype day = 0; day < m_days.size(); ++day) {
         std::unique_lock lock(m_mutex);
@@ -17,7 +17,7 @@ void MissedDaysOnTwoThreads::deliver(const MissedDayHandler &onDay)
             if (const std::optional<qsizetype> taken = takeDay())
                 build(*taken, lock);
             else
-                m_changed.wait(lock); // the second thread is building it
+                m_changed.wait(lock); // another thread is building it
         }
         QByteArray lines = *std::exchange(m_built[day], std::nullopt);
         m_delivered = day + 1;
@@ -31,9 +31,9 @@ void MissedDaysOnTwoThreads::deliver(const MissedDayHandler &onDay)
     }
 }
 
-// The next day that neither thread has taken, unless every day is taken or so many wait for
+// The next day that no thread has taken, unless every day is taken or so many wait for
 // delivery. Under the lock.
-std::optional<qsizetype> MissedDaysOnTwoThreads::takeDay()
+std::optional<qsizetype> MissedDaysOnThreads::takeDay()
 {
     if (m_nextUntaken == m_days.size() || m_nextUntaken >= m_delivered + DaysAhead)
         return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<qsizetype> MissedDaysOnTwoThreads::takeDay()
 }
 
 // Builds a taken day's lines outside the lock, which the caller holds before and after.
-void MissedDaysOnTwoThreads::build(qsizetype day, std::unique_lock<std::mutex> &lock)
+void MissedDaysOnThreads::build(qsizetype day, std::unique_lock<std::mutex> &lock)
 {
     QByteArray lines;
     if (!m_spareBuffers.empty()) {
@@ -54,7 +54,7 @@ void MissedDaysOnTwoThreads::build(qsizetype day, std::unique_lock<std::mutex> &
     m_built[day] = std::move(lines);
 }
 
-void MissedDaysOnTwoThreads::buildOnSecondThread(std::stop_token stop)
+void MissedDaysOnThreads::buildBeside(std::stop_token stop)
 {
     try {
         std::unique_lock lock(m_mutex);

@@ -1,6 +1,10 @@
 #include "secondthread.h"
 
+#include "parallelism.h"
+
 #include <QtGlobal>
+
+#include <array>
 
 #include <chrono>
 #include <condition_variable>
@@ -29,20 +33,10 @@ template <typename Done> void lookBriefly(const Done &done)
     }
 }
 
-// The kept thread, started with the first step and waiting for the next until the process ends.
+// A kept thread, started with the first step it takes and waiting for the next until the
+// process ends.
 class KeptThread {
 public:
-    static KeptThread &current()
-    {
-        static const bool registered = [] {
-            s_current = new KeptThread; // never destroyed: its thread waits on it up to the process's end
-            ::pthread_atfork(lockForFork, unlockAfterFork, startAfreshInChild);
-            return true;
-        }();
-        Q_UNUSED(registered);
-        return *s_current;
-    }
-
     // Hands `step` on when the thread is free (starting it the first time); false when it is busy.
     bool take(Step &step)
     {
@@ -71,13 +65,12 @@ public:
         m_stepFinishes.wait(lock, [&step] { return step.finished.load(std::memory_order_relaxed); });
     }
 
-private:
     // A fork copies the thread's state but not the thread, and a condition variable that another
     // thread waited on would hang the child: the child leaves the copy to itself and starts anew.
-    static void lockForFork() { s_current->m_mutex.lock(); }
-    static void unlockAfterFork() { s_current->m_mutex.unlock(); }
-    static void startAfreshInChild() { s_current = new KeptThread; }
+    void lockForFork() { m_mutex.lock(); }
+    void unlockAfterFork() { m_mutex.unlock(); }
 
+private:
     // The first step waits until the new thread waits for it. A new thread is often put on its
     // creator's core, and stays there while it has work; a waiting thread that is woken goes to
     // an idle core.
@@ -118,16 +111,66 @@ private:
     bool m_waiting = false; // the thread has come to wait for its first step
     bool m_busy = false; // from a step's hand-over until it is finished
     std::atomic<bool> m_stepHandedOn = false; // m_step, for a look without the lock
-
-    static KeptThread *s_current;
 };
 
-KeptThread *KeptThread::s_current = nullptr;
+// The kept threads, as many as a step has helpers at most; the first free one takes a step.
+class KeptThreads {
+public:
+    static KeptThreads &current()
+    {
+        static const bool registered = [] {
+            s_current = new KeptThreads; // never destroyed: its threads wait on it up to the process's end
+            ::pthread_atfork(lockForFork, unlockAfterFork, startAfreshInChild);
+            return true;
+        }();
+        Q_UNUSED(registered);
+        return *s_current;
+    }
+
+    // Whether a kept thread took `step`; false when every one is busy.
+    bool take(Step &step)
+    {
+        for (KeptThread &thread : m_threads) {
+            if (thread.take(step))
+                return true;
+        }
+        return false;
+    }
+
+    // The kept thread that took `step`, when it is one of this process's.
+    KeptThread *keeperOf(const Step &step)
+    {
+        for (KeptThread &thread : m_threads) {
+            if (step.keeper == &thread)
+                return &thread;
+        }
+        return nullptr;
+    }
+
+private:
+    static void lockForFork()
+    {
+        for (KeptThread &thread : s_current->m_threads)
+            thread.lockForFork();
+    }
+    static void unlockAfterFork()
+    {
+        for (KeptThread &thread : s_current->m_threads)
+            thread.unlockAfterFork();
+    }
+    static void startAfreshInChild() { s_current = new KeptThreads; }
+
+    std::array<KeptThread, MostThreads - 1> m_threads;
+
+    static KeptThreads *s_current;
+};
+
+KeptThreads *KeptThreads::s_current = nullptr;
 } // namespace
 
 std::thread Start(Step &step)
 {
-    if (KeptThread::current().take(step))
+    if (KeptThreads::current().take(step))
         return {};
     return std::thread([&step] {
         step.work();
@@ -137,14 +180,13 @@ std::thread Start(Step &step)
 
 void AwaitFinished(Step &step)
 {
-    // The two halves of a step end close together: a short look first, without sleeping.
+    // The parts of a step end close together: a short look first, without sleeping.
     lookBriefly([&step] { return step.finished.load(std::memory_order_acquire); });
     if (step.finished.load(std::memory_order_acquire))
         return;
-    KeptThread &keeper = KeptThread::current();
-    if (step.keeper != &keeper)
-        return; // a parent's step, in a child of a fork: its thread is not here
-    keeper.awaitFinished(step);
+    if (KeptThread *const keeper = KeptThreads::current().keeperOf(step))
+        keeper->awaitFinished(step);
+    // else a parent's step, in a child of a fork: its thread is not here
 }
 
 } // namespace kerbelin::secondthread

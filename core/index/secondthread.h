@@ -13,7 +13,7 @@
 namespace kerbelin {
 
 namespace secondthread {
-// One piece of work handed to the second thread. The caller keeps it until `finished`: the work,
+// One piece of work handed to a kept thread. The caller keeps it until `finished`: the work,
 // and everything it holds, has been destroyed by then, so that nothing of it runs on once the
 // caller goes on.
 struct Step {
@@ -22,8 +22,9 @@ struct Step {
     const void *keeper = nullptr; // the kept thread that took it
 };
 
-// Hands `step` to the kept second thread when it is free (starting it the first time), and
-// returns no thread; else returns a thread of its own that runs it, for the caller to join.
+// Hands `step` to the first kept thread that is free (starting it the first time), and returns
+// no thread; when every one is busy, returns a thread of its own that runs it, for the caller to
+// join.
 // Throws std::system_error when no thread can be started.
 std::thread Start(Step &step);
 
@@ -93,13 +94,14 @@ private:
     std::thread m_ownThread; // when the kept thread was busy
 };
 
-// Runs `work` beside the caller, on the second thread that the steps of a long list's
-// evaluation share: the read, the parse and the missed search each hand it their second half in
-// turn. It is started by the first and kept, waiting for the next: a thread started anew for each
-// step was put on the caller's own core in half of the starts on a virtual machine (the step then
-// took twice as long); one that has run before stays where it ran. When the second thread is
-// busy (with another caller's step, or the work is its own), the work gets a thread of its own, so
-// that no work waits for another. Throws std::system_error when no thread can be started.
+// Runs `work` beside the caller, on one of the kept threads that the steps of a long list's
+// evaluation share (MostThreads - 1 at most): the read, the parse and the missed search each hand
+// them their other shares in turn. A kept thread is started by the first share it takes and
+// kept, waiting for the next: a thread started anew for each step was put on the caller's own
+// core in half of the starts on a virtual machine (the step then took twice as long); one that
+// has run before stays where it ran. When every kept thread is busy (with another caller's share,
+// or the work is their own), the work gets a thread of its own, so that no work waits for
+// another. Throws std::system_error when no thread can be started.
 template <typename Work> auto RunBeside(Work work) -> Beside<std::invoke_result_t<Work &>>
 {
     return Beside<std::invoke_result_t<Work &>>(std::in_place, std::move(work));

@@ -77,10 +77,10 @@ TEST(ListFileTest, LinesOfAnyLength)
 TEST(ListFileTest, ReadsSmallAndLargeFilesWhole)
 {
     QTemporaryDir dir;
-    // A large file is read in two halves side by side, split at a huge page; the plain read on one
-    // thread and the halves of any file give the same bytes.
-    for (const qsizetype size :
-         {qsizetype(0), qsizetype(1), qsizetype(10), qsizetype(2 * 1024 * 1024), qsizetype(5 * 1024 * 1024 + 3)}) {
+    // A large file is read in pieces side by side, split at huge pages where each piece gets one;
+    // the plain read on one thread and the pieces of any file give the same bytes.
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(10), qsizetype(2 * 1024 * 1024),
+                                 qsizetype(5 * 1024 * 1024 + 3), qsizetype(MostThreads) * 2 * 1024 * 1024 + 5}) {
         QByteArray content(size, 'x');
         for (qsizetype i = 0; i < size; i += 4093)
             content[i] = char('a' + i % 26);

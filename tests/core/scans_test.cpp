@@ -326,7 +326,7 @@ TEST(SearchMissedTest, LinesShowTheNamesAsDecoded)
     }
 }
 
-// A long list: its missed days are built on two threads and must come as the plain one-thread
+// A long list: its missed days are built on several threads and must come as the plain one-thread
 // search gives them, and as the one-day scan gives them, day by day in order.
 QByteArray longListContent()
 {
@@ -483,9 +483,9 @@ QByteArray listOnEveryDay(qsizetype bytes, qsizetype lines = -1)
     return content;
 }
 
-// Each step finds what the plain path finds on either side of where it turns to two threads: the
-// read in halves, the parsing in parts, the missed days (the day index's huge pages begin where
-// the parts do).
+// Each step finds what the plain path finds on either side of where it turns to several threads:
+// the read in pieces, the parsing in parts, the missed days (the day index's huge pages begin
+// where the parts do).
 TEST_F(EvaluateListTest, EachStepFindsWhatThePlainPathFindsOnEitherSideOfItsThreshold)
 {
     const QByteArray lists[] = {listOnEveryDay(ReadInHalvesFrom - 1),          listOnEveryDay(ReadInHalvesFrom),

@@ -1,17 +1,22 @@
+#include "core/index/parallelism.h"
 #include "core/index/secondthread.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <latch>
 #include <memory>
+#include <sched.h>
+#include <set>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace kerbelin;
 using namespace std::chrono_literals;
@@ -135,4 +140,65 @@ TEST(RunBesideTest, WorksInAChildOfAFork)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+namespace {
+// The shares of one step at once, each on a thread beside the caller: they end only once all of
+// them run at the same time. Their threads' ids.
+std::set<std::thread::id> sharesAtOnce(int shares)
+{
+    std::latch allRunning(shares);
+    std::vector<Beside<std::thread::id>> running;
+    for (int share = 0; share < shares; ++share) {
+        running.push_back(RunBeside([&] {
+            allRunning.arrive_and_wait();
+            return std::this_thread::get_id();
+        }));
+    }
+    std::set<std::thread::id> ids;
+    for (Beside<std::thread::id> &share : running)
+        ids.insert(resultSoon(share));
+    return ids;
+}
+
+// Runs `work` with this thread limited to the first `cores` of the cores it may use.
+template <typename Work> void onCores(int cores, Work work)
+{
+    cpu_set_t allowed, limited;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    CPU_ZERO(&limited);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &limited);
+            ++taken;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof limited, &limited), 0);
+    work();
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+}
+} // namespace
+
+// A step's shares run side by side on kept threads of their own, and the next step finds the
+// same threads again.
+TEST(RunBesideTest, TheSharesOfAStepRunSideBySideOnKeptThreads)
+{
+    const std::set<std::thread::id> first = sharesAtOnce(MostThreads - 1);
+    EXPECT_EQ(first.size(), size_t(MostThreads - 1));
+    EXPECT_FALSE(first.count(std::this_thread::get_id()));
+    EXPECT_EQ(sharesAtOnce(MostThreads - 1), first);
+    // One share more than there are kept threads gets a thread of its own.
+    const std::set<std::thread::id> more = sharesAtOnce(MostThreads);
+    EXPECT_EQ(more.size(), size_t(MostThreads));
+}
+
+// A large step takes a thread a core it may run on, two at least, MostThreads at most.
+TEST(ParallelismTest, ThreadsForLargeStepsFollowTheCoresAllowed)
+{
+    const int cores = std::thread::hardware_concurrency();
+    for (const int allowed : {1, 2, 3, MostThreads, MostThreads + 1}) {
+        if (allowed > cores)
+            continue;
+        onCores(allowed, [&] { EXPECT_EQ(ThreadsForLargeSteps(), std::clamp(allowed, 2, MostThreads)) << allowed; });
+    }
 }
