@@ -198,7 +198,7 @@ TEST(EditorOnAnyDayTest, ASaveShowsTheSavedList)
     EXPECT_EQ(test::readFile(iniPath), settings);
 }
 
-// A save names the lines with a comma that no start will show, before it writes: back to the
+// A save names the lines meant as birthdays that no start will show, before it writes: back to the
 // editor keeps everything as it was; "Trotzdem speichern" writes.
 TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
 {
@@ -208,7 +208,8 @@ TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
     const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
     form->show();
     test::button(*form, "Editor")->click();
-    const QString edited = "Familie\nAnna,20.12.1990\nOtto Test,31.13.1990\nErna Neumann,3.4.19z8";
+    const QString edited =
+        "Familie\nAnna,20.12.1990\nOtto Test,31.13.1990\nErna Neumann,3.4.19z8\nTante Erna 23.05.1950\nCousine Jana,25.5";
     test::memo(*form, "Memo2")->setPlainText(edited);
     for (const char *answer : {"ZurueckZumEditor", "TrotzdemSpeichern"}) {
         QString question;
@@ -218,8 +219,14 @@ TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
         });
         test::button(*form, "Save_Ende")->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !question.isEmpty(); }, 2000));
-        EXPECT_TRUE(question.contains("Zeile 3: 'Otto Test,31.13.1990': '31.13.1990' ist kein gültiges Datum\n"
-                                      "Zeile 4: 'Erna Neumann,3.4.19z8': '19z8' ist kein gültiger Integerwert"))
+        EXPECT_TRUE(question.contains("Diese 4 Zeilen zeigt Kerbelin nie an:\n\n"
+                                      "Zeile 3: „31.13.1990“ ist kein Tag des Kalenders; das Datum als Tag.Monat.Jahr "
+                                      "schreiben, etwa „23.05.1950“\n    Otto Test,31.13.1990\n"
+                                      "Zeile 4: das Jahr „19z8“ ist keine Zahl\n    Erna Neumann,3.4.19z8\n"
+                                      "Zeile 5: das Komma zwischen Name und Datum fehlt; „Tante Erna,23.05.1950“ "
+                                      "schreiben\n    Tante Erna 23.05.1950\n"
+                                      "Zeile 6: das Jahr fehlt; für einen Geburtstag ohne Jahr „25.05.“ schreiben\n"
+                                      "    Cousine Jana,25.5"))
             << question.toStdString();
         EXPECT_FALSE(question.contains("Familie"));
         if (QByteArray(answer) == "ZurueckZumEditor") {
