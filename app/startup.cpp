@@ -43,9 +43,12 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize,
         ListEvaluator(m_today, m_settings.leapDays(), m_settings.lastCallText, QFileInfo(m_places.settingsPath).fileName());
     session.autostartEntry = m_places.autostartEntry;
     try {
-        if (m_settings.isFirstStart())
+        if (m_settings.isFirstStart()) {
             session.firstStartChoices =
                 WriteFirstStartSettings(m_places.settingsPath, m_clock, designSize, RecordingsIn(m_places.dataFolder));
+            // The file held no folder: the recordings just chosen speak this run's announcement.
+            session.settings.choices.speechFolder = session.firstStartChoices->speechFolder;
+        }
         session.callModeCaption = callModeCaption(m_settings.callMode());
         if (m_dayRecorded) {
             session.exitQuietly = true;

@@ -69,8 +69,8 @@ struct Session {
     bool exampleListTaken = false; // a first use made it from the example list: the editor opens it
     ListEvaluator evaluator; // how the start evaluated the list
     QString autostartEntry; // the user's autostart entry, which the settings dialog writes
-    // The settings as the start read them, in effect for this run: the recordings' folder, the
-    // call mode and the window's stored rectangle.
+    // The settings as the start read them, in effect for this run: the recordings' folder (on a
+    // first start the one it wrote), the call mode and the window's stored rectangle.
     StoredSettings settings;
     // What a first start wrote instead, in effect from the next start on.
     std::optional<StoredChoices> firstStartChoices;
