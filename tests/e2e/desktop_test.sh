@@ -53,8 +53,8 @@ click_control Einstellungen
 settings=$(wait_for_window "Einstellungen" || true)
 check "Einstellungen opens the settings dialog" '[ -n "$settings" ]'
 wait_until_settled "$settings"
-design_check "Einstellungen" "Sprachausgabe-Pfad|56 224 193 24" "Programm-Aufruf|40 32 241 129" \
-  "Speichern und  beenden|144 272 161 25" "Abbrechen|48 272 75 25" "Sprachausgabe-Pfad (Wav-Dateien)|48 200 0 0"
+design_check "Einstellungen" "Sprachausgabe-Pfad|56 224 249 24" "Durchsuchen…|313 223 95 26" "Programm-Aufruf|40 32 241 129" \
+  "Speichern und  beenden|144 440 161 25" "Abbrechen|48 440 75 25" "Sprachausgabe-Pfad (Wav-Dateien)|48 200 0 0"
 click_control Abbrechen
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Einstellungen$' >/dev/null 2>&1 || break; sleep 0.1; done
 # Closing through the frame writes nothing.

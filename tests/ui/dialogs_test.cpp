@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace kerbelin;
 using kerbelin::test::MessageBoxAnswerer;
@@ -31,8 +33,32 @@ namespace {
 const QByteArray StoredSettings = "[Aufrufdatum]\nDatum=14.12.2026\n[Top]\nTop=30\n[Left]\nLeft=40\n[Width]\nWidth=700\n"
                                   "[Height]\nHeight=500\n[Sprachausgabe-Pfad]\nPath=/home/anna/Stimmen/\n[Aufruf]\nAufruf=1\n";
 
+// Answers the settings dialog's warning about the recordings' folder with `answer`, noting its
+// text: the fixture's folders hold no recordings.
+class FolderWarningAnswerer {
+public:
+    QStringList seen;
+    const char *answer = "TrotzdemSpeichern";
+
+    FolderWarningAnswerer()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box && box->objectName() == "OrdnerWarnung" && box->isVisible()) {
+                seen << qobject_cast<QMessageBox *>(box)->text();
+                box->findChild<QPushButton *>(answer)->click();
+            }
+        });
+        m_poll.start(5);
+    }
+
+private:
+    QTimer m_poll;
+};
+
 class DialogsTest : public testing::Test {
 protected:
+    FolderWarningAnswerer folderWarnings;
     QTemporaryDir dir;
     QString iniPath = dir.filePath("Kerbelin.ini");
     QString autostartEntry = dir.filePath("autostart/kerbelin.desktop");
@@ -118,19 +144,94 @@ TEST_F(DialogsTest, CancelAndTitleBarCloseWriteNothing)
     }
 }
 
-TEST_F(DialogsTest, SettingsDialogIgnoresEnterAndEscape)
+// Enter in the folder field closes nothing; Escape closes as "Abbrechen" does.
+TEST_F(DialogsTest, SettingsDialogIgnoresEnterAndEscapeCancels)
 {
-    openSettings([](TForm3 *dialog) {
-        QTest::keyClick(dialog, Qt::Key_Escape);
+    bool openAfterEnter = false;
+    openSettings([&](TForm3 *dialog) {
+        test::namedChild<QLineEdit>(*dialog, "Edit1")->setText("/tmp/getippt/");
         QTest::keyClick(test::namedChild<QLineEdit>(*dialog, "Edit1"), Qt::Key_Return);
-        EXPECT_TRUE(dialog->isVisible());
+        openAfterEnter = dialog->isVisible();
         EXPECT_EQ(dialog->windowTitle(), "Einstellungen");
         EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->text(), "Speichern und  beenden");
         EXPECT_EQ(test::namedChild<QGroupBox>(*dialog, "RadioGroup1")->toolTip(),
                   "Aufruf des Programms beim Starten des Rechners");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_EQ(settingsFile(), StoredSettings);
+    openSettings([](TForm3 *dialog) {
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "/tmp/getippt/"); // as after "Abbrechen"
         test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
-    EXPECT_EQ(settingsFile(), StoredSettings);
+}
+
+// Before saving, a folder the announcement would find nothing in is named: "Zurück" keeps the
+// dialog open and writes nothing, "Trotzdem speichern" saves. A folder typed without its final
+// "/" is that folder.
+TEST_F(DialogsTest, AFolderWithoutRecordingsIsNamedBeforeSaving)
+{
+    QDir().mkpath(dir.filePath("Stimme"));
+    writeFile(dir.filePath("Stimme/m.WAV"), "RIFF");
+    QDir().mkpath(dir.filePath("Leer"));
+    writeFile(dir.filePath("Leer/Musik.wav"), "RIFF");
+    const struct {
+        QString typed;
+        QString warning; // empty: none
+        QString saved;
+    } rows[] = {
+        {dir.filePath("Stimme"), "", dir.filePath("Stimme/")},
+        {dir.filePath("Stimme/"), "", dir.filePath("Stimme/")},
+        {dir.filePath("Fehlt/"), "Den Ordner " + dir.filePath("Fehlt/") + " gibt es nicht.", dir.filePath("Fehlt/")},
+        {dir.filePath("Leer"),
+         "Im Ordner " + dir.filePath("Leer/")
+             + " liegt keine der Wav-Dateien der Ansage (Kerbelin.wav, Und.wav und eine Datei je Buchstabe, etwa M.wav).",
+         dir.filePath("Leer/")},
+        {"", "Es ist kein Ordner für die Wav-Dateien angegeben.", ""},
+    };
+    for (const auto &row : rows) {
+        for (const char *answer : {"Zurueck", "TrotzdemSpeichern"}) {
+            writeFile(iniPath, StoredSettings);
+            folderWarnings.seen.clear();
+            folderWarnings.answer = answer;
+            bool openAfterSave = false;
+            openSettings([&](TForm3 *dialog) {
+                test::namedChild<QLineEdit>(*dialog, "Edit1")->setText(row.typed);
+                test::namedChild<QPushButton>(*dialog, "Button1")->click();
+                openAfterSave = dialog->isVisible();
+                if (openAfterSave)
+                    test::namedChild<QPushButton>(*dialog, "Button2")->click();
+            });
+            const bool back = !row.warning.isEmpty() && QByteArray(answer) == "Zurueck";
+            EXPECT_EQ(folderWarnings.seen.size(), row.warning.isEmpty() ? 0 : 1) << row.typed.toStdString();
+            if (!row.warning.isEmpty() && !folderWarnings.seen.isEmpty()) {
+                EXPECT_TRUE(folderWarnings.seen.first().startsWith(row.warning)) << folderWarnings.seen.first().toStdString();
+            }
+            EXPECT_EQ(openAfterSave, back) << row.typed.toStdString();
+            EXPECT_EQ(settingsFile().contains("Path=" + row.saved.toUtf8() + "\n"), !back) << settingsFile().toStdString();
+        }
+    }
+}
+
+// "Durchsuchen…" picks a folder, which the field then shows with its final "/".
+TEST_F(DialogsTest, ThePickedFolderEndsInASlash)
+{
+    QDir().mkpath(dir.filePath("Stimme"));
+    QString picked;
+    openSettings([&](TForm3 *dialog) {
+        onNextModal([&](QWidget *modal) {
+            auto *picker = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->fileMode(), QFileDialog::Directory);
+            picker->setDirectory(dir.filePath("Stimme"));
+            static_cast<QDialog *>(picker)->accept(); // as its "Auswählen" does
+        });
+        test::namedChild<QPushButton>(*dialog, "Durchsuchen")->click();
+        picked = test::namedChild<QLineEdit>(*dialog, "Edit1")->text();
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
+    });
+    EXPECT_EQ(picked, dir.filePath("Stimme/"));
 }
 
 // The day of 29 February in other years: shown as stored, saved as chosen, kept when untouched.
@@ -204,34 +305,38 @@ TEST_F(DialogsTest, TheStartWithTheSessionIsShownAndSwitched)
 TEST_F(DialogsTest, TheDesignsControlsKeepTheirRectangles)
 {
     openSettings([](TForm3 *dialog) {
-        const DesignScale scale(dialog, QSize(326, 444));
+        const DesignScale scale(dialog, QSize(424, 481));
         const auto designed = [&](int left, int top, int width, int height) {
             return QRect(QPoint(scale.length(left), scale.length(top)),
                          QPoint(scale.length(left + width) - 1, scale.length(top + height) - 1));
         };
-        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->geometry(), designed(56, 224, 193, 24));
+        // The folder's field wider, beside it the picker; the buttons below every other control.
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->geometry(), designed(56, 224, 249, 24));
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Durchsuchen")->geometry(), designed(313, 223, 95, 26));
         EXPECT_EQ(test::namedChild<QGroupBox>(*dialog, "RadioGroup1")->geometry(), designed(40, 32, 241, 129));
-        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->geometry(), designed(144, 272, 161, 25));
-        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button2")->geometry(), designed(48, 272, 75, 25));
-        const int designBottom = scale.length(272 + 25);
-        for (const char *later : {"LabelSchaltjahr", "Schaltjahr", "Autostart", "AutostartOrdner"})
-            EXPECT_GT(dialog->findChild<QWidget *>(later)->y(), designBottom) << later;
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->geometry(), designed(144, 440, 161, 25));
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button2")->geometry(), designed(48, 440, 75, 25));
+        const int designBottom = scale.length(224 + 24);
+        for (const char *later : {"LabelSchaltjahr", "Schaltjahr", "Autostart", "AutostartOrdner"}) {
+            const QWidget *control = dialog->findChild<QWidget *>(later);
+            EXPECT_GT(control->y(), designBottom) << later;
+            EXPECT_LT(control->geometry().bottom(), scale.length(440)) << later;
+        }
         test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
 }
 
-TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
+TEST_F(DialogsTest, InfoDialogClosesByEnterEscapeAndTitleBar)
 {
-    bool stillOpenAfterEscape = false;
     QPoint openedAt;
     onNextModal([&](QWidget *modal) {
         openedAt = modal->pos();
-        QTest::keyClick(modal, Qt::Key_Escape);
-        stillOpenAfterEscape = modal->isVisible();
         QTest::keyClick(modal, Qt::Key_Return);
     });
     test::button(*form, "Ini_Info")->click();
-    EXPECT_TRUE(stillOpenAfterEscape);
+    EXPECT_FALSE(info->isVisible());
+    onNextModal([&](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    test::button(*form, "Ini_Info")->click();
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(openedAt, form->pos());
     EXPECT_EQ(info->windowTitle(), "Programm - Info");
