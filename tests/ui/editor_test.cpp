@@ -1,4 +1,5 @@
 #include "ui/mainwindow.h"
+#include "ui/qtgermantexts.h"
 
 #include "core/birthdaylist.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -243,6 +245,29 @@ TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
     test::memo(*form, "Memo2")->setPlainText("Anna,20.12.1990\n\nIda,29.2.");
     test::button(*form, "Save_Ende")->click();
     EXPECT_EQ(test::readFile(root.filePath("KERBELIN.TXT")), "Anna,20.12.1990\n\nIda,29.2.");
+}
+
+// Qt's own texts in the editor are German while the program's translations are installed, and
+// English again once they are gone.
+TEST(EditorOnAnyDayTest, TheEditorsContextMenuIsGerman)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath("KERBELIN.TXT"), "Anna,20.12.1990\n");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
+    const auto firstItems = [&] {
+        const std::unique_ptr<QMenu> menu(test::memo(*form, "Memo2")->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction *action : menu->actions().first(3))
+            texts << action->text().section(u'\t', 0, 0);
+        return texts;
+    };
+    {
+        const QtGermanTexts german;
+        ASSERT_TRUE(german.loaded());
+        EXPECT_EQ(firstItems(), (QStringList{"&Rückgängig", "Wieder&herstellen", ""}));
+    }
+    EXPECT_EQ(firstItems(), (QStringList{"&Undo", "&Redo", ""}));
 }
 
 TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)
