@@ -3,6 +3,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace kerbelin {
@@ -54,6 +55,26 @@ QRect ScaledRect(const QRect &rect, double factor)
 {
     return QRect(qRound(rect.x() * factor), qRound(rect.y() * factor), qRound(rect.width() * factor),
                  qRound(rect.height() * factor));
+}
+
+QSize SizeAtResolution(QSize stored, QSize designThere, QSize designHere)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    if ((near(stored.width(), designThere.width()) && near(stored.height(), designThere.height())) || stored == designHere)
+        return designHere;
+    const auto length = [&](int storedLength, int there, int here) {
+        if (there <= 0 || near(storedLength, there))
+            return here;
+        return std::max(qRound(double(storedLength) * here / there), here);
+    };
+    return {length(stored.width(), designThere.width(), designHere.width()),
+            length(stored.height(), designThere.height(), designHere.height())};
+}
+
+QSize DesignSizeAt(QSize design, double dpi, double ratio)
+{
+    const double factor = dpi / ratio / 120.0; // design pixels to logical ones
+    return {qRound(qRound(design.width() * factor) * ratio), qRound(qRound(design.height() * factor) * ratio)};
 }
 
 QRect UsableOuterRect(const QRect &stored, const QList<QRect> &screens, const WindowSizes &sizes)
