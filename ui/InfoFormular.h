@@ -17,12 +17,12 @@ public:
 private:
     void setupControls();
 
-    // The controls, under their design names.
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QPushButton *Button1 = nullptr;
+    // The controls, under their design names, each with its role.
+    QLabel *Label1 = nullptr; // the program's name
+    QLabel *Label2 = nullptr; // its version and date
+    QLabel *Label3 = nullptr; // its author
+    QLabel *Label4 = nullptr; // its copyright
+    QPushButton *Button1 = nullptr; // "OK": closes the dialog
 };
 
 } // namespace kerbelin

@@ -70,14 +70,14 @@ void TForm3::setupControls()
     auto *group = new QButtonGroup(this);
     const QString texts[] = {QStringLiteral("immer beim Start"), QStringLiteral("einmal am Tag  ")};
     for (int index = 0; index < 2; ++index) {
-        m_items[index] = new QRadioButton(texts[index], RadioGroup1);
-        m_items[index]->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(index));
-        group->addButton(m_items[index], index);
-        items->addWidget(m_items[index]);
+        m_callModeItems[index] = new QRadioButton(texts[index], RadioGroup1);
+        m_callModeItems[index]->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(index));
+        group->addButton(m_callModeItems[index], index);
+        items->addWidget(m_callModeItems[index]);
     }
-    m_items[0]->setChecked(true);
+    m_callModeItems[0]->setChecked(true);
     items->activate(); // the items' widths, for their captions to fit
-    for (QRadioButton *item : m_items)
+    for (QRadioButton *item : m_callModeItems)
         FitCaption(item);
     connect(group, &QButtonGroup::buttonClicked, this, [this] { m_modePicked = true; });
 
@@ -98,9 +98,9 @@ void TForm3::setupControls()
 
     // The design's order, the later controls before the buttons, which come last as they stand.
     setTabOrder(Edit1, m_pickFolder);
-    setTabOrder(m_pickFolder, m_items[0]);
-    setTabOrder(m_items[0], m_items[1]);
-    setTabOrder(m_items[1], m_leapDays);
+    setTabOrder(m_pickFolder, m_callModeItems[0]);
+    setTabOrder(m_callModeItems[0], m_callModeItems[1]);
+    setTabOrder(m_callModeItems[1], m_leapDays);
     setTabOrder(m_leapDays, m_autostart);
     setTabOrder(m_autostart, Button1);
     setTabOrder(Button1, Button2);
@@ -152,22 +152,22 @@ void TForm3::showAutostart(const AutostartState &autostart)
     m_autostartFolder->setAccessibleName(text);
 }
 
-int TForm3::itemIndex() const
+int TForm3::checkedCallMode() const
 {
-    return m_items[1]->isChecked() ? 1 : 0;
+    return m_callModeItems[1]->isChecked() ? 1 : 0;
 }
 
-void TForm3::setItemIndex(int index)
+void TForm3::checkCallMode(int index)
 {
-    m_items[index == 1 ? 1 : 0]->setChecked(true);
+    m_callModeItems[index == 1 ? 1 : 0]->setChecked(true);
 }
 
 std::optional<SettingsAnswer> TForm3::ask(const StoredChoices &stored, const AutostartState &autostart)
 {
     if (!m_keepTyped) {
         Edit1->setText(stored.speechFolder);
-        m_shownIndex = stored.callMode == 1 ? 1 : 0;
-        setItemIndex(m_shownIndex);
+        m_shownCallMode = stored.callMode == 1 ? 1 : 0;
+        checkCallMode(m_shownCallMode);
         m_modePicked = false;
         m_shownLeapDays = int(LeapDayRuleOf(stored.leapDays));
         m_leapDays->setCurrentIndex(m_shownLeapDays);
@@ -178,9 +178,9 @@ std::optional<SettingsAnswer> TForm3::ask(const StoredChoices &stored, const Aut
     m_keepTyped = m_cancelled;
     if (m_cancelled)
         return std::nullopt;
-    const bool picked = m_modePicked || itemIndex() != m_shownIndex;
+    const bool picked = m_modePicked || checkedCallMode() != m_shownCallMode;
     const int leapDays = m_leapDays->currentIndex() != m_shownLeapDays ? m_leapDays->currentIndex() : stored.leapDays;
-    return SettingsAnswer{{chosenFolder(), picked ? itemIndex() : stored.callMode, leapDays},
+    return SettingsAnswer{{chosenFolder(), picked ? checkedCallMode() : stored.callMode, leapDays},
                           m_autostartPicked ? std::optional<bool>(m_autostart->isChecked()) : std::nullopt};
 }
 

@@ -56,8 +56,8 @@ private:
     void setupAdditions(const DesignScale &scale);
     void showAutostart(const AutostartState &autostart);
     // The index of the selected call-mode item: 0 "immer beim Start", 1 "einmal am Tag  ".
-    int itemIndex() const;
-    void setItemIndex(int index);
+    int checkedCallMode() const;
+    void checkCallMode(int index);
     QString chosenFolder() const;
     void pickFolder();
     QString folderProblem() const;
@@ -65,12 +65,12 @@ private:
     void closeAsSaved();
     void closeAsCancelled();
 
-    // The controls, under their design names.
-    QLineEdit *Edit1 = nullptr;
-    QGroupBox *RadioGroup1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
+    // The controls, under their design names, each with its role.
+    QLineEdit *Edit1 = nullptr; // the recordings' folder
+    QGroupBox *RadioGroup1 = nullptr; // "Programm-Aufruf": the call mode, in m_callModeItems
+    QLabel *Label1 = nullptr; // the heading of the recordings' folder
+    QPushButton *Button1 = nullptr; // "Speichern und  beenden"
+    QPushButton *Button2 = nullptr; // "Abbrechen"
 
     QPushButton *m_pickFolder = nullptr; // "Durchsuchen…", beside Edit1
 
@@ -79,11 +79,11 @@ private:
     QCheckBox *m_autostart = nullptr;
     QLabel *m_autostartFolder = nullptr;
 
-    QRadioButton *m_items[2] = {};
+    QRadioButton *m_callModeItems[2] = {};
     bool m_closingByButton = false;
     bool m_cancelled = false;
     bool m_keepTyped = false; // the last opening was cancelled
-    int m_shownIndex = 0; // the call-mode item the stored settings selected
+    int m_shownCallMode = 0; // the call-mode item the stored settings selected
     bool m_modePicked = false; // the user clicked a call-mode button
     int m_shownLeapDays = 0; // the 29 February item the stored settings selected
     bool m_autostartPicked = false; // the user clicked "Beim Anmelden starten"

@@ -15,11 +15,7 @@ namespace kerbelin {
 
 namespace {
 constexpr double DesignDpi = 120.0;
-// A window fitted to a small screen leaves room for a title bar this much taller than the
-// design's frame of 25 pixels (GNOME's 37, KDE's 41 and their borders), so that it stays on the
-// screen with its frame.
-constexpr int TallerTitleBar = 16;
-} // namespace
+}
 
 void UseWholeDevicePixelRatios()
 {
@@ -39,7 +35,7 @@ DesignScale::DesignScale(const QScreen *screen, QSize designOuterSize) : m_desig
         const QSize available = screen->availableGeometry().size(); // logical pixels, panels left out
         m_available = available * m_ratio;
         m_factor = std::min({m_factor, double(available.width()) / designOuterSize.width(),
-                             double(available.height() - TallerTitleBar) / designOuterSize.height()});
+                             double(available.height()) / designOuterSize.height()});
     }
 }
 

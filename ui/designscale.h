@@ -22,7 +22,7 @@ void UseWholeDevicePixelRatios();
 // The windows are designed for 120 pixels per inch; on other screens positions, sizes and fonts
 // are scaled once, when the window is built. A window whose design outer size, so scaled, would
 // not fit the screen's available area (a 1.5x laptop screen of 768 lines) is scaled down until it
-// fits with a title bar taller than the design's, so that every control is in view.
+// fits, so that every control is in view.
 class DesignScale {
 public:
     // The scale of `window` on its screen; `designOuterSize` in design pixels, frame included.

@@ -2,6 +2,7 @@
 #include "ui/qtgermantexts.h"
 
 #include "core/birthdaylist.h"
+#include "core/listdocument.h"
 
 #include "support/test_support.h"
 #include "ui_test_support.h"
