@@ -168,6 +168,7 @@ void MainWindow::take(const Session &session)
     m_settingsFile = session.recorder;
     m_choices = session.storedChoices();
     m_editor->take(session.listPath, session.evaluator.today());
+    m_recordsOnClose = session.settingsApplied(); // a failed first write leaves nothing to record into
     showFound(session);
 }
 
@@ -290,9 +291,11 @@ void MainWindow::connectButtons()
     connect(m_editor, &ListEditor::saved, this, &MainWindow::evaluateSavedList);
 }
 
+// Top to bottom, left to right, as the window shows its controls (the editor's text where the
+// areas it covers are); Quit keeps the first focus.
 void MainWindow::setupTabOrder()
 {
-    const QList<QWidget *> order = {Quit, Memo1, Memo3, Memo2, Ini_Info, Einstellungen, Ende, Editor, Save_Ende, Memo4};
+    const QList<QWidget *> order = {Einstellungen, Memo1, Memo2, Memo3, Memo4, Editor, Save_Ende, Ende, Ini_Info, Quit};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     Quit->setFocus();
@@ -419,8 +422,20 @@ void MainWindow::recordCallAndClose()
 {
     RunHandler(this, [this] {
         m_settingsFile.recordCall(m_frame->rectToRecord());
+        m_callRecorded = true;
         close();
     });
+}
+
+// A close by the frame records the call as Quit does: the birthdays it showed have been seen, and
+// are not missed at the next start. A failure is shown; the window closes all the same, since
+// a settings file that cannot be written must not keep it open.
+void MainWindow::recordCallOnClose()
+{
+    if (m_callRecorded || !m_frame->isPlaced() || !m_recordsOnClose)
+        return;
+    m_callRecorded = true;
+    RunHandler(this, [this] { m_settingsFile.recordCall(m_frame->rectToRecord()); });
 }
 
 TForm2 *MainWindow::infoDialog()
@@ -454,10 +469,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         afterAnnouncement([this] { close(); });
         return;
     }
-    if (m_editor->allowsWindowToClose())
-        QWidget::closeEvent(event);
-    else
+    if (!m_editor->allowsWindowToClose()) {
         event->ignore();
+        return;
+    }
+    recordCallOnClose();
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::showInfo()

@@ -89,6 +89,7 @@ private:
     // The handlers, named for what they do. While today's birthdays are announced, what the user
     // clicks waits, and takes effect once the announcement has been heard.
     void recordCallAndClose();
+    void recordCallOnClose();
     void showInfo();
     void editSettings();
     void announceTodaysBirthdays();
@@ -141,6 +142,8 @@ private:
     SettingsRecorder m_settingsFile;
     StoredChoices m_choices; // what the settings dialog opens with
     bool m_announcing = false;
+    bool m_callRecorded = false; // by Quit, or by the close
+    bool m_recordsOnClose = false; // the start-up wrote or read its settings
     QList<std::function<void()>> m_waitingForAnnouncement; // clicks during the announcement
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_client = nullptr;

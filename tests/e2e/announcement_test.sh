@@ -118,7 +118,7 @@ check "a first start speaks with the voice it chose: the files' ${expected} s, h
 check "the first start wrote that voice's folder" 'grep -qx "Path=$voice/" "$HOME/.config/Kerbelin.ini"'
 
 # Closed by its frame during the announcement, the window closes once the announcement has been
-# heard, and records nothing (only Quit records the call).
+# heard, and records the call as Quit does.
 printf 'Ann Eva Ot,15.12.1990\n' > KERBELIN.TXT
 sed -i 's/^Datum=.*/Datum=14.12.2026/' "$HOME/.config/Kerbelin.ini"
 mapfile -t files < <(voice_files "$voice" Kerbelin O t)
@@ -136,5 +136,5 @@ pid=
 run=$(awk -v s="$started" -v e="$(date +%s%N)" 'BEGIN { print (e - s) / 1e9 }')
 check "closed by its frame, the program ended with status 0 once the announcement (${expected} s) was heard (${run} s)" \
   '[ "$status" = 0 ] && awk -v r="$run" -v x="$expected" "BEGIN { exit !(r > x - 0.3) }"'
-check "a close by the frame recorded nothing" 'grep -qx "Datum=14.12.2026" "$HOME/.config/Kerbelin.ini"'
+check "a close by the frame recorded the call" 'grep -qx "Datum=15.12.2026" "$HOME/.config/Kerbelin.ini"'
 [ "$failures" -eq 0 ]

@@ -57,11 +57,13 @@ design_check "Einstellungen" "Sprachausgabe-Pfad|56 224 249 24" "Durchsuchen…|
   "Speichern und  beenden|144 440 161 25" "Abbrechen|48 440 75 25" "Sprachausgabe-Pfad (Wav-Dateien)|48 200 0 0"
 click_control Abbrechen
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Einstellungen$' >/dev/null 2>&1 || break; sleep 0.1; done
-# Closing through the frame writes nothing.
-before=$(cat "$ini")
+# Closing through the frame records the call as Quit does: today and the window's rectangle.
+set_value Datum 01.12.2026
+closed_at=$(outer_rect "$wid")
 close_by_frame
 check "closing through the frame ends the program (status $status)" '[ "$status" = 0 ]'
-check "and writes nothing" '[ "$(cat "$ini")" = "$before" ]'
+check "and records today and the window's rectangle ($(value Datum), $(stored_rect) for $closed_at)" \
+  '[ "$(value Datum)" = 15.12.2026 ] && [ "$(stored_rect)" = "$closed_at" ]'
 
 # Five Quit and start cycles: each start opens at the stored rectangle, each Quit stores it again.
 set_value Left 100

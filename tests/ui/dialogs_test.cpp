@@ -33,32 +33,10 @@ namespace {
 const QByteArray StoredSettings = "[Aufrufdatum]\nDatum=14.12.2026\n[Top]\nTop=30\n[Left]\nLeft=40\n[Width]\nWidth=700\n"
                                   "[Height]\nHeight=500\n[Sprachausgabe-Pfad]\nPath=/home/anna/Stimmen/\n[Aufruf]\nAufruf=1\n";
 
-// Answers the settings dialog's warning about the recordings' folder with `answer`, noting its
-// text: the fixture's folders hold no recordings.
-class FolderWarningAnswerer {
-public:
-    QStringList seen;
-    const char *answer = "TrotzdemSpeichern";
-
-    FolderWarningAnswerer()
-    {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget *box = QApplication::activeModalWidget();
-            if (box && box->objectName() == "OrdnerWarnung" && box->isVisible()) {
-                seen << qobject_cast<QMessageBox *>(box)->text();
-                box->findChild<QPushButton *>(answer)->click();
-            }
-        });
-        m_poll.start(5);
-    }
-
-private:
-    QTimer m_poll;
-};
-
 class DialogsTest : public testing::Test {
 protected:
-    FolderWarningAnswerer folderWarnings;
+    // The fixture's folders hold no recordings: the warning before a save is answered.
+    test::QuestionAnswerer folderWarnings{"OrdnerWarnung", "TrotzdemSpeichern"};
     QTemporaryDir dir;
     QString iniPath = dir.filePath("Kerbelin.ini");
     QString autostartEntry = dir.filePath("autostart/kerbelin.desktop");

@@ -56,6 +56,8 @@ protected:
     FixedClock clock{QDate(2026, 12, 15)};
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<MessageBoxAnswerer> boxes = std::make_unique<MessageBoxAnswerer>();
+    // "Ende" with edits asks first; these transitions discard them.
+    test::QuestionAnswerer discardOnEnde{"SaveQuestion", "Verwerfen"};
 
     void SetUp() override
     {
@@ -269,6 +271,68 @@ TEST(EditorOnAnyDayTest, TheEditorsContextMenuIsGerman)
         EXPECT_EQ(firstItems(), (QStringList{"&Rückgängig", "Wieder&herstellen", ""}));
     }
     EXPECT_EQ(firstItems(), (QStringList{"&Undo", "&Redo", ""}));
+}
+
+// "Ende" with changes asks as a close of the window does: save, discard, or back to the editor;
+// without changes it closes at once. Ctrl+S saves.
+TEST(EditorOnAnyDayTest, EndeWithChangesAsksAndCtrlSSaves)
+{
+    QTemporaryDir root;
+    const QString listPath = root.filePath("KERBELIN.TXT");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const struct {
+        const char *answer; // none: no change, no question
+        bool editorOpen;
+        QByteArray file;
+    } rows[] = {
+        {nullptr, false, "Anna,20.12.1990\n"},
+        {"Abbrechen", true, "Anna,20.12.1990\n"},
+        {"Verwerfen", false, "Anna,20.12.1990\n"},
+        {"Speichern", false, "Anna,20.12.1990\nOtto,3.3.1970"},
+    };
+    for (const auto &row : rows) {
+        writeFile(listPath, "Anna,20.12.1990\n");
+        const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
+        form->show();
+        test::QuestionAnswerer question("SaveQuestion", row.answer ? row.answer : "Abbrechen");
+        test::button(*form, "Editor")->click();
+        if (row.answer)
+            test::memo(*form, "Memo2")->setPlainText("Anna,20.12.1990\nOtto,3.3.1970");
+        test::button(*form, "Ende")->click();
+        EXPECT_EQ(question.seen, row.answer ? QStringList{"Änderungen an KERBELIN.TXT speichern?"} : QStringList{})
+            << (row.answer ? row.answer : "-");
+        EXPECT_EQ(test::memo(*form, "Memo2")->isVisible(), row.editorOpen) << (row.answer ? row.answer : "-");
+        EXPECT_EQ(test::readFile(listPath), row.file) << (row.answer ? row.answer : "-");
+    }
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    test::button(*form, "Editor")->click();
+    test::memo(*form, "Memo2")->setPlainText("Ida,29.2.");
+    QTest::keyClick(test::memo(*form, "Memo2"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(test::readFile(listPath), "Ida,29.2.");
+    EXPECT_FALSE(test::memo(*form, "Memo2")->isVisible());
+}
+
+// Without a list at the start (the example list declined), "Editor aufrufen" opens an empty
+// editor, whose save creates the list where the start looked for it.
+TEST(EditorOnAnyDayTest, WithoutAListTheEditorStartsOne)
+{
+    QTemporaryDir root;
+    const QString listPath = root.filePath("KERBELIN.TXT");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"},
+                                            [](const QString &) { return false; });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000));
+    test::button(*form, "Editor")->click();
+    EXPECT_TRUE(test::memo(*form, "Memo2")->isVisible());
+    EXPECT_EQ(test::memo(*form, "Memo2")->toPlainText(), "");
+    test::memo(*form, "Memo2")->setPlainText("Anna,15.12.1990");
+    test::button(*form, "Save_Ende")->click();
+    EXPECT_EQ(test::readFile(listPath), "Anna,15.12.1990");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::memo(*form, "Memo1")->toPlainText() == "Anna  36 Jahre\n"; }, 2000))
+        << test::memo(*form, "Memo1")->toPlainText().toStdString();
 }
 
 TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)

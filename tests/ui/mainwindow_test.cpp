@@ -166,18 +166,21 @@ TEST_F(MainWindowTest, ALongMissedListShowsItsFirstLinesAtOnceAndTheRestInOrder)
     EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), expected.join(u'\n') + u'\n');
 }
 
-TEST_F(MainWindowTest, ClosingByTheFrameWritesNothing)
+// A close by the frame records the call as Quit does: today's birthdays have been seen.
+TEST_F(MainWindowTest, ClosingByTheFrameRecordsTheCall)
 {
     writeList("Anna,15.12.1990\n");
     writeSettings("14.12.2026");
-    const QByteArray before = settingsFile();
     const auto form = start(QDate(2026, 12, 15));
     form->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000)); // announced
     QCloseEvent close;
     QApplication::sendEvent(form.get(), &close);
     EXPECT_TRUE(close.isAccepted());
-    EXPECT_EQ(settingsFile(), before);
+    const StoredSettings stored = ReadSettings(places.settingsPath);
+    EXPECT_EQ(stored.lastCallText, "15.12.2026");
+    EXPECT_EQ(stored.windowRect.width, form->frameGeometry().width());
+    EXPECT_EQ(stored.windowRect.height, form->frameGeometry().height());
 }
 
 TEST_F(MainWindowTest, ErrorBoxes)
@@ -235,8 +238,9 @@ TEST_F(MainWindowTest, FocusNamesAndScrolling)
     form->show();
     QApplication::setActiveWindow(form.get());
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::button(*form, "Quit")->hasFocus(); }, 1000));
-    // Tab skips the hidden editor memo and the editor's disabled buttons.
-    for (const char *next : {"Memo1", "Memo3", "Ini_Info", "Einstellungen", "Editor", "Memo4", "Quit"}) {
+    // Tab goes top to bottom, left to right, and skips the hidden editor memo and the editor's
+    // disabled buttons.
+    for (const char *next : {"Einstellungen", "Memo1", "Memo3", "Memo4", "Editor", "Ini_Info", "Quit"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), next);
     }
