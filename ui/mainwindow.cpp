@@ -40,6 +40,8 @@ constexpr qsizetype LongestShownLine = 1000;
 // The window's design place and outer size, frame included, in design pixels.
 constexpr QPoint DesignPlace(353, 180);
 constexpr QSize DesignOuterSize(669, 654);
+// The areas' design heights: how they share the room of a taller window.
+constexpr int Memo1Share = 97, Memo3Share = 113, AreasShare = 97 + 113 + 113;
 
 // How many result lines an area takes before the window shows, and then in each slice: both
 // well above what an area shows at once, and a slice inserts in about a hundredth of a second.
@@ -112,7 +114,7 @@ QPlainTextEdit *newMemo(const DesignScale &scale, const char *name, const QStrin
     auto *control = new QPlainTextEdit(parent);
     control->setObjectName(QLatin1String(name));
     control->setAccessibleName(accessibleName);
-    control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    control->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // none while its lines fit
     control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     control->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     control->setTabChangesFocus(true);
@@ -192,6 +194,48 @@ void MainWindow::setupControls()
     setupCallInfo(scale);
     const QRect occupied = m_client->childrenRect();
     m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
+    for (QWidget *control : m_client->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        m_designRects.append({control, control->geometry()});
+    m_areasBottom = Memo4->geometry().bottom();
+    m_client->installEventFilter(this); // its resizes: the areas grow with the window
+}
+
+// A window made larger than its controls' area gives the room to the areas and the editor: the
+// three areas share the height as designed, the controls below them move down, those at the
+// right edge move right. At the design size every control keeps its design rectangle.
+void MainWindow::growWithWindow()
+{
+    const int wider = std::max(0, m_client->width() - m_client->minimumWidth());
+    const int taller = std::max(0, m_client->height() - m_client->minimumHeight());
+    const int todayTaller = taller * Memo1Share / AreasShare;
+    const int upcomingTaller = taller * Memo3Share / AreasShare;
+    const int belowUpcoming = todayTaller + upcomingTaller;
+    for (const DesignRect &designed : std::as_const(m_designRects)) {
+        QWidget *control = designed.control;
+        QRect rect = designed.rect;
+        if (control == Memo1 || control == Memo3 || control == Memo4 || control == Memo2)
+            rect.setWidth(rect.width() + wider);
+        if (control == Memo1)
+            rect.setHeight(rect.height() + todayTaller);
+        else if (control == Label4)
+            rect.translate(0, todayTaller);
+        else if (control == Memo3)
+            rect.adjust(0, todayTaller, 0, belowUpcoming);
+        else if (control == Label5)
+            rect.translate(0, belowUpcoming);
+        else if (control == Memo4)
+            rect.adjust(0, belowUpcoming, 0, taller);
+        else if (control == Memo2)
+            rect.setHeight(rect.height() + taller);
+        else if (rect.top() > m_areasBottom)
+            rect.translate(0, taller); // below the areas
+        if (control == Einstellungen || control == Ini_Info || control == Quit)
+            rect.translate(wider, 0);
+        if (control->inherits("QLabel"))
+            control->move(rect.topLeft()); // a label keeps the size of its text
+        else
+            control->setGeometry(rect);
+    }
 }
 
 // The controls scroll when the window is smaller than the area they take.
@@ -573,6 +617,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         Quit->click();
         return true;
     }
+    if (watched == m_client && event->type() == QEvent::Resize)
+        growWithWindow();
     // The first exposure is painted at once; the long lists' slices follow it.
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);

@@ -166,6 +166,53 @@ TEST_F(MainWindowTest, ALongMissedListShowsItsFirstLinesAtOnceAndTheRestInOrder)
     EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), expected.join(u'\n') + u'\n');
 }
 
+// An area shows a scroll bar when its lines do not fit, none when they do; the areas and the
+// editor grow with the window, and at the design size every control is where it was designed.
+TEST_F(MainWindowTest, AreasScrollWhenTheirLinesDoNotFitAndGrowWithTheWindow)
+{
+    QByteArray list = "Heute,15.12.1990\n";
+    for (int day = 8; day <= 14; ++day)
+        list += "Gast " + QByteArray::number(day) + "a," + QByteArray::number(day) + ".12.1990\nGast " + QByteArray::number(day)
+            + "b," + QByteArray::number(day) + ".12.1980\n";
+    writeList(list);
+    writeSettings("07.12.2026");
+    const auto form = start(QDate(2026, 12, 15));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const auto scrolls = [&](const char *area) { return test::memo(*form, area)->verticalScrollBar()->isVisible(); };
+    EXPECT_EQ(test::memo(*form, "Memo4")->blockCount(), 15); // a week of two a day, and the empty last line
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrolls("Memo4"); }, 2000));
+    EXPECT_FALSE(scrolls("Memo1"));
+    EXPECT_TRUE(scrolls("Memo3")); // the fifth's day has two: six lines
+    QWidget *client = test::memo(*form, "Memo4")->parentWidget();
+    const QSize design = client->minimumSize();
+    const auto rects = [&] {
+        QList<QRect> found;
+        for (const char *name : {"Memo1", "Memo2", "Memo3", "Memo4", "Label4", "Label5", "Quit", "Ini_Info", "GroupBox1"})
+            found << form->findChild<QWidget *>(name)->geometry();
+        return found;
+    };
+    const auto windowAt = [&](QSize size) {
+        form->resize(size); // the areas' window: no frame around them
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client->size() == size; }, 2000)) << client->width() << ' ' << client->height();
+    };
+    windowAt(design);
+    const QList<QRect> designed = rects();
+    windowAt(design + QSize(200, 323));
+    const QList<QRect> grown = rects();
+    EXPECT_EQ(grown[0], designed[0].adjusted(0, 0, 200, 97)) << "today's area";
+    EXPECT_EQ(grown[1], designed[1].adjusted(0, 0, 200, 323)) << "the editor";
+    EXPECT_EQ(grown[2], designed[2].adjusted(0, 97, 200, 97 + 113)) << "the upcoming area";
+    EXPECT_EQ(grown[3], designed[3].adjusted(0, 97 + 113, 200, 323)) << "the missed area";
+    EXPECT_EQ(grown[4].topLeft(), designed[4].topLeft() + QPoint(0, 97));
+    EXPECT_EQ(grown[5].topLeft(), designed[5].topLeft() + QPoint(0, 97 + 113));
+    EXPECT_EQ(grown[6], designed[6].translated(200, 323)) << "Quit";
+    EXPECT_EQ(grown[7], designed[7].translated(200, 323)) << "Info";
+    EXPECT_EQ(grown[8], designed[8].translated(0, 323)) << "the editor group";
+    windowAt(design);
+    EXPECT_EQ(rects(), designed);
+}
+
 // A close by the frame records the call as Quit does: today's birthdays have been seen.
 TEST_F(MainWindowTest, ClosingByTheFrameRecordsTheCall)
 {
