@@ -16,12 +16,10 @@
 
 namespace kerbelin {
 
-namespace {
-QString callModeCaption(quint8 callMode)
+QString CallModeCaption(quint8 callMode)
 {
     return callMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start");
 }
-} // namespace
 
 StartupPlaces DefaultStartupPlaces()
 {
@@ -49,7 +47,7 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize,
             // The file held no folder: the recordings just chosen speak this run's announcement.
             session.settings.choices.speechFolder = session.firstStartChoices->speechFolder;
         }
-        session.callModeCaption = callModeCaption(m_settings.callMode());
+        session.callModeCaption = CallModeCaption(m_settings.callMode());
         if (m_dayRecorded) {
             session.exitQuietly = true;
             return session;

@@ -45,6 +45,14 @@ public:
     }
 
     QDate today() const { return m_today; }
+    LeapDayRule leapDays() const { return m_leapDays; }
+    // The same evaluation under another 29 February rule (the settings dialog saved one).
+    ListEvaluator withLeapDays(LeapDayRule leapDays) const
+    {
+        ListEvaluator changed = *this;
+        changed.m_leapDays = leapDays;
+        return changed;
+    }
     // Fills `found` as far as it gets; throws KerbelinError, a last call that is no date named as
     // the settings file's value.
     void evaluate(const QString &listPath, ListEvaluation &found) const;
@@ -83,6 +91,9 @@ struct Session {
     // that saving unchanged keeps it.
     StoredChoices storedChoices() const { return firstStartChoices.value_or(settings.choices); }
 };
+
+// The call mode in words, as the window's "Aufruf-Info" shows it.
+QString CallModeCaption(quint8 callMode);
 
 // The start-up sequence. Its construction reads the clock and the settings, once each, and
 // decides the once-a-day rule; run() then does the rest on what it read.

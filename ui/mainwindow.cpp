@@ -10,6 +10,7 @@
 
 #include "app/autostart.h"
 #include "app/desktopactivation.h"
+#include "core/listdocument.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
@@ -539,9 +540,23 @@ void MainWindow::editSettings()
     RunHandler(this, [this, &answer] {
         m_settingsFile.save(m_frame->rectToRecord(), answer->choices);
         m_choices = answer->choices;
+        showSavedChoices(answer->choices);
         if (answer->startWithSession)
             applyAutostartChoice(*answer->startWithSession);
     });
+}
+
+// The window shows saved choices at once: the call mode, and the list under the 29 February rule
+// (evaluated as after an editor's save: the same day and last call, nothing announced).
+void MainWindow::showSavedChoices(const StoredChoices &saved)
+{
+    showCallMode(CallModeCaption(quint8(saved.callMode)));
+    const LeapDayRule leapDays = LeapDayRuleOf(saved.leapDays);
+    if (leapDays == m_evaluator.leapDays())
+        return;
+    m_evaluator = m_evaluator.withLeapDays(leapDays);
+    if (ListFileExists(m_listPath))
+        evaluateSavedList(m_listPath);
 }
 
 QString MainWindow::listFolder() const

@@ -93,6 +93,7 @@ private:
     void recordCallOnClose();
     void showInfo();
     void editSettings();
+    void showSavedChoices(const StoredChoices &saved);
     void announceTodaysBirthdays();
     void announcementHeard();
     void afterAnnouncement(const std::function<void()> &action);

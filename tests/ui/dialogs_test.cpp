@@ -95,7 +95,7 @@ TEST_F(DialogsTest, NewChoicesAreWrittenAndTakeEffectAtTheNextStart)
         test::namedChild<QPushButton>(*dialog, "Button1")->click();
     });
     EXPECT_TRUE(settingsFile().contains("[Sprachausgabe-Pfad]\nPath=\n[Aufruf]\nAufruf=0\n"));
-    EXPECT_EQ(test::label(*form, "Label3")->text(), "Nur beim ersten Start");
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "bei jedem Start"); // the saved call mode, at once
     // The next opening shows what was saved.
     openSettings([](TForm3 *dialog) {
         EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "");
@@ -232,6 +232,29 @@ TEST_F(DialogsTest, TheLeapDayChoiceIsShownAndSaved)
     });
     EXPECT_TRUE(settingsFile().endsWith("[Schaltjahr]\nSchaltjahr=2\n"));
     EXPECT_EQ(ReadSettings(iniPath).leapDays(), LeapDayRule::OnlyOnFeb29);
+}
+
+// After a save the window shows the saved call mode and evaluates the list under the saved 29
+// February rule at once, for the same day and last call.
+TEST_F(DialogsTest, ASaveShowsTheNewCallModeAndRuleAtOnce)
+{
+    writeFile(dir.filePath("KERBELIN.TXT"), "Lena,29.2.1960\nOtto,14.12.1970\n");
+    writeFile(iniPath, QByteArray(StoredSettings).replace("Datum=14.12.2026", "Datum=13.12.2026"));
+    form = test::startMainWindow(clock, StartupPlaces{iniPath, dir.path(), autostartEntry, "/x/"});
+    form->show();
+    const auto upcoming = [&] { return test::memo(*form, "Memo3")->toPlainText(); };
+    EXPECT_EQ(upcoming(), "Lena  67 Jahre am 28.02.\nOtto  57 Jahre am 14.12.\n");
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "Nur beim ersten Start");
+    openSettings([](TForm3 *dialog) {
+        test::namedChild<QComboBox>(*dialog, "Schaltjahr")->setCurrentIndex(1);
+        test::namedChild<QRadioButton>(*dialog, "RadioGroup1Item0")->click();
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
+    });
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "bei jedem Start");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upcoming() == "Lena  67 Jahre am 01.03.\nOtto  57 Jahre am 14.12.\n"; }, 2000))
+        << upcoming().toStdString();
+    EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), "Otto  56 Jahre am 14.12.\n"); // the same last call
+    EXPECT_EQ(test::label(*form, "Label5")->text(), "verschlafene Termine seit 13.12.2026");
 }
 
 // "Beim Anmelden starten" as --autostart and --no-autostart: this list's folder, refused without
