@@ -178,7 +178,8 @@ void MainWindow::take(const Session &session)
 DeviceSize MainWindow::designOuterSize()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return {DesignScale(screen, DesignOuterSize).deviceOuterSize(), screen->devicePixelRatio()};
+    return {DesignScale(screen, DesignOuterSize).deviceOuterSize(), screen->devicePixelRatio(),
+            qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio())};
 }
 
 // In the order of creation: a later control lies above an earlier one.

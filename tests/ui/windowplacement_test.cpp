@@ -81,6 +81,10 @@ TEST(SizeAtResolutionTest, KeepsTheMeaningOfTheStoredSize)
     } rows[] = {
         {"the design at 96 opens as the design at 144", design96, design96, design144, design144},
         {"within a pixel of it too", QSize(536, 524), design96, design144, design144},
+        {"the design's inside in GNOME's frame", QSize(533, 535), design96, design144, design144},
+        {"in KDE's", QSize(535, 541), design96, design144, design144},
+        {"without a frame", QSize(533, 498), design96, design144, design144},
+        {"taller than any frame is the user's", QSize(535, 560), design96, design144, QSize(803, 841)},
         {"and back", design144, design144, design96, design96},
         {"a size of the user's keeps its proportion", QSize(700, 650), design96, design144, QSize(1051, 976)},
         {"and back, at 120", QSize(1051, 976), design144, design120, QSize(876, 813)},
