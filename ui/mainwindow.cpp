@@ -207,8 +207,11 @@ void MainWindow::setupControls()
 // right edge move right. At the design size every control keeps its design rectangle.
 void MainWindow::growWithWindow()
 {
-    const int wider = std::max(0, m_client->width() - m_client->minimumWidth());
-    const int taller = std::max(0, m_client->height() - m_client->minimumHeight());
+    // The design's inside, from which on the window counts as larger (the controls' own area ends
+    // a little above and left of it).
+    const QSize design = m_frame ? m_client->minimumSize().expandedTo(m_frame->designClientSize()) : m_client->minimumSize();
+    const int wider = std::max(0, m_client->width() - design.width());
+    const int taller = std::max(0, m_client->height() - design.height());
     const int todayTaller = taller * Memo1Share / AreasShare;
     const int upcomingTaller = taller * Memo3Share / AreasShare;
     const int belowUpcoming = todayTaller + upcomingTaller;

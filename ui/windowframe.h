@@ -46,6 +46,8 @@ public:
     void placeBeforeFirstShow();
     void watchForFrame();
     bool isPlaced() const { return m_placed; }
+    // The design's inside, in logical pixels: what a window at the design size holds.
+    QSize designClientSize() const { return m_designClientSize; }
 
     // The outer rectangle to record; on Wayland without its position, which the compositor never
     // tells.

@@ -111,7 +111,7 @@ for broken in "5000 3000 669 654" "-4000 -3000 669 654" "100 50 -5000 10"; do
   read -r _ _ w h <<<"$(outer_rect "$wid")"
   check "stored $broken: the window opens on the screen (got $(outer_rect "$wid"))" 'on_screen'
   check "stored $broken: at least 200x100" '[ "$w" -ge 200 ] && [ "$h" -ge 100 ]'
-  close_by_frame
+  kill "$pid"; wait_for_end # an end that records nothing: a close by the frame records the call
   check "stored $broken: the file keeps its values" '[ "$(cat "$ini")" = "$before" ]'
 done
 

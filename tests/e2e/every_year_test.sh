@@ -39,6 +39,7 @@ click Einstellungen
 wait_for_window Einstellungen >/dev/null
 click "am 28.02." # the choice, which a screen reader names by its item
 xdotool key --delay 50 Down Return
+click "einmal am Tag  "
 # The folder picked with "Durchsuchen…" ends in "/"; it holds no recordings, which the dialog
 # says before it saves.
 mkdir "$work/Stimme"
@@ -58,6 +59,14 @@ check "a folder without recordings is named before saving ($warning)" \
 answer_box t
 check "the settings dialog stores 1 March and the folder saved anyway" \
   'for _ in $(seq 50); do grep -qx "Schaltjahr=1" "$ini" && break; sleep 0.1; done; grep -qx "Schaltjahr=1" "$ini" && grep -qx "Path=$work/Stimme/" "$ini"'
+for _ in $(seq 50); do
+  today=$(/usr/bin/python3 "$e2e_dir/accessible_text.py" kerbelin "Geburtstage heute" 2>/dev/null || true)
+  [[ "$today" != *Lena* ]] && break
+  sleep 0.1
+done
+check "the window shows the new rule at once: 28.02. only Ole ($today)" '[ "$today" = "Ole  37 Jahre" ]'
+check "and the new call mode at once" 'control_shows "Nur beim ersten Start"'
+sed -i 's/^Aufruf=.*/Aufruf=0/' "$ini" # the next starts show the window
 stop
 start
 today=$(shown_text "Geburtstage heute" "Ole")

@@ -1,3 +1,4 @@
+#include "ui/designscale.h"
 #include "ui/mainwindow.h"
 
 #include "support/test_support.h"
@@ -185,7 +186,10 @@ TEST_F(MainWindowTest, AreasScrollWhenTheirLinesDoNotFitAndGrowWithTheWindow)
     EXPECT_FALSE(scrolls("Memo1"));
     EXPECT_TRUE(scrolls("Memo3")); // the fifth's day has two: six lines
     QWidget *client = test::memo(*form, "Memo4")->parentWidget();
-    const QSize design = client->minimumSize();
+    // The design's inside: the design size less a slim frame of 2 x 25 pixels.
+    const DesignScale scale(form.get(), QSize(669, 654));
+    const QSize design = scale.deviceOuterSize() / form->devicePixelRatioF() - QSize(2, 25);
+    ASSERT_GE(design.height(), client->minimumHeight());
     const auto rects = [&] {
         QList<QRect> found;
         for (const char *name : {"Memo1", "Memo2", "Memo3", "Memo4", "Label4", "Label5", "Quit", "Ini_Info", "GroupBox1"})
@@ -198,6 +202,12 @@ TEST_F(MainWindowTest, AreasScrollWhenTheirLinesDoNotFitAndGrowWithTheWindow)
     };
     windowAt(design);
     const QList<QRect> designed = rects();
+    const auto designRect = [&](int left, int top, int width, int height) {
+        return QRect(QPoint(scale.length(left), scale.length(top)),
+                     QPoint(scale.length(left + width) - 1, scale.length(top + height) - 1));
+    };
+    EXPECT_EQ(designed[3], designRect(24, 376, 609, 113)) << "the missed area at the design size";
+    EXPECT_EQ(designed[6], designRect(552, 568, 73, 25)) << "Quit at the design size";
     windowAt(design + QSize(200, 323));
     const QList<QRect> grown = rects();
     EXPECT_EQ(grown[0], designed[0].adjusted(0, 0, 200, 97)) << "today's area";
