@@ -236,7 +236,7 @@ void MainWindow::growWithWindow()
             rect.translate(0, taller); // below the areas
         if (control == Einstellungen || control == Ini_Info || control == Quit)
             rect.translate(wider, 0);
-        if (control->inherits("QLabel"))
+        if (qobject_cast<QLabel *>(control))
             control->move(rect.topLeft()); // a label keeps the size of its text
         else
             control->setGeometry(rect);
