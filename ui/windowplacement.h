@@ -17,8 +17,8 @@ struct WindowSizes {
 // The outer size a window stored at another resolution opens at here, in device pixels: the
 // design size there (`designThere`), or the design's inside in a window manager's frame, becomes
 // the design size here; another size keeps its proportion to the design, and none is smaller
-// than the design here. A length within a pixel
-// of the design's counts as the design's (rounding differs between resolutions).
+// than the design here. A length within a pixel of the design's counts as the design's
+// (rounding differs between resolutions).
 QSize SizeAtResolution(QSize stored, QSize designThere, QSize designHere);
 
 // The design outer size `design` (design pixels at 120 dpi) at `dpi` device pixels per inch and
