@@ -32,14 +32,24 @@ const QString LeadKey = QStringLiteral("Tage");
 const QString TimeFormat = QStringLiteral("hh:mm");
 const QString RatioSection = QStringLiteral("Skalierung");
 const QString RatioKey = QStringLiteral("Prozent");
+const QString DpiKey = QStringLiteral("DPI");
+// Resolutions a screen can have: anything else in the file reads as none stored.
+constexpr int SmallestDpi = 24;
+constexpr int LargestDpi = 2400;
 // Ratios Qt can report, in hundredths: anything else in the file reads as 1.
 constexpr int SmallestRatioPercent = 25;
 constexpr int LargestRatioPercent = 1000;
 
-bool holdsRatio(const IniFile &ini)
+bool holds(const IniFile &ini, const QString &key)
 {
     const QString missing = QStringLiteral("\n"); // no value can hold a line break
-    return ini.readText(RatioSection, RatioKey, missing) != missing;
+    return ini.readText(RatioSection, key, missing) != missing;
+}
+
+int readDpi(const IniFile &ini)
+{
+    const std::optional<qint32> dpi = ParseInteger(ini.readText(RatioSection, DpiKey, QString()));
+    return dpi && *dpi >= SmallestDpi && *dpi <= LargestDpi ? *dpi : 0;
 }
 
 double readRatio(const IniFile &ini)
@@ -60,8 +70,10 @@ void writeCall(IniFile &ini, const RecordedRect &windowRect, const Clock &clock)
     ini.writeInteger(Width, Width, windowRect.rect.width());
     ini.writeInteger(Height, Height, windowRect.rect.height());
     const int percent = qRound(windowRect.ratio * 100);
-    if (percent != 100 || holdsRatio(ini))
+    if (percent != 100 || holds(ini, RatioKey))
         ini.writeInteger(RatioSection, RatioKey, percent);
+    if (windowRect.dpi > 0 && (windowRect.dpi != qRound(96 * windowRect.ratio) || holds(ini, DpiKey)))
+        ini.writeInteger(RatioSection, DpiKey, windowRect.dpi);
 }
 
 // The settings file's write lock, its folder made first. A file that cannot be opened for
@@ -131,8 +143,8 @@ StoredSettings ReadSettings(const QString &iniPath)
     const IniFile ini(iniPath);
     StoredSettings settings;
     settings.lastCallText = FirstCharacters(ini.readText(DateSection, DateKey, QString()), DateTextCapacity).toString();
-    settings.windowRect = {readNumber(ini, Top), readNumber(ini, Left), readNumber(ini, Width), readNumber(ini, Height),
-                           readRatio(ini)};
+    settings.windowRect = {readNumber(ini, Top),    readNumber(ini, Left), readNumber(ini, Width),
+                           readNumber(ini, Height), readRatio(ini),        readDpi(ini)};
     settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0),
                         ini.readInteger(LeapDayKey, LeapDayKey, int(LeapDayRule::OnFeb28))};
     readReminderChoices(ini, settings.choices);
@@ -145,7 +157,7 @@ StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock
     const auto lock = lockSettings(iniPath);
     IniFile ini(iniPath);
     // The window's design size: a smaller one would hide Quit behind scroll bars at the next start.
-    writeCall(ini, RecordedRect(QRect(QPoint(0, 0), designSize.size), true, designSize.ratio), clock);
+    writeCall(ini, RecordedRect(QRect(QPoint(0, 0), designSize.size), true, designSize.ratio, designSize.dpi), clock);
     ini.writeText(SpeechSection, SpeechKey, speechFolder);
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();

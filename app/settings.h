@@ -46,12 +46,19 @@ struct StoredRect {
     // The device pixel ratio the size was stored at: "[Skalierung] Prozent", a hundredth each.
     // A file without it was written at 1, which the X11 desktops of old had everywhere.
     double ratio = 1.0;
+    // The resolution it was stored at, in device pixels per inch: "[Skalierung] DPI" (Xft.dpi
+    // 144 at ratio 1 is 144; Xft.dpi 192, ratio 2, is 192). A file without it was written at 96
+    // for each unit of the ratio.
+    int dpi = 0; // 0: none stored
+    double storedDpi() const { return dpi > 0 ? dpi : 96 * ratio; }
 };
 
-// A window size in device pixels and the device pixel ratio of the screen it was measured on.
+// A window size in device pixels, and the device pixel ratio and resolution (device pixels per
+// inch, 0 for 96 a unit of the ratio) of the screen it was measured on.
 struct DeviceSize {
     QSize size;
     double ratio = 1.0;
+    int dpi = 0;
 };
 
 // What a start reads from the settings file, once.
@@ -78,18 +85,19 @@ StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock
                                       const QString &speechFolder);
 
 // The window's outer rectangle as a call records it, in device pixels, and the device pixel ratio
-// it was measured at (written where it is not 1, or where the file already holds one, so that a
-// file of a desktop without scaling keeps its seven keys). Where the program is never told where
-// its window is (Wayland: the compositor places it), only the size is recorded, and the stored
-// position stays as it was.
+// and resolution it was measured at (each written where it is not the default, 1 and 96 a unit of
+// the ratio, or where the file already holds one, so that a file of a desktop without scaling
+// keeps its seven keys). Where the program is never told where its window is (Wayland: the
+// compositor places it), only the size is recorded, and the stored position stays as it was.
 struct RecordedRect {
-    RecordedRect(const QRect &outer, bool positionKnown = true, double deviceRatio = 1.0)
-        : rect(outer), withPosition(positionKnown), ratio(deviceRatio)
+    RecordedRect(const QRect &outer, bool positionKnown = true, double deviceRatio = 1.0, int deviceDpi = 0)
+        : rect(outer), withPosition(positionKnown), ratio(deviceRatio), dpi(deviceDpi)
     {
     }
     QRect rect;
     bool withPosition;
     double ratio;
+    int dpi; // 0: 96 a unit of the ratio
 };
 
 // Records today as the last call, with the window's outer rectangle.

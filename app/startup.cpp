@@ -16,12 +16,10 @@
 
 namespace kerbelin {
 
-namespace {
-QString callModeCaption(quint8 callMode)
+QString CallModeCaption(quint8 callMode)
 {
     return callMode != 0 ? QStringLiteral("Nur beim ersten Start") : QStringLiteral("bei jedem Start");
 }
-} // namespace
 
 StartupPlaces DefaultStartupPlaces()
 {
@@ -45,10 +43,13 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize,
     session.autostartEntry = m_places.autostartEntry;
     updateAutostartEntry(session);
     try {
-        if (m_settings.isFirstStart())
+        if (m_settings.isFirstStart()) {
             session.firstStartChoices =
                 WriteFirstStartSettings(m_places.settingsPath, m_clock, designSize, RecordingsIn(m_places.dataFolder));
-        session.callModeCaption = callModeCaption(m_settings.callMode());
+            // The file held no folder: the recordings just chosen speak this run's announcement.
+            session.settings.choices.speechFolder = session.firstStartChoices->speechFolder;
+        }
+        session.callModeCaption = CallModeCaption(m_settings.callMode());
         if (m_dayRecorded) {
             session.exitQuietly = true;
             return session;

@@ -45,6 +45,14 @@ public:
     }
 
     QDate today() const { return m_today; }
+    LeapDayRule leapDays() const { return m_leapDays; }
+    // The same evaluation under another 29 February rule (the settings dialog saved one).
+    ListEvaluator withLeapDays(LeapDayRule leapDays) const
+    {
+        ListEvaluator changed = *this;
+        changed.m_leapDays = leapDays;
+        return changed;
+    }
     // Fills `found` as far as it gets; throws KerbelinError, a last call that is no date named as
     // the settings file's value.
     void evaluate(const QString &listPath, ListEvaluation &found) const;
@@ -72,8 +80,8 @@ struct Session {
     bool autostartUpdated = false;
     ListEvaluator evaluator; // how the start evaluated the list
     QString autostartEntry; // the user's autostart entry, which the settings dialog writes
-    // The settings as the start read them, in effect for this run: the recordings' folder, the
-    // call mode and the window's stored rectangle.
+    // The settings as the start read them, in effect for this run: the recordings' folder (on a
+    // first start the one it wrote), the call mode and the window's stored rectangle.
     StoredSettings settings;
     // What a first start wrote instead, in effect from the next start on.
     std::optional<StoredChoices> firstStartChoices;
@@ -91,6 +99,9 @@ struct Session {
 // alone the once-a-day rule holds, or the user (the menu, a terminal), whose start always shows
 // the window.
 enum class StartKind { Deliberate, WithSession };
+
+// The call mode in words, as the window's "Aufruf-Info" shows it.
+QString CallModeCaption(quint8 callMode);
 
 // The start-up sequence. Its construction reads the clock and the settings, once each, and
 // decides the once-a-day rule; run() then does the rest on what it read.

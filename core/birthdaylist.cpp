@@ -6,6 +6,8 @@
 #include "listtext.h"
 #include "showntext.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <charconv>
 
@@ -208,17 +210,76 @@ void ForEachParsedLine(QByteArrayView listContent, int todayYear, const std::fun
     });
 }
 
+namespace {
+// A line without a comma whose text holds a day and month ("Tante Erna 23.05.1950", "Onkel
+// Bernd;24.5.1955"): the date meant, where it starts, and the name before it.
+struct DateWithoutComma {
+    QString name; // trailing blanks and separators removed
+    QString date;
+    bool semicolon = false;
+};
+
+std::optional<DateWithoutComma> DateWithoutCommaIn(const QString &line)
+{
+    static const QRegularExpression date(QStringLiteral(R"((?<![\d.])(\d{1,2}) *\. *(\d{1,2}) *\.)"));
+    const QRegularExpressionMatch match = date.match(line);
+    if (!match.hasMatch() || !QDate::isValid(2000, match.captured(2).toInt(), match.captured(1).toInt()))
+        return std::nullopt;
+    DateWithoutComma found{line.first(match.capturedStart()).trimmed(), line.sliced(match.capturedStart()).trimmed(), false};
+    while (!found.name.isEmpty() && QStringView(u";:-").contains(found.name.back())) {
+        found.semicolon = found.semicolon || found.name.back() == u';';
+        found.name.chop(1);
+        found.name = found.name.trimmed();
+    }
+    return found;
+}
+
+// The day key of a date of day and month that lacks only its final dot ("25.5").
+std::optional<QString> DayKeyWithoutFinalDot(const QString &rawDate)
+{
+    if (rawDate.count(u'.') != 1 || rawDate.endsWith(u'.'))
+        return std::nullopt;
+    const ParsedLine withDot = ParseListLine(QString(u',' + rawDate + u'.'), 2000, 2000);
+    if (withDot.error || withDot.entry.hasYear || !CalendarDayOf(withDot.entry))
+        return std::nullopt;
+    return withDot.entry.dayKey;
+}
+
+// What is wrong with a line with a comma that no scan finds, in plain words and what to write
+// instead; empty for a line a scan finds.
+QString FaultOfLineWithComma(const ParsedLine &parsed)
+{
+    const BirthdayEntry &entry = parsed.entry;
+    const QString date = CutForDisplay(entry.rawDateText, ShownLineLength);
+    if (const std::optional<QString> dayKey = DayKeyWithoutFinalDot(entry.rawDateText))
+        return QStringLiteral("das Jahr fehlt; für einen Geburtstag ohne Jahr „%1.“ schreiben").arg(*dayKey);
+    if (!CalendarDayOf(entry))
+        return QStringLiteral("„%1“ ist kein Tag des Kalenders; das Datum als Tag.Monat.Jahr schreiben, etwa „23.05.1950“")
+            .arg(date);
+    if (!parsed.error)
+        return {};
+    return QStringLiteral("das Jahr „%1“ ist keine Zahl").arg(CutForDisplay(entry.yearText, ShownLineLength));
+}
+
+QString FaultOfLineWithoutComma(const QString &line)
+{
+    const std::optional<DateWithoutComma> date = DateWithoutCommaIn(line);
+    if (!date)
+        return {};
+    const QString meant = CutForDisplay(QString(date->name + u',' + date->date), ShownLineLength);
+    return date->semicolon
+        ? QStringLiteral("ein Semikolon steht, wo das Komma zwischen Name und Datum hingehört; „%1“ schreiben").arg(meant)
+        : QStringLiteral("das Komma zwischen Name und Datum fehlt; „%1“ schreiben").arg(meant);
+}
+} // namespace
+
 SkippedLines LinesNeverShown(QByteArrayView listContent, int todayYear)
 {
     SkippedLines never;
     ForEachParsedLine(listContent, todayYear, [&](const ListLine &line) {
-        if (!line.text.contains(u','))
-            return;
-        if (line.parsed.error)
-            never.add(line.number, line.text, line.parsed.entry.yearText);
-        else if (!CalendarDayOf(line.parsed.entry))
-            never.addWithMessage(line.number, line.text,
-                                 InvalidDateMessage(CutForDisplay(line.parsed.entry.rawDateText, ShownLineLength)));
+        const QString fault = line.text.contains(u',') ? FaultOfLineWithComma(line.parsed) : FaultOfLineWithoutComma(line.text);
+        if (!fault.isEmpty())
+            never.addWithMessage(line.number, line.text, fault);
     });
     return never;
 }

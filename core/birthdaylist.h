@@ -141,9 +141,11 @@ struct SkippedLines {
     void addWithMessage(qsizetype lineNumber, QStringView text, const QString &message);
 };
 
-// The lines with a comma that no scan will ever show: a year that is no number, or a date that
-// names no day of the calendar ("31.13.1990", a blank or tab inside the day). Lines without a comma
-// (headings, empty lines) are never among them.
+// The lines that no scan will ever show though they were meant as birthdays, each with what is
+// wrong in plain words as its message: a year missing or no number, a date that names no day of
+// the calendar ("31.13.1990", a blank or tab inside the day), a day and month without the comma
+// before them or with a semicolon in its place. Other lines without a comma (headings, empty
+// lines) are never among them.
 SkippedLines LinesNeverShown(QByteArrayView listContent, int todayYear);
 
 // One birthday found on a day: its name as the list's bytes (in the list's encoding, CR

@@ -69,7 +69,9 @@ public:
         if (lastCall >= today)
             return;
         m_caption = QStringLiteral("verschlafene Termine seit ") + lastCallText;
-        for (QDate day = std::max(lastCall, today.addDays(-MissedDaysSearchedAtMost)); day < today; day = day.addDays(1))
+        // The last call's own day was shown as today's: missed are the days after it.
+        for (QDate day = std::max(lastCall.addDays(1), today.addDays(-MissedDaysSearchedAtMost)); day < today;
+             day = day.addDays(1))
             m_days.append(day);
         const bool twoThreads = parallelism == Parallelism::TwoThreads
             || (parallelism == Parallelism::BySize && list.lineCount() >= MissedOnTwoThreadsFrom && m_days.size() > 1);

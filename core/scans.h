@@ -74,7 +74,7 @@ void EvaluateList(const QString &listPath, QDate today, LeapDayRule leapDays, co
                   Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});
 
 // The same on a list already read: the scans and searches, from today's to the missed days (the
-// days from the last call up to yesterday, at most the last 365; none without a last call, or
+// days after the last call up to yesterday, at most the last 365; none without a last call, or
 // with one on or after today). Throws ConversionError for a last call that is not a date.
 void EvaluateList(const BirthdayList &list, QDate today, LeapDayRule leapDays, const QString &lastCallText, ListEvaluation &found,
                   Parallelism parallelism = Parallelism::BySize, const MissedDayHandler &onMissedDay = {});

@@ -8,7 +8,7 @@ run_packages=(
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev
   libwayland-dev wayland-protocols libxcb1-dev
   espeak-ng sox
-  qt6-qpa-plugins qt6-wayland fonts-liberation pulseaudio
+  qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-liberation pulseaudio
   # a run without a display: an X server, the window's search and its screenshot
   xvfb xauth xdotool imagemagick
 )
@@ -20,8 +20,9 @@ packages=(
   libwayland-dev wayland-protocols libxcb1-dev
   libgtest-dev googletest
   espeak-ng sox
-  # run: the X and Wayland platform plugins, the fonts the windows ask for, a sound server
-  qt6-qpa-plugins qt6-wayland fonts-liberation pulseaudio pulseaudio-utils
+  # run: the X and Wayland platform plugins, Qt's German texts, the fonts the windows ask for,
+  # a sound server
+  qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-liberation pulseaudio pulseaudio-utils
   # tests: X and Wayland servers without a screen, input, screenshots, text recognition, a
   # faked clock, a desktop launcher, the validators of the desktop metadata
   xvfb xauth x11-utils xdotool imagemagick libfaketime time fontconfig weston tesseract-ocr tesseract-ocr-eng

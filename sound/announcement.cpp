@@ -34,6 +34,21 @@ QString SpeechFolder::find(const QString &name) const
     return {};
 }
 
+bool SpeechFolder::holdsRecordings() const
+{
+    const QString extension = QStringLiteral(".wav");
+    for (const QString &file : m_files) {
+        if (file.size() < m_namePrefix.size() + extension.size() || !file.startsWith(m_namePrefix, Qt::CaseInsensitive)
+            || !file.endsWith(extension, Qt::CaseInsensitive))
+            continue;
+        const QString name = file.sliced(m_namePrefix.size()).chopped(extension.size());
+        if (name.toUcs4().size() == 1 || name.compare(u"Kerbelin", Qt::CaseInsensitive) == 0
+            || name.compare(u"Und", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 void SpellText(const SpeechFolder &folder, QStringView text, QList<AnnouncementSound> &sounds)
 {
     if (!folder.hasAnyWave())

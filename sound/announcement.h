@@ -25,6 +25,9 @@ public:
     QString find(const QString &name) const;
     // True when some file's name matches prefix + "*.wav".
     bool hasAnyWave() const { return m_hasAnyWave; }
+    // True when it holds a recording the announcement plays: the greeting, "Und.wav", or one of
+    // a character ("M.wav").
+    bool holdsRecordings() const;
 
 private:
     QString m_folder;

@@ -16,6 +16,7 @@
 #include "ui/fontconfiguration.h"
 #include "ui/mainwindow.h"
 #include "ui/programicon.h"
+#include "ui/qtgermantexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,6 +78,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Kerbelin"));
     application.setWindowIcon(kerbelin::ProgramIcon());
+    const kerbelin::QtGermanTexts qtGermanTexts;
     // One Kerbelin per desktop session: a second start (the menu entry while autostart's runs)
     // brings the first one's window to the front and ends, before it writes or announces anything.
     // It hands on its launcher's token, without which a Wayland compositor gives no focus.

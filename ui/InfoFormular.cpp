@@ -2,7 +2,6 @@
 
 #include "designscale.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -61,15 +60,6 @@ void TForm2::setupControls()
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
     setFixedSize(clientWidth, scale.length(DesignClientSize.height()));
-}
-
-void TForm2::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept(); // there is no cancel button: Escape leaves the dialog open
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace kerbelin

@@ -3,13 +3,19 @@
 #include "designgroupbox.h"
 #include "designscale.h"
 
+#include "sound/announcement.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,9 +25,11 @@
 namespace kerbelin {
 
 namespace {
-// The design's 326 x 339, and below its controls the day of 29 February, the autostart and the
-// reminder.
-constexpr QSize DesignClientSize(326, 530);
+// The design's 326 x 339, wider for the folder's picker beside its field; below the design's
+// controls the day of 29 February, the autostart and the reminder, and below every control the
+// two buttons.
+constexpr int ButtonsTop = 536;
+constexpr QSize DesignClientSize(424, ButtonsTop + 25 + 16);
 const QString LeapDayItems[] = {QStringLiteral("am 28.02."), QStringLiteral("am 01.03."), QStringLiteral("nur am 29.02.")};
 } // namespace
 
@@ -46,7 +54,15 @@ void TForm3::setupControls()
     Edit1 = new QLineEdit(QStringLiteral("C:\\Alphabet\\"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setAccessibleName(QStringLiteral("Sprachausgabe-Pfad"));
-    scale.place(Edit1, 56, 224, 193, 24);
+    scale.place(Edit1, 56, 224, 249, 24);
+    Label1->setBuddy(Edit1);
+
+    m_pickFolder = new QPushButton(QStringLiteral("Durchsuchen…"), this);
+    m_pickFolder->setObjectName(QStringLiteral("Durchsuchen"));
+    m_pickFolder->setAutoDefault(false);
+    scale.place(m_pickFolder, 313, 223, 95, 26);
+    FitCaption(m_pickFolder);
+    connect(m_pickFolder, &QPushButton::clicked, this, &TForm3::pickFolder);
 
     RadioGroup1 = new DesignGroupBox(QStringLiteral("Programm-Aufruf"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -72,7 +88,7 @@ void TForm3::setupControls()
         auto *control = new QPushButton(text, this);
         control->setObjectName(QLatin1String(name));
         control->setAutoDefault(false); // Enter closes nothing here
-        scale.place(control, left, 272, width, 25);
+        scale.place(control, left, ButtonsTop, width, 25);
         FitCaption(control);
         return control;
     };
@@ -84,15 +100,17 @@ void TForm3::setupControls()
     setupAdditions(scale);
     setupReminderControls(scale);
 
-    setTabOrder(Edit1, m_callModeItems[0]);
+    // The design's order, the later controls before the buttons, which come last as they stand.
+    setTabOrder(Edit1, m_pickFolder);
+    setTabOrder(m_pickFolder, m_callModeItems[0]);
     setTabOrder(m_callModeItems[0], m_callModeItems[1]);
-    setTabOrder(m_callModeItems[1], Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, m_leapDays);
+    setTabOrder(m_callModeItems[1], m_leapDays);
     setTabOrder(m_leapDays, m_autostart);
     setTabOrder(m_autostart, m_notifications);
     setTabOrder(m_notifications, m_reminderTime);
     setTabOrder(m_reminderTime, m_leadDays);
+    setTabOrder(m_leadDays, Button1);
+    setTabOrder(Button1, Button2);
 
     // Scaled like the controls, so that it holds them.
     resize(scale.length(DesignClientSize.width()), scale.length(DesignClientSize.height()));
@@ -225,14 +243,79 @@ std::optional<SettingsAnswer> TForm3::ask(const StoredChoices &stored, const Aut
         return std::nullopt;
     const bool picked = m_modePicked || checkedCallMode() != m_shownCallMode;
     const int leapDays = m_leapDays->currentIndex() != m_shownLeapDays ? m_leapDays->currentIndex() : stored.leapDays;
-    SettingsAnswer answer{{Edit1->text(), picked ? checkedCallMode() : stored.callMode, leapDays},
+    SettingsAnswer answer{{chosenFolder(), picked ? checkedCallMode() : stored.callMode, leapDays},
                           m_autostartPicked ? std::optional<bool>(m_autostart->isChecked()) : std::nullopt};
     takeReminderChoices(answer.choices);
     return answer;
 }
 
+// A folder typed without its final separator is that folder, not a prefix of its files' names.
+QString TForm3::chosenFolder() const
+{
+    QString folder = Edit1->text();
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+void TForm3::pickFolder()
+{
+    const QString typed = Edit1->text();
+    QFileDialog picker(this, QStringLiteral("Ordner der Wav-Dateien wählen"),
+                       QFileInfo(typed).isDir() ? typed : QDir::homePath());
+    picker.setObjectName(QStringLiteral("Ordnerwahl"));
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return;
+    Edit1->setText(picker.selectedFiles().first());
+    Edit1->setText(chosenFolder());
+}
+
+// What would leave the announcement with the stand-in tones alone; empty when nothing.
+QString TForm3::folderProblem() const
+{
+    const QString folder = chosenFolder();
+    if (folder.isEmpty())
+        return QStringLiteral("Es ist kein Ordner für die Wav-Dateien angegeben.");
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("Den Ordner %1 gibt es nicht.").arg(folder);
+    if (!SpeechFolder(folder).holdsRecordings())
+        return QStringLiteral("Im Ordner %1 liegt keine der Wav-Dateien der Ansage (Kerbelin.wav, Und.wav und eine "
+                              "Datei je Buchstabe, etwa M.wav).")
+            .arg(folder);
+    return {};
+}
+
+// A folder the announcement would find nothing in is named before it is saved.
+bool TForm3::confirmFolder()
+{
+    const QString problem = folderProblem();
+    if (problem.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kerbelin"),
+                    problem
+                        + QStringLiteral("\n\nOhne diese Dateien spielt die Ansage an einem Geburtstag nur kurze "
+                                         "Töne statt der Stimme. Trotzdem speichern?"),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("OrdnerWarnung"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *save = box.addButton(QStringLiteral("&Trotzdem speichern"), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("TrotzdemSpeichern"));
+    QPushButton *back = box.addButton(QStringLiteral("&Zurück"), QMessageBox::RejectRole);
+    back->setObjectName(QStringLiteral("Zurueck"));
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
 void TForm3::closeAsSaved()
 {
+    if (!confirmFolder()) {
+        Edit1->setFocus();
+        return;
+    }
     m_cancelled = false;
     m_closingByButton = true;
     close();
@@ -257,7 +340,8 @@ void TForm3::closeEvent(QCloseEvent *event)
 void TForm3::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        event->accept(); // Escape does not close the dialog
+        event->accept();
+        closeAsCancelled(); // as "Abbrechen"
         return;
     }
     QDialog::keyPressEvent(event);

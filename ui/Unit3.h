@@ -41,11 +41,12 @@ class TForm3 : public QDialog {
 public:
     explicit TForm3(QWidget *parent = nullptr);
 
-    // Opens modally and returns what to save, or nothing after "Abbrechen" or the title bar's
-    // close button. It shows `stored` and `autostart`, except after a cancelled opening, when it
-    // shows what was typed and chosen then. A stored call mode the dialog has no button for (2 to
-    // 255) shows as "immer beim Start" and is given back unchanged unless the user picks a
-    // button; so is a stored 29 February rule the list has no item for.
+    // Opens modally and returns what to save, or nothing after "Abbrechen", Escape or the title
+    // bar's close button. It shows `stored` and `autostart`, except after a cancelled opening,
+    // when it shows what was typed and chosen then. The folder comes with its final "/"; one
+    // that does not exist or holds no recording is named in a warning before the dialog closes. A stored call mode the dialog has
+    // no button for (2 to 255) shows as "immer beim Start" and is given back unchanged unless the user picks a button; so is a
+    // stored 29 February rule the list has no item for.
     std::optional<SettingsAnswer> ask(const StoredChoices &stored, const AutostartState &autostart);
 
 protected:
@@ -62,6 +63,10 @@ private:
     // The index of the selected call-mode item: 0 "immer beim Start", 1 "einmal am Tag  ".
     int checkedCallMode() const;
     void checkCallMode(int index);
+    QString chosenFolder() const;
+    void pickFolder();
+    QString folderProblem() const;
+    bool confirmFolder();
     void closeAsSaved();
     void closeAsCancelled();
 
@@ -71,6 +76,8 @@ private:
     QLabel *Label1 = nullptr; // the heading of the recordings' folder
     QPushButton *Button1 = nullptr; // "Speichern und  beenden"
     QPushButton *Button2 = nullptr; // "Abbrechen"
+
+    QPushButton *m_pickFolder = nullptr; // "Durchsuchen…", beside Edit1
 
     // Below the design's controls.
     QComboBox *m_leapDays = nullptr;

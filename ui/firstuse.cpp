@@ -13,8 +13,9 @@ bool OfferExampleList(const QString &listPath)
                     QStringLiteral("Kerbelin hat keine Geburtstagsliste gefunden. Gesucht wurde:\n%1\n\n"
                                    "Die Liste ist eine Textdatei mit einer Person je Zeile, etwa:\n"
                                    "Hans Otto Meier,12.3.1950\n\n"
-                                   "Soll dort eine Beispielliste als Anfang angelegt werden? Sie lässt sich danach "
-                                   "mit einem Texteditor anpassen, an einem Geburtstag auch mit „Editor aufrufen“.")
+                                   "Soll dort eine Beispielliste als Anfang angelegt werden? Sie öffnet sich dann im "
+                                   "Editor, damit Sie Ihre eigenen Leute eintragen. Ohne sie beginnt „Editor aufrufen“ "
+                                   "eine leere Liste, die „Save/Ende“ dort anlegt.")
                         .arg(FullPath(listPath)));
     box.setObjectName(QStringLiteral("FirstUse"));
     box.setTextFormat(Qt::PlainText); // the folder's name is text

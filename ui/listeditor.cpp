@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -30,12 +31,20 @@ ListEditor::ListEditor(QWidget *window, const EditorControls &controls)
     m_lockWait->setSingleShot(true);
     m_lockWait->setInterval(LockRetryMs);
     connect(m_lockWait, &QTimer::timeout, this, &ListEditor::tryToSave);
+    // Ctrl+S saves while the text shows, as in any editor.
+    auto *saveKey = new QShortcut(QKeySequence::Save, controls.text);
+    saveKey->setContext(Qt::WidgetShortcut);
+    connect(saveKey, &QShortcut::activated, this, [this] {
+        if (m_controls.save->isEnabled() && m_controls.group->isEnabled())
+            save();
+    });
 }
 
 void ListEditor::take(const QString &listPath, QDate today)
 {
     m_listPath = listPath;
     m_today = today;
+    m_startsNewList = !listPath.isEmpty() && !QFileInfo::exists(listPath);
 }
 
 void ListEditor::startClosed()
@@ -48,8 +57,13 @@ void ListEditor::startClosed()
 void ListEditor::open()
 {
     RunHandler(m_window, [this] {
-        if (!ListFileExists(m_listPath))
-            return; // the editor never creates the list
+        // Without a list at the start (the example declined) the editor starts an empty one,
+        // which its save creates where the start looked for it.
+        if (!ListFileExists(m_listPath)) {
+            if (m_startsNewList && !QFileInfo::exists(m_listPath))
+                openDocument(ListDocumentOf(m_listPath, QByteArray()), std::nullopt);
+            return; // a list gone since the start is not made anew
+        }
         m_controls.text->show(); // a list that cannot be loaded leaves the editor open and empty
         emit opened();
         openDocument(LoadListDocument(m_listPath), std::nullopt);
@@ -193,8 +207,16 @@ void ListEditor::close()
     m_controls.open->setFocus(); // not into the missed-birthdays area, where typing would edit it
 }
 
+// "Ende" with changes asks first, as a close of the window does: save, discard, or back.
 void ListEditor::closeUnsaved()
 {
+    if (hasUnsavedEdits()) {
+        switch (AskToSaveEdits(m_window, QFileInfo(m_document.path).fileName())) {
+        case EditsChoice::Save: save(); return;
+        case EditsChoice::Discard: break;
+        case EditsChoice::Keep: m_controls.text->setFocus(); return;
+        }
+    }
     m_lockWait->stop();
     m_markedChanged = false;
     m_closeWindowAfterSave = false;

@@ -38,8 +38,8 @@ class ListEditor : public QObject {
 public:
     ListEditor(QWidget *window, const EditorControls &controls);
 
-    // The list the start read, which the editor opens, and today, whose year decides which lines
-    // a start will never show.
+    // The list the start read, which the editor opens (and, where there was none, creates from an
+    // empty text), and today, whose year decides which lines a start will never show.
     void take(const QString &listPath, QDate today);
     // The start-up's state: the text hidden, nothing to save or to end.
     void startClosed();
@@ -80,6 +80,7 @@ private:
     EditorControls m_controls;
     QString m_listPath;
     QDate m_today;
+    bool m_startsNewList = false; // there was no list at the start: the editor may create it
     ListDocument m_document; // the list as the editor loaded it
     // The text counts as changed even where it equals the file: after a conflict (a deletion of a
     // line the other program changed) and for edits kept from an earlier end.

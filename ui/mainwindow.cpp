@@ -11,6 +11,7 @@
 #include "app/autostart.h"
 #include "app/desktopactivation.h"
 #include "app/reminderstart.h"
+#include "core/listdocument.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
@@ -41,6 +42,8 @@ constexpr qsizetype LongestShownLine = 1000;
 // The window's design place and outer size, frame included, in design pixels.
 constexpr QPoint DesignPlace(353, 180);
 constexpr QSize DesignOuterSize(669, 654);
+// The areas' design heights: how they share the room of a taller window.
+constexpr int Memo1Share = 97, Memo3Share = 113, AreasShare = 97 + 113 + 113;
 
 // How many result lines an area takes before the window shows, and then in each slice: both
 // well above what an area shows at once, and a slice inserts in about a hundredth of a second.
@@ -113,7 +116,7 @@ QPlainTextEdit *newMemo(const DesignScale &scale, const char *name, const QStrin
     auto *control = new QPlainTextEdit(parent);
     control->setObjectName(QLatin1String(name));
     control->setAccessibleName(accessibleName);
-    control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    control->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // none while its lines fit
     control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     control->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     control->setTabChangesFocus(true);
@@ -169,13 +172,15 @@ void MainWindow::take(const Session &session)
     m_settingsFile = session.recorder;
     m_choices = session.storedChoices();
     m_editor->take(session.listPath, session.evaluator.today());
+    m_recordsOnClose = session.settingsApplied(); // a failed first write leaves nothing to record into
     showFound(session);
 }
 
 DeviceSize MainWindow::designOuterSize()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return {DesignScale(screen, DesignOuterSize).deviceOuterSize(), screen->devicePixelRatio()};
+    return {DesignScale(screen, DesignOuterSize).deviceOuterSize(), screen->devicePixelRatio(),
+            qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio())};
 }
 
 // In the order of creation: a later control lies above an earlier one.
@@ -193,6 +198,51 @@ void MainWindow::setupControls()
     setupCallInfo(scale);
     const QRect occupied = m_client->childrenRect();
     m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
+    for (QWidget *control : m_client->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        m_designRects.append({control, control->geometry()});
+    m_areasBottom = Memo4->geometry().bottom();
+    m_client->installEventFilter(this); // its resizes: the areas grow with the window
+}
+
+// A window made larger than its controls' area gives the room to the areas and the editor: the
+// three areas share the height as designed, the controls below them move down, those at the
+// right edge move right. At the design size every control keeps its design rectangle.
+void MainWindow::growWithWindow()
+{
+    // The design's inside, from which on the window counts as larger (the controls' own area ends
+    // a little above and left of it).
+    const QSize design = m_frame ? m_client->minimumSize().expandedTo(m_frame->designClientSize()) : m_client->minimumSize();
+    const int wider = std::max(0, m_client->width() - design.width());
+    const int taller = std::max(0, m_client->height() - design.height());
+    const int todayTaller = taller * Memo1Share / AreasShare;
+    const int upcomingTaller = taller * Memo3Share / AreasShare;
+    const int belowUpcoming = todayTaller + upcomingTaller;
+    for (const DesignRect &designed : std::as_const(m_designRects)) {
+        QWidget *control = designed.control;
+        QRect rect = designed.rect;
+        if (control == Memo1 || control == Memo3 || control == Memo4 || control == Memo2)
+            rect.setWidth(rect.width() + wider);
+        if (control == Memo1)
+            rect.setHeight(rect.height() + todayTaller);
+        else if (control == Label4)
+            rect.translate(0, todayTaller);
+        else if (control == Memo3)
+            rect.adjust(0, todayTaller, 0, belowUpcoming);
+        else if (control == Label5)
+            rect.translate(0, belowUpcoming);
+        else if (control == Memo4)
+            rect.adjust(0, belowUpcoming, 0, taller);
+        else if (control == Memo2)
+            rect.setHeight(rect.height() + taller);
+        else if (rect.top() > m_areasBottom)
+            rect.translate(0, taller); // below the areas
+        if (control == Einstellungen || control == Ini_Info || control == Quit)
+            rect.translate(wider, 0);
+        if (qobject_cast<QLabel *>(control))
+            control->move(rect.topLeft()); // a label keeps the size of its text
+        else
+            control->setGeometry(rect);
+    }
 }
 
 // The controls scroll when the window is smaller than the area they take.
@@ -292,9 +342,11 @@ void MainWindow::connectButtons()
     connect(m_editor, &ListEditor::saved, this, &MainWindow::evaluateSavedList);
 }
 
+// Top to bottom, left to right, as the window shows its controls (the editor's text where the
+// areas it covers are); Quit keeps the first focus.
 void MainWindow::setupTabOrder()
 {
-    const QList<QWidget *> order = {Quit, Memo1, Memo3, Memo2, Ini_Info, Einstellungen, Ende, Editor, Save_Ende, Memo4};
+    const QList<QWidget *> order = {Einstellungen, Memo1, Memo2, Memo3, Memo4, Editor, Save_Ende, Ende, Ini_Info, Quit};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     Quit->setFocus();
@@ -421,8 +473,20 @@ void MainWindow::recordCallAndClose()
 {
     RunHandler(this, [this] {
         m_settingsFile.recordCall(m_frame->rectToRecord());
+        m_callRecorded = true;
         close();
     });
+}
+
+// A close by the frame records the call as Quit does: the birthdays it showed have been seen, and
+// are not missed at the next start. A failure is shown; the window closes all the same, since
+// a settings file that cannot be written must not keep it open.
+void MainWindow::recordCallOnClose()
+{
+    if (m_callRecorded || !m_frame->isPlaced() || !m_recordsOnClose)
+        return;
+    m_callRecorded = true;
+    RunHandler(this, [this] { m_settingsFile.recordCall(m_frame->rectToRecord()); });
 }
 
 TForm2 *MainWindow::infoDialog()
@@ -456,10 +520,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         afterAnnouncement([this] { close(); });
         return;
     }
-    if (m_editor->allowsWindowToClose())
-        QWidget::closeEvent(event);
-    else
+    if (!m_editor->allowsWindowToClose()) {
         event->ignore();
+        return;
+    }
+    recordCallOnClose();
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::showInfo()
@@ -480,6 +546,7 @@ void MainWindow::editSettings()
     RunHandler(this, [this, &answer] {
         m_settingsFile.save(m_frame->rectToRecord(), answer->choices);
         m_choices = answer->choices;
+        showSavedChoices(answer->choices);
         if (answer->startWithSession)
             applyAutostartChoice(*answer->startWithSession);
         // The reminder runs from now on where the session starts it; one already running stays.
@@ -487,6 +554,19 @@ void MainWindow::editSettings()
             if (const QString failure = StartReminder(); !failure.isEmpty())
                 throw KerbelinError(failure);
     });
+}
+
+// The window shows saved choices at once: the call mode, and the list under the 29 February rule
+// (evaluated as after an editor's save: the same day and last call, nothing announced).
+void MainWindow::showSavedChoices(const StoredChoices &saved)
+{
+    showCallMode(CallModeCaption(quint8(saved.callMode)));
+    const LeapDayRule leapDays = LeapDayRuleOf(saved.leapDays);
+    if (leapDays == m_evaluator.leapDays())
+        return;
+    m_evaluator = m_evaluator.withLeapDays(leapDays);
+    if (ListFileExists(m_listPath))
+        evaluateSavedList(m_listPath);
 }
 
 QString MainWindow::listFolder() const
@@ -562,6 +642,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         Quit->click();
         return true;
     }
+    if (watched == m_client && event->type() == QEvent::Resize)
+        growWithWindow();
     // The first exposure is painted at once; the long lists' slices follow it.
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);

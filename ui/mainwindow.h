@@ -84,13 +84,16 @@ private:
     void setupEditorGroup(const DesignScale &scale);
     void setupCallInfo(const DesignScale &scale);
     void connectButtons();
+    void growWithWindow();
     void setupTabOrder();
 
     // The handlers, named for what they do. While today's birthdays are announced, what the user
     // clicks waits, and takes effect once the announcement has been heard.
     void recordCallAndClose();
+    void recordCallOnClose();
     void showInfo();
     void editSettings();
+    void showSavedChoices(const StoredChoices &saved);
     void announceTodaysBirthdays();
     void announcementHeard();
     void afterAnnouncement(const std::function<void()> &action);
@@ -141,7 +144,16 @@ private:
     SettingsRecorder m_settingsFile;
     StoredChoices m_choices; // what the settings dialog opens with
     bool m_announcing = false;
+    bool m_callRecorded = false; // by Quit, or by the close
+    bool m_recordsOnClose = false; // the start-up wrote or read its settings
     QList<std::function<void()>> m_waitingForAnnouncement; // clicks during the announcement
+    // The client's controls as designed (at this scale), for a window made larger.
+    struct DesignRect {
+        QWidget *control;
+        QRect rect;
+    };
+    QList<DesignRect> m_designRects;
+    int m_areasBottom = 0; // the lowest design pixel of the areas, at this scale
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_client = nullptr;
     WindowFrame *m_frame = nullptr; // the outer rectangle, fitted to the window manager's frame

@@ -62,20 +62,29 @@ WindowFrame::WindowFrame(QWidget *window, QPoint designPlace, QSize designOuterS
     window->installEventFilter(this); // its moves and resizes
 }
 
+int DeviceDpi(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()) : 96;
+}
+
 void WindowFrame::applyStored(const StoredRect &stored)
 {
-    const double conversion = m_window->devicePixelRatioF() / stored.ratio;
-    const bool sameScale = qFuzzyCompare(conversion, 1.0);
-    const auto length = [&](std::optional<qint32> storedLength, int designLength) {
-        if (!storedLength)
-            return designLength;
-        return sameScale ? *storedLength : std::max(qRound(*storedLength * conversion), designLength);
-    };
     QRect rect = m_outerRect;
     rect.moveTop(stored.top.value_or(rect.top()));
     rect.moveLeft(stored.left.value_or(rect.left()));
-    rect.setWidth(length(stored.width, rect.width()));
-    rect.setHeight(length(stored.height, rect.height()));
+    const bool sameResolution =
+        qFuzzyCompare(m_window->devicePixelRatioF(), stored.ratio) && qRound(stored.storedDpi()) == DeviceDpi(m_window);
+    if (sameResolution) {
+        rect.setWidth(stored.width.value_or(rect.width()));
+        rect.setHeight(stored.height.value_or(rect.height()));
+    } else {
+        // The size keeps its meaning: the design there is the design here, the user's size keeps
+        // its proportion to the design, and none is smaller than the design here.
+        const QSize designThere = DesignSizeAt(m_designOuterSize, stored.storedDpi(), stored.ratio);
+        const QSize storedSize(stored.width.value_or(designThere.width()), stored.height.value_or(designThere.height()));
+        rect.setSize(SizeAtResolution(storedSize, designThere, m_designOuterRect.size()));
+    }
     setOuterRect(rect);
 }
 
@@ -207,7 +216,7 @@ QRect WindowFrame::outerRect() const
 // position is its own decoration's offset, not a place on the screen.
 RecordedRect WindowFrame::rectToRecord() const
 {
-    return {outerRect(), !OnWayland(), m_window->devicePixelRatioF()};
+    return {outerRect(), !OnWayland(), m_window->devicePixelRatioF(), DeviceDpi(m_window)};
 }
 
 } // namespace kerbelin

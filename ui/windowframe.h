@@ -14,6 +14,10 @@ class QWidget;
 
 namespace kerbelin {
 
+// The resolution of the window's screen in device pixels per inch: Xft.dpi 144 at ratio 1 is
+// 144, Xft.dpi 192 at ratio 2 is 192.
+int DeviceDpi(const QWidget *window);
+
 // Qt's Wayland plugin ("wayland", or a variant such as "wayland-egl"): the compositor places the
 // window and gives the front only with an activation token.
 bool OnWayland();
@@ -31,9 +35,10 @@ public:
     // `window` at the design place and outer size, in design pixels, scaled like its controls.
     WindowFrame(QWidget *window, QPoint designPlace, QSize designOuterSize);
 
-    // The stored values replace the design's, each where the settings hold one. A length stored
-    // at another device pixel ratio is converted to this one, and is no smaller than the design's
-    // here: the user never made the window smaller at this scale.
+    // The stored values replace the design's, each where the settings hold one. A size stored at
+    // another resolution (device pixel ratio or Xft.dpi) keeps its meaning (SizeAtResolution):
+    // the design size there opens as the design size here, another in the same proportion to
+    // the design, and no smaller than the design here.
     void applyStored(const StoredRect &stored);
     // Around the first show: before it the rectangle is brought within a screen (UsableOuterRect)
     // and applied; after it the frame is awaited. A window at the design size gets the design's
@@ -41,6 +46,8 @@ public:
     void placeBeforeFirstShow();
     void watchForFrame();
     bool isPlaced() const { return m_placed; }
+    // The design's inside, in logical pixels: what a window at the design size holds.
+    QSize designClientSize() const { return m_designClientSize; }
 
     // The outer rectangle to record; on Wayland without its position, which the compositor never
     // tells.

@@ -3,11 +3,18 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace kerbelin {
 
 namespace {
+// How far the outer size of a window with the design's inside may lie from the design size, by
+// the frame a window manager draws: the design's frame is 2 x 25 pixels, a real one from none at
+// all (a window without decoration) to KDE's 41-pixel title bar with its borders.
+constexpr int DesignFrameWidthLess = 3, FrameWiderAtMost = 10;
+constexpr int DesignFrameHeightLess = 26, FrameTallerAtMost = 24;
+
 qint64 area(const QRect &rect)
 {
     return rect.isValid() ? qint64(rect.width()) * rect.height() : 0;
@@ -54,6 +61,31 @@ QRect ScaledRect(const QRect &rect, double factor)
 {
     return QRect(qRound(rect.x() * factor), qRound(rect.y() * factor), qRound(rect.width() * factor),
                  qRound(rect.height() * factor));
+}
+
+QSize SizeAtResolution(QSize stored, QSize designThere, QSize designHere)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    // A window opened at the design size gets the design's inside and the window manager's frame
+    // on top, which may be taller than the design's (GNOME's title bar of 37 pixels, KDE's 41).
+    const QSize beyond = stored - designThere;
+    const bool designWithItsFrame = beyond.width() >= -DesignFrameWidthLess && beyond.width() <= FrameWiderAtMost
+        && beyond.height() >= -DesignFrameHeightLess && beyond.height() <= FrameTallerAtMost;
+    if (designWithItsFrame || stored == designHere)
+        return designHere;
+    const auto length = [&](int storedLength, int there, int here) {
+        if (there <= 0 || near(storedLength, there))
+            return here;
+        return std::max(qRound(double(storedLength) * here / there), here);
+    };
+    return {length(stored.width(), designThere.width(), designHere.width()),
+            length(stored.height(), designThere.height(), designHere.height())};
+}
+
+QSize DesignSizeAt(QSize design, double dpi, double ratio)
+{
+    const double factor = dpi / ratio / 120.0; // design pixels to logical ones
+    return {qRound(qRound(design.width() * factor) * ratio), qRound(qRound(design.height() * factor) * ratio)};
 }
 
 QRect UsableOuterRect(const QRect &stored, const QList<QRect> &screens, const WindowSizes &sizes)

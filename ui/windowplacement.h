@@ -14,6 +14,17 @@ struct WindowSizes {
     QSize minimum; // a title bar and a control
 };
 
+// The outer size a window stored at another resolution opens at here, in device pixels: the
+// design size there (`designThere`), or the design's inside in a window manager's frame, becomes
+// the design size here; another size keeps its proportion to the design, and none is smaller
+// than the design here. A length within a pixel of the design's counts as the design's
+// (rounding differs between resolutions).
+QSize SizeAtResolution(QSize stored, QSize designThere, QSize designHere);
+
+// The design outer size `design` (design pixels at 120 dpi) at `dpi` device pixels per inch and
+// device pixel ratio `ratio`, as the design scale makes it on a screen large enough.
+QSize DesignSizeAt(QSize design, double dpi, double ratio);
+
 // Where a window whose stored outer rectangle is `stored` opens, everything in device pixels.
 // A size that is no size (zero, negative, larger than any window can be) is the design size. A
 // rectangle that lies within the screens' available areas and is at least the minimum opens as it

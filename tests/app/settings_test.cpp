@@ -137,6 +137,40 @@ TEST_F(SettingsTest, TheSizeKeepsTheRatioItWasTakenAt)
     EXPECT_EQ(ReadSettings(dir.filePath("config/second.ini")).windowRect.ratio, 2.0);
 }
 
+// A size says at which resolution it was taken, Xft.dpi included: written where it is not 96 a
+// unit of the ratio, or where the file holds it already.
+TEST_F(SettingsTest, TheSizeKeepsTheResolutionItWasTakenAt)
+{
+    const struct {
+        const char *stored;
+        double dpi;
+    } reads[] = {
+        {"", 96},
+        {"[Skalierung]\nProzent=200\n", 192},
+        {"[Skalierung]\nDPI=144\n", 144},
+        {"[Skalierung]\nProzent=200\nDPI=288\n", 288},
+        {"[Skalierung]\nDPI=0\n", 96},
+        {"[Skalierung]\nDPI=viel\n", 96},
+        {"[Skalierung]\nDPI=99999\n", 96},
+    };
+    for (const auto &r : reads) {
+        writeSettings(QByteArray("[Width]\nWidth=535\n") + r.stored);
+        EXPECT_EQ(ReadSettings(iniPath).windowRect.storedDpi(), r.dpi) << r.stored;
+    }
+    const QByteArray unscaled =
+        "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=1\n[Left]\nLeft=2\n[Width]\nWidth=535\n[Height]\nHeight=523\n";
+    writeSettings("");
+    RecordCall(RecordedRect(QRect(2, 1, 535, 523), true, 1.0, 96), clock, iniPath);
+    EXPECT_EQ(readFile(iniPath), unscaled);
+    RecordCall(RecordedRect(QRect(2, 1, 803, 785), true, 1.0, 144), clock, iniPath);
+    EXPECT_TRUE(readFile(iniPath).endsWith("[Skalierung]\nDPI=144\n"));
+    RecordCall(RecordedRect(QRect(2, 1, 535, 523), true, 1.0, 96), clock, iniPath);
+    EXPECT_TRUE(readFile(iniPath).endsWith("[Skalierung]\nDPI=96\n"));
+    EXPECT_EQ(ReadSettings(iniPath).windowRect.storedDpi(), 96);
+    WriteFirstStartSettings(dir.filePath("config/second.ini"), clock, {QSize(669, 654), 1.0, 120}, recordings);
+    EXPECT_EQ(ReadSettings(dir.filePath("config/second.ini")).windowRect.storedDpi(), 120);
+}
+
 TEST_F(SettingsTest, QuitKeepsWhatAnotherKerbelinSavedMeanwhile)
 {
     writeSettings("[Aufrufdatum]\nDatum=01.01.2026\n[Sprachausgabe-Pfad]\nPath=/x/\n[Aufruf]\nAufruf=0\n");

@@ -94,9 +94,9 @@ TEST_F(StartupTest, FirstStartShowsTodayAndUpcomingWithoutAnError)
               "[Aufrufdatum]\nDatum=15.12.2026\n[Top]\nTop=0\n[Left]\nLeft=0\n[Width]\nWidth=669\n"
               "[Height]\nHeight=654\n[Sprachausgabe-Pfad]\nPath="
                   + dir.filePath("data/Alphabet/").toUtf8() + "\n[Aufruf]\nAufruf=0\n");
-    // The first-start values take effect at the next start only.
+    // The recordings just chosen speak at once; the window keeps its design rectangle.
     const StoredRect &rect = session.settings.windowRect;
-    EXPECT_EQ(session.settings.choices.speechFolder, "Path");
+    EXPECT_EQ(session.settings.choices.speechFolder, dir.filePath("data/Alphabet/"));
     EXPECT_FALSE(rect.top || rect.left || rect.width || rect.height);
 }
 

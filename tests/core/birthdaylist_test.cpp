@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include <iterator>
 #include <map>
 
 using namespace kerbelin;
@@ -453,27 +454,49 @@ TEST(BirthdayListTest, OnlyRealDaysHaveBuckets)
 } // namespace
 
 namespace {
-// What a save asks about: the lines with a comma that no scan ever shows, by number, as a start
-// counts them; a heading or an empty line never.
-TEST(LinesNeverShownTest, NamesTheLinesWithACommaThatNoScanFinds)
+// What a save asks about: the lines that no scan ever shows though they were meant as birthdays,
+// by number, each with what is wrong in plain words; a heading or an empty line never.
+TEST(LinesNeverShownTest, NamesEachLineMeantAsABirthdayWithWhatIsWrong)
 {
-    const SkippedLines never = LinesNeverShown("Familie\n"
-                                               "\n"
-                                               "Otto Test,31.13.1990\r\n"
-                                               "Erna Neumann,3.4.19z8\n"
-                                               "Lena,29.2.1961\n"
-                                               "Ida,29.2.\n"
-                                               "Tab,\t1.2.1950\n"
-                                               "Hans, 1.2.1950 (Hochzeit)\n"
-                                               "Ohne Tag,31.4.\n"
-                                               "\x1a"
-                                               "Hinter dem Ende,99.99.9999\n",
-                                               2027);
-    ASSERT_EQ(never.count, 4);
-    EXPECT_EQ(FormatSkippedLines(never),
-              "Zeile 3: 'Otto Test,31.13.1990': '31.13.1990' ist kein gültiges Datum\n"
-              "Zeile 4: 'Erna Neumann,3.4.19z8': '19z8' ist kein gültiger Integerwert\n"
-              "Zeile 7: 'Tab,\t1.2.1950': '\t1.2.1950' ist kein gültiges Datum\n"
-              "Zeile 9: 'Ohne Tag,31.4.': '31.4.' ist kein gültiges Datum");
+    struct Row {
+        const char *line;
+        const char *fault; // empty: not named
+    };
+    const Row rows[] = {
+        {"Familie", ""},
+        {"", ""},
+        {"Stand: 2027", ""},
+        {"Lena,29.2.1961", ""},
+        {"Ida,29.2.", ""},
+        {"Hans, 1.2.1950 (Hochzeit)", ""},
+        {"Otto Test,31.13.1990\r",
+         "„31.13.1990“ ist kein Tag des Kalenders; das Datum als Tag.Monat.Jahr schreiben, etwa „23.05.1950“"},
+        {"Ohne Tag,31.4.", "„31.4.“ ist kein Tag des Kalenders; das Datum als Tag.Monat.Jahr schreiben, etwa „23.05.1950“"},
+        {"Tab,\t1.2.1950", "„\t1.2.1950“ ist kein Tag des Kalenders; das Datum als Tag.Monat.Jahr schreiben, etwa „23.05.1950“"},
+        {"Erna Neumann,3.4.19z8", "das Jahr „19z8“ ist keine Zahl"},
+        {"Cousine Jana,25.5", "das Jahr fehlt; für einen Geburtstag ohne Jahr „25.05.“ schreiben"},
+        {"Tante Erna 23.05.1950", "das Komma zwischen Name und Datum fehlt; „Tante Erna,23.05.1950“ schreiben"},
+        {"Onkel Bernd;24.5.1955",
+         "ein Semikolon steht, wo das Komma zwischen Name und Datum hingehört; „Onkel Bernd,24.5.1955“ schreiben"},
+        {"Oma Grete ; 1. 2. 1930",
+         "ein Semikolon steht, wo das Komma zwischen Name und Datum hingehört; „Oma Grete,1. 2. 1930“ schreiben"},
+        {"Kein Tag 32.01.1950", ""},
+    };
+    QByteArray list;
+    for (const Row &row : rows)
+        list += QByteArray(row.line) + '\n';
+    list += "\x1a"
+            "Hinter dem Ende,99.99.9999\n";
+    const SkippedLines never = LinesNeverShown(list, 2027);
+    QStringList named;
+    for (const ListLineError &line : never.shown)
+        named << QStringLiteral("%1 %2 %3").arg(line.lineNumber).arg(line.text, line.message);
+    QStringList expected;
+    for (qsizetype i = 0; i < qsizetype(std::size(rows)); ++i) {
+        if (*rows[i].fault)
+            expected << QStringLiteral("%1 %2 %3").arg(i + 1).arg(QString(rows[i].line).remove(u'\r'), rows[i].fault);
+    }
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(never.count, expected.size());
 }
 } // namespace

@@ -221,21 +221,23 @@ TEST_P(SearchMissedTest, ListsTheDaysSinceTheLastCall)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SearchMissedTest,
-    testing::Values(MissedCase{"Yesterday",
+    // The last call's own day showed its birthdays as today's: it is never searched again.
+    testing::Values(MissedCase{"YesterdayWasShown", QDate(2025, 1, 4), "03.01.2025", {}, "verschlafene Termine seit 03.01.2025"},
+                    MissedCase{"TwoDaysAgo",
                                QDate(2025, 1, 4),
-                               "03.01.2025",
+                               "02.01.2025",
                                {"Dritter  35 Jahre am 03.01."},
-                               "verschlafene Termine seit 03.01.2025"},
-                    MissedCase{"ThreeDaysAgoInOrder",
+                               "verschlafene Termine seit 02.01.2025"},
+                    MissedCase{"FourDaysAgoInOrder",
                                QDate(2025, 1, 4),
-                               "01.01.2025",
+                               "31.12.2024",
                                {"Neujahr  55 Jahre am 01.01.", "Zweiter  45 Jahre am 02.01.", "Dritter  35 Jahre am 03.01."},
-                               "verschlafene Termine seit 01.01.2025"},
+                               "verschlafene Termine seit 31.12.2024"},
                     MissedCase{"JanuaryAfterDecember",
                                QDate(2025, 1, 2),
-                               "30.12.2024",
+                               "29.12.2024",
                                {"Dezember  74 Jahre am 30.12.", "Silvester  64 Jahre am 31.12.", "Neujahr  55 Jahre am 01.01."},
-                               "verschlafene Termine seit 30.12.2024"},
+                               "verschlafene Termine seit 29.12.2024"},
                     MissedCase{"NothingInBetween", QDate(2025, 3, 1), "10.02.2025", {}, "verschlafene Termine seit 10.02.2025"},
                     MissedCase{"LastCallToday", QDate(2025, 1, 4), "04.01.2025", {}, QString()},
                     MissedCase{"LastCallAfterToday", QDate(2025, 1, 4), "01.01.2026", {}, QString()},
@@ -351,7 +353,7 @@ TEST(SearchMissedTest, ALongListListsItsDaysInOrder)
     const MissedBirthdays onOneThread = test::searchMissed("04.01.2024", list, today, Parallelism::OneThread);
     QByteArray dayByDay;
     for (QDate day = QDate(2024, 1, 5); day < today; day = day.addDays(1))
-        dayByDay += test::searchMissed(DateToStr(day), list, day.addDays(1), Parallelism::OneThread).days.join();
+        dayByDay += test::searchMissed(DateToStr(day.addDays(-1)), list, day.addDays(1), Parallelism::OneThread).days.join();
     EXPECT_GT(linesOf(dayByDay).size(), 55000);
     EXPECT_EQ(onTwoThreads.days.join(), dayByDay);
     EXPECT_EQ(onOneThread.days.join(), dayByDay);

@@ -97,8 +97,28 @@ check "Quit waited for the announcement (${run} s)" 'awk -v r="$run" -v x="$expe
 check "while it played, the window answered the screen reader within 100 ms ($answers answers, slowest $slowest ms)" \
   '[ "${answers:-0}" -ge 10 ] && [ "$slowest" -lt 100 ]'
 
+# A first start, without any settings file, on a birthday: it speaks with the voice it has just
+# chosen, not with the stand-in tones.
+rm "$HOME/.config/Kerbelin.ini"
+printf 'Tom Eva Ott,15.12.1990\n' > KERBELIN.TXT
+mapfile -t files < <(voice_files "$voice" Kerbelin O t t)
+expected=$(total_duration "${files[@]}")
+start_recording
+"${at_test_time[@]}" "$program" &
+pid=$!
+wid=$(wait_for_window)
+for _ in $(seq 100); do loaded=$(sound_libraries); [[ $loaded == *libQt6Multimedia* ]] && break; sleep 0.1; done
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers alt+q
+wait "$pid" || true
+pid=
+stop_recording
+heard=$(soxi -D "$work/heard.wav")
+check "a first start speaks with the voice it chose: the files' ${expected} s, heard ${heard} s" 'within 0.25 "$expected" "$heard"'
+check "the first start wrote that voice's folder" 'grep -qx "Path=$voice/" "$HOME/.config/Kerbelin.ini"'
+
 # Closed by its frame during the announcement, the window closes once the announcement has been
-# heard, and records nothing (only Quit records the call).
+# heard, and records the call as Quit does.
 printf 'Ann Eva Ot,15.12.1990\n' > KERBELIN.TXT
 sed -i 's/^Datum=.*/Datum=14.12.2026/' "$HOME/.config/Kerbelin.ini"
 mapfile -t files < <(voice_files "$voice" Kerbelin O t)
@@ -116,5 +136,5 @@ pid=
 run=$(awk -v s="$started" -v e="$(date +%s%N)" 'BEGIN { print (e - s) / 1e9 }')
 check "closed by its frame, the program ended with status 0 once the announcement (${expected} s) was heard (${run} s)" \
   '[ "$status" = 0 ] && awk -v r="$run" -v x="$expected" "BEGIN { exit !(r > x - 0.3) }"'
-check "a close by the frame recorded nothing" 'grep -qx "Datum=14.12.2026" "$HOME/.config/Kerbelin.ini"'
+check "a close by the frame recorded the call" 'grep -qx "Datum=15.12.2026" "$HOME/.config/Kerbelin.ini"'
 [ "$failures" -eq 0 ]

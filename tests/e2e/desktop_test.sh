@@ -53,15 +53,17 @@ click_control Einstellungen
 settings=$(wait_for_window "Einstellungen" || true)
 check "Einstellungen opens the settings dialog" '[ -n "$settings" ]'
 wait_until_settled "$settings"
-design_check "Einstellungen" "Sprachausgabe-Pfad|56 224 193 24" "Programm-Aufruf|40 32 241 129" \
-  "Speichern und  beenden|144 272 161 25" "Abbrechen|48 272 75 25" "Sprachausgabe-Pfad (Wav-Dateien)|48 200 0 0"
+design_check "Einstellungen" "Sprachausgabe-Pfad|56 224 249 24" "Durchsuchen…|313 223 95 26" "Programm-Aufruf|40 32 241 129" \
+  "Speichern und  beenden|144 536 161 25" "Abbrechen|48 536 75 25" "Sprachausgabe-Pfad (Wav-Dateien)|48 200 0 0"
 click_control Abbrechen
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Einstellungen$' >/dev/null 2>&1 || break; sleep 0.1; done
-# Closing through the frame writes nothing.
-before=$(cat "$ini")
+# Closing through the frame records the call as Quit does: today and the window's rectangle.
+set_value Datum 01.12.2026
+closed_at=$(outer_rect "$wid")
 close_by_frame
 check "closing through the frame ends the program (status $status)" '[ "$status" = 0 ]'
-check "and writes nothing" '[ "$(cat "$ini")" = "$before" ]'
+check "and records today and the window's rectangle ($(value Datum), $(stored_rect) for $closed_at)" \
+  '[ "$(value Datum)" = 15.12.2026 ] && [ "$(stored_rect)" = "$closed_at" ]'
 
 # Five Quit and start cycles: each start opens at the stored rectangle, each Quit stores it again.
 set_value Left 100
@@ -109,7 +111,7 @@ for broken in "5000 3000 669 654" "-4000 -3000 669 654" "100 50 -5000 10"; do
   read -r _ _ w h <<<"$(outer_rect "$wid")"
   check "stored $broken: the window opens on the screen (got $(outer_rect "$wid"))" 'on_screen'
   check "stored $broken: at least 200x100" '[ "$w" -ge 200 ] && [ "$h" -ge 100 ]'
-  close_by_frame
+  kill "$pid"; wait_for_end # an end that records nothing: a close by the frame records the call
   check "stored $broken: the file keeps its values" '[ "$(cat "$ini")" = "$before" ]'
 done
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every person, every year, every day, through the real program under openbox with a screen
 # reader's view: a start on 28 February 2027 shows the person born on 29 February with the age
-# reached, the settings dialog moves that day to 1 March; birthdays without a year from a vCard
+# reached, the settings dialog moves that day to 1 March (and names a folder picked without
+# recordings before it saves); birthdays without a year from a vCard
 # 4.0 and an Apple-style card are shown without an age; an export with both kinds, imported into
 # khal, has each person once a year on the chosen day for eight years; the editor on a day
 # without a birthday saves a person with today's date, who then shows under "Geburtstag heute:";
@@ -38,8 +39,34 @@ click Einstellungen
 wait_for_window Einstellungen >/dev/null
 click "am 28.02." # the choice, which a screen reader names by its item
 xdotool key --delay 50 Down Return
+click "einmal am Tag  "
+# The folder picked with "Durchsuchen…" ends in "/"; it holds no recordings, which the dialog
+# says before it saves.
+mkdir "$work/Stimme"
+click "Durchsuchen…"
+picker=$(wait_for_window "Ordner der Wav-Dateien wählen" || true)
+check "Durchsuchen… opens a folder picker" '[ -n "$picker" ]'
+xdotool windowfocus --sync "$picker"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$work/Stimme"
+xdotool key --clearmodifiers Return
+folder=$(shown_text "Sprachausgabe-Pfad" "Stimme/")
+check "the picked folder shows with its final / ($folder)" '[ "$folder" = "$work/Stimme/" ]'
 click "Speichern und  beenden"
-check "the settings dialog stores 1 March" 'for _ in $(seq 50); do grep -qx "Schaltjahr=1" "$ini" && break; sleep 0.1; done; grep -qx "Schaltjahr=1" "$ini"'
+warning=$(box_text)
+check "a folder without recordings is named before saving ($warning)" \
+  '[[ "$warning" == *"Im Ordner $work/Stimme/ liegt keine der Wav-Dateien der Ansage"* ]]'
+answer_box t
+check "the settings dialog stores 1 March and the folder saved anyway" \
+  'for _ in $(seq 50); do grep -qx "Schaltjahr=1" "$ini" && break; sleep 0.1; done; grep -qx "Schaltjahr=1" "$ini" && grep -qx "Path=$work/Stimme/" "$ini"'
+for _ in $(seq 50); do
+  today=$(/usr/bin/python3 "$e2e_dir/accessible_text.py" kerbelin "Geburtstage heute" 2>/dev/null || true)
+  [[ "$today" != *Lena* ]] && break
+  sleep 0.1
+done
+check "the window shows the new rule at once: 28.02. only Ole ($today)" '[ "$today" = "Ole  37 Jahre" ]'
+check "and the new call mode at once" 'control_shows "Nur beim ersten Start"'
+sed -i 's/^Aufruf=.*/Aufruf=0/' "$ini" # the next starts show the window
 stop
 start
 today=$(shown_text "Geburtstage heute" "Ole")
@@ -118,12 +145,12 @@ click "Save/Ende"
 # The question's text as a screen reader reads it (a label of several lines).
 question=
 for _ in $(seq 100); do
-  question=$(/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin 2>/dev/null | grep -F "Otto Test" || true)
+  question=$(/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin 2>/dev/null | grep -F -A1 "Zeile 3:" || true)
   [ -n "$question" ] && break
   sleep 0.1
 done
 check "a save with 31.13.1990 asks first, naming the line ($question)" \
-  '[[ "$question" == *"Zeile 3: '\''Otto Test,31.13.1990'\''"* ]]'
+  '[[ "$question" == *"Zeile 3: „31.13.1990“ ist kein Tag des Kalenders"*"Otto Test,31.13.1990"* ]]'
 answer_box z
 check "back in the editor, nothing is written" 'box_gone && [ "$(cat KERBELIN.TXT)" = "Anna Berg,20.12.1980
 Neu Heute,15.6.1990" ] && control_shows "Geburtstagsliste bearbeiten"'

@@ -27,6 +27,8 @@ check "without a list, a question box shows" '[ -n "$box" ]'
 said=$(/usr/bin/python3 "$e2e_dir/accessible_extents.py" kerbelin)
 check "it says where it looked ($HOME/KERBELIN.TXT) and offers the example list" \
   '[[ "$said" == *"$HOME/KERBELIN.TXT"* && "$said" == *"Hans Otto Meier,12.3.1950"* ]]'
+check "and what the editor then does, on any day (not only on a birthday)" \
+  '[[ "$said" == *"öffnet sich dann im Editor"* && "$said" != *"an einem Geburtstag"* ]]'
 xdotool windowfocus --sync "$box"
 xdotool key Return # the default: not now
 wid=$(wait_for_window || true)

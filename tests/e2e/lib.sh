@@ -66,6 +66,11 @@ start_null_sink_server() {
   # The null sink runs ahead of real time unless it was suspended and resumed.
   pactl suspend-sink kerbelin_null 1
   pactl suspend-sink kerbelin_null 0
+  start_recording
+}
+
+# start_recording: records the null sink's monitor into $work/recording.wav, afresh. Sets $recorder.
+start_recording() {
   parec --latency-msec=10 -d kerbelin_null.monitor --file-format=wav --rate=44100 --channels=2 \
     "$work/recording.wav" &
   recorder=$!

@@ -111,6 +111,32 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"FirstStartFolderText", Alphabet, "Path", {"Tom"}, 2, {"-"}}),
     kerbelin::test::RowName());
 
+// What the settings dialog asks before it saves a folder: does it hold a recording the
+// announcement plays?
+TEST(SpeechFolderTest, HoldsRecordingsOnlyWithAGreetingJoinOrCharacterFile)
+{
+    const struct {
+        QStringList files;
+        const char *prefix; // relative to the temporary folder
+        bool holds;
+    } rows[] = {
+        {{"kerbelin.WAV"}, "/", true},
+        {{"Und.wav"}, "/", true},
+        {{"ü.wav"}, "/", true},
+        {{"Musik.wav", "Notizen.txt", "M.mp3"}, "/", false},
+        {{}, "/", false},
+        {{"StimmeM.wav"}, "/Stimme", true},
+        {{"M.wav"}, "/Stimme", false},
+        {{"M.wav"}, "/fehlt/", false},
+    };
+    for (const auto &row : rows) {
+        QTemporaryDir dir;
+        for (const QString &file : row.files)
+            writeFile(dir.filePath(file), "RIFF");
+        EXPECT_EQ(SpeechFolder(dir.path() + row.prefix).holdsRecordings(), row.holds) << row.files.join(' ').toStdString();
+    }
+}
+
 TEST(FullDayAnnouncementTest, FullDayOfTwelveKeys)
 {
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 using namespace kerbelin;
 using kerbelin::test::MessageBoxAnswerer;
@@ -35,6 +37,8 @@ const QByteArray StoredSettings = "[Aufrufdatum]\nDatum=14.12.2026\n[Top]\nTop=3
 
 class DialogsTest : public testing::Test {
 protected:
+    // The fixture's folders hold no recordings: the warning before a save is answered.
+    test::QuestionAnswerer folderWarnings{"OrdnerWarnung", "TrotzdemSpeichern"};
     QTemporaryDir dir;
     QString iniPath = dir.filePath("Kerbelin.ini");
     QString autostartEntry = dir.filePath("autostart/kerbelin.desktop");
@@ -93,7 +97,7 @@ TEST_F(DialogsTest, NewChoicesAreWrittenAndTakeEffectAtTheNextStart)
         test::namedChild<QPushButton>(*dialog, "Button1")->click();
     });
     EXPECT_TRUE(settingsFile().contains("[Sprachausgabe-Pfad]\nPath=\n[Aufruf]\nAufruf=0\n"));
-    EXPECT_EQ(test::label(*form, "Label3")->text(), "Nur beim ersten Start");
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "bei jedem Start"); // the saved call mode, at once
     // The next opening shows what was saved.
     openSettings([](TForm3 *dialog) {
         EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "");
@@ -120,19 +124,94 @@ TEST_F(DialogsTest, CancelAndTitleBarCloseWriteNothing)
     }
 }
 
-TEST_F(DialogsTest, SettingsDialogIgnoresEnterAndEscape)
+// Enter in the folder field closes nothing; Escape closes as "Abbrechen" does.
+TEST_F(DialogsTest, SettingsDialogIgnoresEnterAndEscapeCancels)
 {
-    openSettings([](TForm3 *dialog) {
-        QTest::keyClick(dialog, Qt::Key_Escape);
+    bool openAfterEnter = false;
+    openSettings([&](TForm3 *dialog) {
+        test::namedChild<QLineEdit>(*dialog, "Edit1")->setText("/tmp/getippt/");
         QTest::keyClick(test::namedChild<QLineEdit>(*dialog, "Edit1"), Qt::Key_Return);
-        EXPECT_TRUE(dialog->isVisible());
+        openAfterEnter = dialog->isVisible();
         EXPECT_EQ(dialog->windowTitle(), "Einstellungen");
         EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->text(), "Speichern und  beenden");
         EXPECT_EQ(test::namedChild<QGroupBox>(*dialog, "RadioGroup1")->toolTip(),
                   "Aufruf des Programms beim Starten des Rechners");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_EQ(settingsFile(), StoredSettings);
+    openSettings([](TForm3 *dialog) {
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->text(), "/tmp/getippt/"); // as after "Abbrechen"
         test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
-    EXPECT_EQ(settingsFile(), StoredSettings);
+}
+
+// Before saving, a folder the announcement would find nothing in is named: "Zurück" keeps the
+// dialog open and writes nothing, "Trotzdem speichern" saves. A folder typed without its final
+// "/" is that folder.
+TEST_F(DialogsTest, AFolderWithoutRecordingsIsNamedBeforeSaving)
+{
+    QDir().mkpath(dir.filePath("Stimme"));
+    writeFile(dir.filePath("Stimme/m.WAV"), "RIFF");
+    QDir().mkpath(dir.filePath("Leer"));
+    writeFile(dir.filePath("Leer/Musik.wav"), "RIFF");
+    const struct {
+        QString typed;
+        QString warning; // empty: none
+        QString saved;
+    } rows[] = {
+        {dir.filePath("Stimme"), "", dir.filePath("Stimme/")},
+        {dir.filePath("Stimme/"), "", dir.filePath("Stimme/")},
+        {dir.filePath("Fehlt/"), "Den Ordner " + dir.filePath("Fehlt/") + " gibt es nicht.", dir.filePath("Fehlt/")},
+        {dir.filePath("Leer"),
+         "Im Ordner " + dir.filePath("Leer/")
+             + " liegt keine der Wav-Dateien der Ansage (Kerbelin.wav, Und.wav und eine Datei je Buchstabe, etwa M.wav).",
+         dir.filePath("Leer/")},
+        {"", "Es ist kein Ordner für die Wav-Dateien angegeben.", ""},
+    };
+    for (const auto &row : rows) {
+        for (const char *answer : {"Zurueck", "TrotzdemSpeichern"}) {
+            writeFile(iniPath, StoredSettings);
+            folderWarnings.seen.clear();
+            folderWarnings.answer = answer;
+            bool openAfterSave = false;
+            openSettings([&](TForm3 *dialog) {
+                test::namedChild<QLineEdit>(*dialog, "Edit1")->setText(row.typed);
+                test::namedChild<QPushButton>(*dialog, "Button1")->click();
+                openAfterSave = dialog->isVisible();
+                if (openAfterSave)
+                    test::namedChild<QPushButton>(*dialog, "Button2")->click();
+            });
+            const bool back = !row.warning.isEmpty() && QByteArray(answer) == "Zurueck";
+            EXPECT_EQ(folderWarnings.seen.size(), row.warning.isEmpty() ? 0 : 1) << row.typed.toStdString();
+            if (!row.warning.isEmpty() && !folderWarnings.seen.isEmpty()) {
+                EXPECT_TRUE(folderWarnings.seen.first().startsWith(row.warning)) << folderWarnings.seen.first().toStdString();
+            }
+            EXPECT_EQ(openAfterSave, back) << row.typed.toStdString();
+            EXPECT_EQ(settingsFile().contains("Path=" + row.saved.toUtf8() + "\n"), !back) << settingsFile().toStdString();
+        }
+    }
+}
+
+// "Durchsuchen…" picks a folder, which the field then shows with its final "/".
+TEST_F(DialogsTest, ThePickedFolderEndsInASlash)
+{
+    QDir().mkpath(dir.filePath("Stimme"));
+    QString picked;
+    openSettings([&](TForm3 *dialog) {
+        onNextModal([&](QWidget *modal) {
+            auto *picker = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->fileMode(), QFileDialog::Directory);
+            picker->setDirectory(dir.filePath("Stimme"));
+            static_cast<QDialog *>(picker)->accept(); // as its "Auswählen" does
+        });
+        test::namedChild<QPushButton>(*dialog, "Durchsuchen")->click();
+        picked = test::namedChild<QLineEdit>(*dialog, "Edit1")->text();
+        test::namedChild<QPushButton>(*dialog, "Button2")->click();
+    });
+    EXPECT_EQ(picked, dir.filePath("Stimme/"));
 }
 
 // The day of 29 February in other years: shown as stored, saved as chosen, kept when untouched.
@@ -191,6 +270,29 @@ TEST_F(DialogsTest, TheReminderChoicesAreShownAndSaved)
     EXPECT_EQ(stored.leadDays, 10);
 }
 
+// After a save the window shows the saved call mode and evaluates the list under the saved 29
+// February rule at once, for the same day and last call.
+TEST_F(DialogsTest, ASaveShowsTheNewCallModeAndRuleAtOnce)
+{
+    writeFile(dir.filePath("KERBELIN.TXT"), "Lena,29.2.1960\nOtto,14.12.1970\n");
+    writeFile(iniPath, QByteArray(StoredSettings).replace("Datum=14.12.2026", "Datum=13.12.2026"));
+    form = test::startMainWindow(clock, StartupPlaces{iniPath, dir.path(), autostartEntry, "/x/"});
+    form->show();
+    const auto upcoming = [&] { return test::memo(*form, "Memo3")->toPlainText(); };
+    EXPECT_EQ(upcoming(), "Lena  67 Jahre am 28.02.\nOtto  57 Jahre am 14.12.\n");
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "Nur beim ersten Start");
+    openSettings([](TForm3 *dialog) {
+        test::namedChild<QComboBox>(*dialog, "Schaltjahr")->setCurrentIndex(1);
+        test::namedChild<QRadioButton>(*dialog, "RadioGroup1Item0")->click();
+        test::namedChild<QPushButton>(*dialog, "Button1")->click();
+    });
+    EXPECT_EQ(test::label(*form, "Label3")->text(), "bei jedem Start");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upcoming() == "Lena  67 Jahre am 01.03.\nOtto  57 Jahre am 14.12.\n"; }, 2000))
+        << upcoming().toStdString();
+    EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), "Otto  56 Jahre am 14.12.\n"); // the same last call
+    EXPECT_EQ(test::label(*form, "Label5")->text(), "verschlafene Termine seit 13.12.2026");
+}
+
 // "Beim Anmelden starten" as --autostart and --no-autostart: this list's folder, refused without
 // a list; an entry for another folder is named, and left alone unless the box is clicked.
 TEST_F(DialogsTest, TheStartWithTheSessionIsShownAndSwitched)
@@ -240,35 +342,39 @@ TEST_F(DialogsTest, TheStartWithTheSessionIsShownAndSwitched)
 TEST_F(DialogsTest, TheDesignsControlsKeepTheirRectangles)
 {
     openSettings([](TForm3 *dialog) {
-        const DesignScale scale(dialog, QSize(326, 444));
+        const DesignScale scale(dialog, QSize(424, 481));
         const auto designed = [&](int left, int top, int width, int height) {
             return QRect(QPoint(scale.length(left), scale.length(top)),
                          QPoint(scale.length(left + width) - 1, scale.length(top + height) - 1));
         };
-        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->geometry(), designed(56, 224, 193, 24));
+        // The folder's field wider, beside it the picker; the buttons below every other control.
+        EXPECT_EQ(test::namedChild<QLineEdit>(*dialog, "Edit1")->geometry(), designed(56, 224, 249, 24));
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Durchsuchen")->geometry(), designed(313, 223, 95, 26));
         EXPECT_EQ(test::namedChild<QGroupBox>(*dialog, "RadioGroup1")->geometry(), designed(40, 32, 241, 129));
-        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->geometry(), designed(144, 272, 161, 25));
-        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button2")->geometry(), designed(48, 272, 75, 25));
-        const int designBottom = scale.length(272 + 25);
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button1")->geometry(), designed(144, 536, 161, 25));
+        EXPECT_EQ(test::namedChild<QPushButton>(*dialog, "Button2")->geometry(), designed(48, 536, 75, 25));
+        const int designBottom = scale.length(224 + 24);
         for (const char *later :
-             {"LabelSchaltjahr", "Schaltjahr", "Autostart", "AutostartOrdner", "Benachrichtigung", "Uhrzeit", "Vorlauf"})
-            EXPECT_GT(dialog->findChild<QWidget *>(later)->y(), designBottom) << later;
+             {"LabelSchaltjahr", "Schaltjahr", "Autostart", "AutostartOrdner", "Benachrichtigung", "Uhrzeit", "Vorlauf"}) {
+            const QWidget *control = dialog->findChild<QWidget *>(later);
+            EXPECT_GT(control->y(), designBottom) << later;
+            EXPECT_LT(control->geometry().bottom(), scale.length(536)) << later;
+        }
         test::namedChild<QPushButton>(*dialog, "Button2")->click();
     });
 }
 
-TEST_F(DialogsTest, InfoDialogClosesByEnterAndTitleBarOnly)
+TEST_F(DialogsTest, InfoDialogClosesByEnterEscapeAndTitleBar)
 {
-    bool stillOpenAfterEscape = false;
     QPoint openedAt;
     onNextModal([&](QWidget *modal) {
         openedAt = modal->pos();
-        QTest::keyClick(modal, Qt::Key_Escape);
-        stillOpenAfterEscape = modal->isVisible();
         QTest::keyClick(modal, Qt::Key_Return);
     });
     test::button(*form, "Ini_Info")->click();
-    EXPECT_TRUE(stillOpenAfterEscape);
+    EXPECT_FALSE(info->isVisible());
+    onNextModal([&](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    test::button(*form, "Ini_Info")->click();
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(openedAt, form->pos());
     EXPECT_EQ(info->windowTitle(), "Programm - Info");

@@ -1,5 +1,6 @@
 #include "ui/editormessages.h"
 #include "ui/mainwindow.h"
+#include "ui/qtgermantexts.h"
 
 #include "core/birthdaylist.h"
 #include "core/listdocument.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,6 +57,8 @@ protected:
     FixedClock clock{QDate(2026, 12, 15)};
     std::unique_ptr<MainWindow> form;
     std::unique_ptr<MessageBoxAnswerer> boxes = std::make_unique<MessageBoxAnswerer>();
+    // "Ende" with edits asks first; these transitions discard them.
+    test::QuestionAnswerer discardOnEnde{"SaveQuestion", "Verwerfen"};
 
     void SetUp() override
     {
@@ -200,7 +204,7 @@ TEST(EditorOnAnyDayTest, ASaveShowsTheSavedList)
     EXPECT_EQ(test::readFile(iniPath), settings);
 }
 
-// A save names the lines with a comma that no start will show, before it writes: back to the
+// A save names the lines meant as birthdays that no start will show, before it writes: back to the
 // editor keeps everything as it was; "Trotzdem speichern" writes.
 TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
 {
@@ -210,7 +214,8 @@ TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
     const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
     form->show();
     test::button(*form, "Editor")->click();
-    const QString edited = "Familie\nAnna,20.12.1990\nOtto Test,31.13.1990\nErna Neumann,3.4.19z8";
+    const QString edited =
+        "Familie\nAnna,20.12.1990\nOtto Test,31.13.1990\nErna Neumann,3.4.19z8\nTante Erna 23.05.1950\nCousine Jana,25.5";
     test::memo(*form, "Memo2")->setPlainText(edited);
     for (const char *answer : {"ZurueckZumEditor", "TrotzdemSpeichern"}) {
         QString question;
@@ -220,8 +225,14 @@ TEST(EditorOnAnyDayTest, ASaveAsksAboutLinesNeverShown)
         });
         test::button(*form, "Save_Ende")->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !question.isEmpty(); }, 2000));
-        EXPECT_TRUE(question.contains("Zeile 3: 'Otto Test,31.13.1990': '31.13.1990' ist kein gültiges Datum\n"
-                                      "Zeile 4: 'Erna Neumann,3.4.19z8': '19z8' ist kein gültiger Integerwert"))
+        EXPECT_TRUE(question.contains("Diese 4 Zeilen zeigt Kerbelin nie an:\n\n"
+                                      "Zeile 3: „31.13.1990“ ist kein Tag des Kalenders; das Datum als Tag.Monat.Jahr "
+                                      "schreiben, etwa „23.05.1950“\n    Otto Test,31.13.1990\n"
+                                      "Zeile 4: das Jahr „19z8“ ist keine Zahl\n    Erna Neumann,3.4.19z8\n"
+                                      "Zeile 5: das Komma zwischen Name und Datum fehlt; „Tante Erna,23.05.1950“ "
+                                      "schreiben\n    Tante Erna 23.05.1950\n"
+                                      "Zeile 6: das Jahr fehlt; für einen Geburtstag ohne Jahr „25.05.“ schreiben\n"
+                                      "    Cousine Jana,25.5"))
             << question.toStdString();
         EXPECT_FALSE(question.contains("Familie"));
         if (QByteArray(answer) == "ZurueckZumEditor") {
@@ -248,6 +259,91 @@ TEST(EditorMessagesTest, ReturnAtTheKeptEditsQuestionSaysLater)
     test::onNextModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
     EXPECT_EQ(AskToRestoreEdits(&parent, "/home/anna/KERBELIN.TXT", QDateTime(QDate(2026, 12, 14), QTime(18, 30))),
               RestoreChoice::Later);
+}
+
+// Qt's own texts in the editor are German while the program's translations are installed, and
+// English again once they are gone.
+TEST(EditorOnAnyDayTest, TheEditorsContextMenuIsGerman)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath("KERBELIN.TXT"), "Anna,20.12.1990\n");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
+    const auto firstItems = [&] {
+        const std::unique_ptr<QMenu> menu(test::memo(*form, "Memo2")->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction *action : menu->actions().first(3))
+            texts << action->text().section(u'\t', 0, 0);
+        return texts;
+    };
+    {
+        const QtGermanTexts german;
+        ASSERT_TRUE(german.loaded());
+        EXPECT_EQ(firstItems(), (QStringList{"&Rückgängig", "Wieder&herstellen", ""}));
+    }
+    EXPECT_EQ(firstItems(), (QStringList{"&Undo", "&Redo", ""}));
+}
+
+// "Ende" with changes asks as a close of the window does: save, discard, or back to the editor;
+// without changes it closes at once. Ctrl+S saves.
+TEST(EditorOnAnyDayTest, EndeWithChangesAsksAndCtrlSSaves)
+{
+    QTemporaryDir root;
+    const QString listPath = root.filePath("KERBELIN.TXT");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const struct {
+        const char *answer; // none: no change, no question
+        bool editorOpen;
+        QByteArray file;
+    } rows[] = {
+        {nullptr, false, "Anna,20.12.1990\n"},
+        {"Abbrechen", true, "Anna,20.12.1990\n"},
+        {"Verwerfen", false, "Anna,20.12.1990\n"},
+        {"Speichern", false, "Anna,20.12.1990\nOtto,3.3.1970"},
+    };
+    for (const auto &row : rows) {
+        writeFile(listPath, "Anna,20.12.1990\n");
+        const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
+        form->show();
+        test::QuestionAnswerer question("SaveQuestion", row.answer ? row.answer : "Abbrechen");
+        test::button(*form, "Editor")->click();
+        if (row.answer)
+            test::memo(*form, "Memo2")->setPlainText("Anna,20.12.1990\nOtto,3.3.1970");
+        test::button(*form, "Ende")->click();
+        EXPECT_EQ(question.seen, row.answer ? QStringList{"Änderungen an KERBELIN.TXT speichern?"} : QStringList{})
+            << (row.answer ? row.answer : "-");
+        EXPECT_EQ(test::memo(*form, "Memo2")->isVisible(), row.editorOpen) << (row.answer ? row.answer : "-");
+        EXPECT_EQ(test::readFile(listPath), row.file) << (row.answer ? row.answer : "-");
+    }
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"});
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    test::button(*form, "Editor")->click();
+    test::memo(*form, "Memo2")->setPlainText("Ida,29.2.");
+    QTest::keyClick(test::memo(*form, "Memo2"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(test::readFile(listPath), "Ida,29.2.");
+    EXPECT_FALSE(test::memo(*form, "Memo2")->isVisible());
+}
+
+// Without a list at the start (the example list declined), "Editor aufrufen" opens an empty
+// editor, whose save creates the list where the start looked for it.
+TEST(EditorOnAnyDayTest, WithoutAListTheEditorStartsOne)
+{
+    QTemporaryDir root;
+    const QString listPath = root.filePath("KERBELIN.TXT");
+    FixedClock clock{QDate(2026, 12, 15)};
+    const auto form = test::startMainWindow(clock, {root.filePath("Kerbelin.ini"), root.path(), "", "/x/"},
+                                            [](const QString &) { return false; });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000));
+    test::button(*form, "Editor")->click();
+    EXPECT_TRUE(test::memo(*form, "Memo2")->isVisible());
+    EXPECT_EQ(test::memo(*form, "Memo2")->toPlainText(), "");
+    test::memo(*form, "Memo2")->setPlainText("Anna,15.12.1990");
+    test::button(*form, "Save_Ende")->click();
+    EXPECT_EQ(test::readFile(listPath), "Anna,15.12.1990");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::memo(*form, "Memo1")->toPlainText() == "Anna  36 Jahre\n"; }, 2000))
+        << test::memo(*form, "Memo1")->toPlainText().toStdString();
 }
 
 TEST(EditorMessagesTest, LoadAndSaveErrorsKeepThePlatformTexts)

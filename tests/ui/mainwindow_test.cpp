@@ -1,3 +1,4 @@
+#include "ui/designscale.h"
 #include "ui/mainwindow.h"
 
 #include "support/test_support.h"
@@ -166,18 +167,77 @@ TEST_F(MainWindowTest, ALongMissedListShowsItsFirstLinesAtOnceAndTheRestInOrder)
     EXPECT_EQ(test::memo(*form, "Memo4")->toPlainText(), expected.join(u'\n') + u'\n');
 }
 
-TEST_F(MainWindowTest, ClosingByTheFrameWritesNothing)
+// An area shows a scroll bar when its lines do not fit, none when they do; the areas and the
+// editor grow with the window, and at the design size every control is where it was designed.
+TEST_F(MainWindowTest, AreasScrollWhenTheirLinesDoNotFitAndGrowWithTheWindow)
+{
+    QByteArray list = "Heute,15.12.1990\n";
+    for (int day = 8; day <= 14; ++day)
+        list += "Gast " + QByteArray::number(day) + "a," + QByteArray::number(day) + ".12.1990\nGast " + QByteArray::number(day)
+            + "b," + QByteArray::number(day) + ".12.1980\n";
+    writeList(list);
+    writeSettings("07.12.2026");
+    const auto form = start(QDate(2026, 12, 15));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const auto scrolls = [&](const char *area) { return test::memo(*form, area)->verticalScrollBar()->isVisible(); };
+    EXPECT_EQ(test::memo(*form, "Memo4")->blockCount(), 15); // a week of two a day, and the empty last line
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrolls("Memo4"); }, 2000));
+    EXPECT_FALSE(scrolls("Memo1"));
+    EXPECT_TRUE(scrolls("Memo3")); // the fifth's day has two: six lines
+    QWidget *client = test::memo(*form, "Memo4")->parentWidget();
+    // The design's inside: the design size less a slim frame of 2 x 25 pixels.
+    const DesignScale scale(form.get(), QSize(669, 654));
+    const QSize design = scale.deviceOuterSize() / form->devicePixelRatioF() - QSize(2, 25);
+    ASSERT_GE(design.height(), client->minimumHeight());
+    const auto rects = [&] {
+        QList<QRect> found;
+        for (const char *name : {"Memo1", "Memo2", "Memo3", "Memo4", "Label4", "Label5", "Quit", "Ini_Info", "GroupBox1"})
+            found << form->findChild<QWidget *>(name)->geometry();
+        return found;
+    };
+    const auto windowAt = [&](QSize size) {
+        form->resize(size); // the areas' window: no frame around them
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client->size() == size; }, 2000)) << client->width() << ' ' << client->height();
+    };
+    windowAt(design);
+    const QList<QRect> designed = rects();
+    const auto designRect = [&](int left, int top, int width, int height) {
+        return QRect(QPoint(scale.length(left), scale.length(top)),
+                     QPoint(scale.length(left + width) - 1, scale.length(top + height) - 1));
+    };
+    EXPECT_EQ(designed[3], designRect(24, 376, 609, 113)) << "the missed area at the design size";
+    EXPECT_EQ(designed[6], designRect(552, 568, 73, 25)) << "Quit at the design size";
+    windowAt(design + QSize(200, 323));
+    const QList<QRect> grown = rects();
+    EXPECT_EQ(grown[0], designed[0].adjusted(0, 0, 200, 97)) << "today's area";
+    EXPECT_EQ(grown[1], designed[1].adjusted(0, 0, 200, 323)) << "the editor";
+    EXPECT_EQ(grown[2], designed[2].adjusted(0, 97, 200, 97 + 113)) << "the upcoming area";
+    EXPECT_EQ(grown[3], designed[3].adjusted(0, 97 + 113, 200, 323)) << "the missed area";
+    EXPECT_EQ(grown[4].topLeft(), designed[4].topLeft() + QPoint(0, 97));
+    EXPECT_EQ(grown[5].topLeft(), designed[5].topLeft() + QPoint(0, 97 + 113));
+    EXPECT_EQ(grown[6], designed[6].translated(200, 323)) << "Quit";
+    EXPECT_EQ(grown[7], designed[7].translated(200, 323)) << "Info";
+    EXPECT_EQ(grown[8], designed[8].translated(0, 323)) << "the editor group";
+    windowAt(design);
+    EXPECT_EQ(rects(), designed);
+}
+
+// A close by the frame records the call as Quit does: today's birthdays have been seen.
+TEST_F(MainWindowTest, ClosingByTheFrameRecordsTheCall)
 {
     writeList("Anna,15.12.1990\n");
     writeSettings("14.12.2026");
-    const QByteArray before = settingsFile();
     const auto form = start(QDate(2026, 12, 15));
     form->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return test::group(*form, "GroupBox1")->isEnabled(); }, 2000)); // announced
     QCloseEvent close;
     QApplication::sendEvent(form.get(), &close);
     EXPECT_TRUE(close.isAccepted());
-    EXPECT_EQ(settingsFile(), before);
+    const StoredSettings stored = ReadSettings(places.settingsPath);
+    EXPECT_EQ(stored.lastCallText, "15.12.2026");
+    EXPECT_EQ(stored.windowRect.width, form->frameGeometry().width());
+    EXPECT_EQ(stored.windowRect.height, form->frameGeometry().height());
 }
 
 TEST_F(MainWindowTest, ErrorBoxes)
@@ -235,8 +295,9 @@ TEST_F(MainWindowTest, FocusNamesAndScrolling)
     form->show();
     QApplication::setActiveWindow(form.get());
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::button(*form, "Quit")->hasFocus(); }, 1000));
-    // Tab skips the hidden editor memo and the editor's disabled buttons.
-    for (const char *next : {"Memo1", "Memo3", "Ini_Info", "Einstellungen", "Editor", "Memo4", "Quit"}) {
+    // Tab goes top to bottom, left to right, and skips the hidden editor memo and the editor's
+    // disabled buttons.
+    for (const char *next : {"Einstellungen", "Memo1", "Memo3", "Memo4", "Editor", "Ini_Info", "Quit"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), next);
     }

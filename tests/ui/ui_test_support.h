@@ -99,6 +99,29 @@ private:
     QTimer m_poll;
 };
 
+// Answers every modal question box named `boxName` that opens with its button named `answer`
+// (which a test may change), noting its text.
+class QuestionAnswerer {
+public:
+    QStringList seen;
+    const char *answer;
+
+    QuestionAnswerer(const char *boxName, const char *answerName) : answer(answerName)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, boxName] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->objectName() == QLatin1String(boxName) && box->isVisible()) {
+                seen << box->text();
+                box->findChild<QPushButton *>(QLatin1String(answer))->click();
+            }
+        });
+        m_poll.start(5);
+    }
+
+private:
+    QTimer m_poll;
+};
+
 // Calls `act` with the next modal window as soon as it is open (the caller then opens it).
 inline void onNextModal(const std::function<void(QWidget *)> &act)
 {

@@ -62,3 +62,39 @@ TEST(ScaledRectTest, RoundsEachValue)
 }
 
 } // namespace
+
+namespace {
+
+// A size stored at one resolution, opened at another: the design stays the design, a size of the
+// user's keeps its proportion to it, none opens smaller than the design here.
+TEST(SizeAtResolutionTest, KeepsTheMeaningOfTheStoredSize)
+{
+    const QSize design96 = DesignSizeAt(QSize(669, 654), 96, 1);
+    const QSize design144 = DesignSizeAt(QSize(669, 654), 144, 1);
+    const QSize design120 = DesignSizeAt(QSize(669, 654), 120, 1);
+    ASSERT_EQ(design96, QSize(535, 523));
+    ASSERT_EQ(design144, QSize(803, 785));
+    ASSERT_EQ(DesignSizeAt(QSize(669, 654), 192, 2), QSize(1070, 1046));
+    const struct {
+        const char *name;
+        QSize stored, there, here, opens;
+    } rows[] = {
+        {"the design at 96 opens as the design at 144", design96, design96, design144, design144},
+        {"within a pixel of it too", QSize(536, 524), design96, design144, design144},
+        {"the design's inside in GNOME's frame", QSize(533, 535), design96, design144, design144},
+        {"in KDE's", QSize(535, 541), design96, design144, design144},
+        {"without a frame", QSize(533, 498), design96, design144, design144},
+        {"taller than any frame is the user's", QSize(535, 560), design96, design144, QSize(803, 841)},
+        {"and back", design144, design144, design96, design96},
+        {"a size of the user's keeps its proportion", QSize(700, 650), design96, design144, QSize(1051, 976)},
+        {"and back, at 120", QSize(1051, 976), design144, design120, QSize(876, 813)},
+        {"larger at 144, at 96", QSize(1200, 900), design144, design96, QSize(800, 600)},
+        {"no smaller than the design here", QSize(400, 400), design96, design144, design144},
+        {"one length the design's, the other the user's", QSize(535, 700), design96, design144, QSize(803, 1051)},
+        {"the design here, written before the resolution was", design144, design96, design144, design144},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(SizeAtResolution(row.stored, row.there, row.here), row.opens) << row.name;
+}
+
+} // namespace
