@@ -78,9 +78,16 @@ session_start() {
   (cd "$work/list" && "${clock[@]}" "$program" --session-start 2>>"$work/stderr.log")
   reminder=
   for _ in $(seq 200); do reminder=$(reminder_pid) && [ -n "$reminder" ] && return; sleep 0.1; done
-  echo "no reminder runs"
+  echo "no reminder runs"; cat "$work/stderr.log"
 }
-stop_reminder() { kill "$reminder" 2>/dev/null || true; for _ in $(seq 100); do running "$reminder" || break; sleep 0.05; done; reminder=; }
+# stop_reminder: ends the running reminder and waits until the bus has let go of its name, which a
+# new one must claim.
+stop_reminder() {
+  kill "$reminder" 2>/dev/null || true
+  for _ in $(seq 100); do running "$reminder" || break; sleep 0.05; done
+  for _ in $(seq 100); do [ -z "$(reminder_pid)" ] && break; sleep 0.05; done
+  reminder=
+}
 
 cd "$work/list"
 printf 'Hans Otto Meier,14.3.1952\nAnna Berg,12.3.1980\nOtto Lang,13.3.1970\nKarl Klein,20.3.1990\nEva Roth,25.3.\n' > KERBELIN.TXT
