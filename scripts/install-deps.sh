@@ -31,8 +31,8 @@ packages=(
   # screen reader's view of the controls (AT-SPI on a session bus)
   openbox x11-xserver-utils wmctrl dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   # tests on GNOME's and KDE's window managers (X11 and Wayland), with a launcher's startup
-  # notification, and on PipeWire, Debian's default sound server
-  mutter kwin-wayland python3-xlib pipewire wireplumber pipewire-pulse
+  # notification, KDE's own title bar (Breeze), and on PipeWire, Debian's default sound server
+  mutter kwin-wayland kwin-style-breeze python3-xlib pipewire wireplumber pipewire-pulse
   # the reminder's notifications: a mocked server and logind (python3-dbusmock), a real server
   python3-dbusmock dunst
   # fuzzing and the sanitizer builds; the code's style (.clang-format)

@@ -27,6 +27,11 @@ constexpr int FrameLookIntervalMs = 20;
 // screen pixels (borders of one, a title bar of 20, a bottom edge of 5: openbox's). The frame the
 // window manager draws (GNOME's title bar of 37 pixels, KDE's of 41) comes on top.
 constexpr QMargins DesignFrame(1, 20, 1, 5);
+// A compositor that draws the frame itself (KWin's server-side decoration) tells Qt nothing of
+// it: the frame margins stay zero. A window fitted to a screen too small for it then keeps room
+// for the tallest title bar known, in logical pixels (KDE's 41; Breeze's on Wayland at 1.5 and
+// GNOME's are 37), so that the title bar too lies on the screen.
+constexpr int UnreportedTitleBar = 41;
 
 // The X11 events on `window` after which Qt may report another frame: the window manager
 // reparents the window into its frame, maps it, configures it (moved, resized, framed anew) and
@@ -166,11 +171,24 @@ void WindowFrame::fitOuterSize()
     m_appliedMargins = frameMargins();
     const QRect logicalOuter = ScaledRect(m_outerRect, 1.0 / m_window->devicePixelRatioF());
     if (m_opensWithDesignInside && fitsOnScreen(QRect(logicalOuter.topLeft(), m_designClientSize.grownBy(m_appliedMargins))))
-        m_window->resize(m_designClientSize);
+        m_window->resize(insideWithinScreen(m_designClientSize));
     else
-        m_window->resize(logicalOuter.size().shrunkBy(m_appliedMargins));
+        m_window->resize(insideWithinScreen(logicalOuter.size().shrunkBy(m_appliedMargins)));
     if (!m_appliedMargins.isNull())
         settle();
+}
+
+// On Wayland a frame that Qt reports as none may be the compositor's: where the inside and a
+// title bar together would be taller than the screen, the inside leaves room for the title bar
+// (the controls scroll). Where the frame is known, or the window fits, the inside stays.
+QSize WindowFrame::insideWithinScreen(QSize inside) const
+{
+    if (!OnWayland() || !m_appliedMargins.isNull())
+        return inside;
+    const int availableHeight = m_window->screen()->availableGeometry().height();
+    if (inside.height() + UnreportedTitleBar <= availableHeight)
+        return inside;
+    return {inside.width(), std::max(availableHeight - UnreportedTitleBar, 1)};
 }
 
 void WindowFrame::fitToFrame()

@@ -60,6 +60,7 @@ protected:
 private:
     void setOuterRect(const QRect &rect);
     void fitOuterSize();
+    QSize insideWithinScreen(QSize inside) const;
     void fitToFrame();
     void settle();
     bool fitsOnScreen(const QRect &logical) const;

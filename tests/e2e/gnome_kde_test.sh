@@ -7,7 +7,9 @@
 #   front (xdg_activation_v1, in the first instance's Wayland log); with its launcher's startup
 #   notification it gets the keyboard (wl_keyboard.enter); Quit keeps the stored position;
 # - KWin on Wayland at scale 1.5, opening a size an X11 session stored at 96 dpi: every control
-#   and Quit in the window.
+#   and Quit in the window;
+# - KWin at 1.5 on a laptop's 1366 x 768 panel: the frame with KWin's own title bar lies on the
+#   screen, Quit in view, the controls below it scrolling inside.
 # KWin's binary carries a file capability that some containers refuse to run: a copy without it
 # runs, the same program. Run under with_session_bus.sh and with_xvfb.sh (the X server mutter
 # runs on; 1366x768, a laptop's screen).
@@ -135,6 +137,45 @@ check "and shows no scroll bar ($(controls_showing "scroll bar" | wc -l))" '[ "$
 quit_and_wait
 check "Quit there stores the size with its scale ($(grep -E "^(Width|Height|Prozent)=" "$ini" | tr "\n" " "))" \
   'grep -qx "Prozent=200" "$ini" && grep -qx "Top=0" "$ini"'
+stop_wm
+
+# --- KWin on a laptop's 1366 x 768 panel at scale 1.5 (910 x 512 logical pixels) -------------
+# KWin draws the title bar itself and tells Qt nothing of it; a KWin script reports the frame.
+printf '%s\n' 'workspace.clientList().forEach(function (c) {' \
+  '  if (c.caption.indexOf("Kerbelin") === 0) { var f = c.frameGeometry;' \
+  '    print("kerbelin-frame " + f.x + " " + f.y + " " + f.width + " " + f.height); } });' >"$work/frame.js"
+# frame_on_kwin: the window's frame as KWin has it, "x y width height" in logical pixels.
+frame_on_kwin() {
+  gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.loadScript \
+    "$work/frame.js" kerbelin-frame >/dev/null
+  gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.start >/dev/null
+  for _ in $(seq 50); do grep -q "kerbelin-frame" "$work/kwin-panel.log" && break; sleep 0.1; done
+  grep -o "kerbelin-frame .*" "$work/kwin-panel.log" | tail -n 1 | cut -d' ' -f2-
+}
+QT_LOGGING_RULES="kwin_scripting=true" QT_QPA_PLATFORM=offscreen "$kwin" --virtual --width 910 --height 512 --scale 1.5 \
+  --socket "$WAYLAND_DISPLAY" >"$work/kwin-panel.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+rm -f "$ini"
+"${at_test_time[@]}" "$program" 2>>"$work/stderr.log" &
+pid=$!
+for _ in $(seq 100); do controls_showing "push button" | grep -q Quit && break; sleep 0.1; done
+sleep 1.5 # the frame's wait ends
+frame=$(frame_on_kwin)
+read -r frame_left frame_top frame_width frame_height <<<"${frame:-0 -1 0 0}"
+check "KWin 1.5 on a 1366 x 768 panel: a first window's frame, title bar included, lies on its 910 x 512 ($frame)" \
+  '[ -n "$frame" ] && [ "$frame_top" -ge 0 ] && [ $((frame_top + frame_height)) -le 512 ] \
+    && [ "$frame_left" -ge 0 ] && [ $((frame_left + frame_width)) -le 910 ]'
+window=$(controls_showing filler | awk -F '\t' '$2 == "Kerbelin   V3.2" { print $4; exit }')
+# quit_in_view: Quit's extents lie within the window's inside.
+quit_in_view() {
+  controls_showing "push button" | awk -F '\t' -v w="$window" 'BEGIN { split(w, o, " ") }
+    $2 == "Quit" { split($4, r, " "); if (r[2] >= o[2] && r[2] + r[4] <= o[2] + o[4]) found = 1 } END { exit !found }'
+}
+check "and Quit is in view (window $window)" '[ -n "$window" ] && quit_in_view'
+check "and the controls below scroll inside it ($(controls_showing "scroll bar" | wc -l) scroll bar)" \
+  '[ "$(controls_showing "scroll bar" | wc -l)" = 1 ]'
+quit_and_wait
 stop_wm
 
 check "nothing is printed" '[ ! -s "$work/stderr.log" ] || ! cat "$work/stderr.log"'
