@@ -1,5 +1,9 @@
 #include "samepeople.h"
 
+#include "birthdaylist.h"
+#include "listtext.h"
+
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -37,6 +41,33 @@ bool standsIn(const QStringList &part, const QStringList &whole)
     return false;
 }
 } // namespace
+
+QByteArray ListWithEntriesBeside(QByteArrayView listContent, const QStringList &entries, int todayYear)
+{
+    const ListText list = ClassifyListBytes(listContent);
+    QByteArray text =
+        list.encoding == TextEncoding::Utf8 ? list.bytes.toByteArray() : DecodeText(list.bytes, list.encoding).toUtf8();
+    QHash<QString, QStringList> namesByDay;
+    const auto onDay = [&](const QString &line) {
+        const ParsedLine parsed = ParseListLine(line, todayYear, todayYear);
+        return std::pair(parsed.entry.dayKey, parsed.entry.displayName.simplified());
+    };
+    ForEachParsedLine(text, todayYear, [&](const ListLine &line) {
+        if (!line.parsed.error)
+            namesByDay[line.parsed.entry.dayKey] << line.parsed.entry.displayName.simplified();
+    });
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text += '\n';
+    for (const QString &entry : entries) {
+        const auto [dayKey, name] = onDay(entry);
+        QStringList &names = namesByDay[dayKey];
+        if (std::any_of(names.cbegin(), names.cend(), [&](const QString &listed) { return ProbablySamePerson(name, listed); }))
+            continue;
+        names << name;
+        text += entry.toUtf8() + '\n';
+    }
+    return text;
+}
 
 bool IsAnniversary(QStringView displayName)
 {

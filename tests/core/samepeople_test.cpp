@@ -47,3 +47,40 @@ TEST(SamePeopleTest, AnAnniversaryIsNamedSo)
 }
 
 } // namespace
+
+namespace {
+
+// The list's lines stay as they are, with their numbers; an entry from beside it is added unless
+// the list, or an entry before it, has that person on that day.
+TEST(ListWithEntriesBesideTest, TheListsLineWinsAndKeepsItsPlace)
+{
+    const struct {
+        const char *name;
+        QByteArray list;
+        QStringList entries;
+        QByteArray joined;
+    } rows[] = {
+        {"NoEntries", "Anna,1.2.1990\n", {}, "Anna,1.2.1990\n"},
+        {"AFinalLineWithoutLineEnd", "Anna,1.2.1990", {"Eva Buch,16.12.1960"}, "Anna,1.2.1990\nEva Buch,16.12.1960\n"},
+        {"ThePersonTypedLonger",
+         "Mama Ingrid Schulz,20.12.1950\n",
+         {"Ingrid Schulz,20.12.1950", "Ingrid Schulz,21.12.1950"},
+         "Mama Ingrid Schulz,20.12.1950\nIngrid Schulz,21.12.1950\n"},
+        {"TwoBooksOnePerson",
+         "",
+         {"Eva Buch,16.12.1960", "eva buch,16.12.", "Hochzeitstag Eva Buch,16.12.1985"},
+         "Eva Buch,16.12.1960\nHochzeitstag Eva Buch,16.12.1985\n"},
+        {"Windows1252BecomesUtf8",
+         "J\xfcrgen,24.12.1988\r\n",
+         {"Anna Schröder,24.12.1988", "Jürgen Schröder,24.12.1988"},
+         "J\xc3\xbcrgen,24.12.1988\r\nAnna Schröder,24.12.1988\n"},
+        {"ByteOrderMarkAndEndOfFileMark",
+         "\xEF\xBB\xBFOtto,1.1.1950\n\x1AM\xfcll",
+         {"Eva,2.2.1960"},
+         "Otto,1.1.1950\nEva,2.2.1960\n"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(ListWithEntriesBeside(row.list, row.entries, 2026), row.joined) << row.name;
+}
+
+} // namespace
