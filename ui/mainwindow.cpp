@@ -4,19 +4,19 @@
 #include "Unit3.h"
 #include "designgroupbox.h"
 #include "designscale.h"
-#include "editormessages.h"
 #include "errordisplay.h"
-#include "windowplacement.h"
+#include "listeditor.h"
+#include "windowframe.h"
 
 #include "app/autostart.h"
 #include "app/desktopactivation.h"
-#include "app/unsavededits.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,7 +25,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -37,21 +36,13 @@ namespace kerbelin {
 namespace {
 const QColor Green(0, 128, 0);
 const QColor Red(255, 0, 0);
-// How long, and how often, the window looks for the frame a window manager gives it.
-constexpr int FrameWaitMs = 1000;
-constexpr int FrameWatchIntervalMs = 20;
 constexpr qsizetype LongestShownLine = 1000;
-// How often a save that waits for the list's lock tries again.
-constexpr int LockRetryMs = 25;
-// The window's outer size as designed, in design pixels. Its inside is the outer size at the
-// desktop's scale less a slim frame, in screen pixels (borders of one, a title bar of 20, a
-// bottom edge of 5: openbox's). A window that opens at the design size gets that inside, and the
-// frame the window manager draws (GNOME's title bar of 37 pixels, KDE's of 41) comes on top.
+// The window's design place and outer size, frame included, in design pixels.
+constexpr QPoint DesignPlace(353, 180);
 constexpr QSize DesignOuterSize(669, 654);
-constexpr QMargins DesignFrame(1, 20, 1, 5);
 
-// How many result lines a memo takes before the window shows, and then in each slice: both
-// well above what a memo shows at once, and a slice inserts in about a hundredth of a second.
+// How many result lines an area takes before the window shows, and then in each slice: both
+// well above what an area shows at once, and a slice inserts in about a hundredth of a second.
 constexpr qsizetype LinesShownAtOnce = 200;
 constexpr qsizetype LinesPerSlice = 2000;
 
@@ -76,7 +67,7 @@ qsizetype endOfLines(QByteArrayView text, qsizetype from, qsizetype count)
     return from;
 }
 
-// Result lines (UTF-8, each ended by a line break) as a memo shows them: a memo lays out a line
+// Result lines (UTF-8, each ended by a line break) as an area shows them: a memo lays out a line
 // of megabytes for minutes, and no name is that long but in a broken list.
 QString shownLines(QByteArrayView lines)
 {
@@ -99,11 +90,60 @@ void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color
     palette.setColor(role, color);
     widget->setPalette(palette);
 }
-// Qt's Wayland plugin ("wayland", or a variant such as "wayland-egl"): the compositor places the
-// window and gives the front only with an activation token.
-bool onWayland()
+
+// A label sizes itself to its text, keeping its left edge: fonts do not grow exactly with the
+// scale, and a label of the design's width would cut its text at some resolutions. `design` is
+// its rectangle in design pixels, as are the others below.
+QLabel *newLabel(const DesignScale &scale, const char *name, const QString &text, const QFont &font, QRect design,
+                 QWidget *parent)
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    auto *control = new QLabel(text, parent);
+    control->setObjectName(QLatin1String(name));
+    control->setTextFormat(Qt::PlainText);
+    control->setFont(font);
+    scale.place(control, design.x(), design.y(), design.width(), design.height());
+    if (!text.isEmpty())
+        SizeToText(control);
+    return control;
+}
+
+QPlainTextEdit *newMemo(const DesignScale &scale, const char *name, const QString &accessibleName, QRect design, QWidget *parent)
+{
+    auto *control = new QPlainTextEdit(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setAccessibleName(accessibleName);
+    control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    control->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    control->setTabChangesFocus(true);
+    control->setFocusPolicy(Qt::StrongFocus);
+    scale.place(control, design.x(), design.y(), design.width(), design.height());
+    return control;
+}
+
+QPushButton *newButton(const DesignScale &scale, const char *name, const QString &text, const QString &hint, const QFont &font,
+                       QRect design, QWidget *parent)
+{
+    auto *control = new QPushButton(text, parent);
+    control->setObjectName(QLatin1String(name));
+    control->setToolTip(hint);
+    // A screen reader and voice control name a button by its visible caption; the hint
+    // describes it.
+    control->setAccessibleName(QString(text).remove(u'&'));
+    control->setAccessibleDescription(hint);
+    control->setFont(font);
+    control->setAutoDefault(true); // Enter presses the focused button
+    scale.place(control, design.x(), design.y(), design.width(), design.height());
+    FitCaption(control);
+    return control;
+}
+
+QGroupBox *newGroupBox(const DesignScale &scale, const char *name, const QString &title, QRect design, QWidget *parent)
+{
+    auto *control = new DesignGroupBox(title, parent);
+    control->setObjectName(QLatin1String(name));
+    scale.place(control, design.x(), design.y(), design.width(), design.height());
+    return control;
 }
 } // namespace
 
@@ -112,6 +152,9 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kerbelin   V3.2"));
     setupControls();
+    m_frame = new WindowFrame(this, DesignPlace, DesignOuterSize);
+    m_editor = new ListEditor(this, {GroupBox1, Memo2, Editor, Save_Ende, Ende});
+    connectButtons();
     setupTabOrder();
 }
 
@@ -124,6 +167,7 @@ void MainWindow::take(const Session &session)
     m_autostartEntry = session.autostartEntry;
     m_settingsFile = session.recorder;
     m_choices = session.storedChoices();
+    m_editor->take(session.listPath, session.evaluator.today());
     showFound(session);
 }
 
@@ -133,18 +177,25 @@ DeviceSize MainWindow::designOuterSize()
     return {DesignScale(screen, DesignOuterSize).deviceOuterSize(), screen->devicePixelRatio()};
 }
 
+// In the order of creation: a later control lies above an earlier one.
 void MainWindow::setupControls()
 {
     const DesignScale scale(this, DesignOuterSize);
-    const auto at = [&scale](QWidget *control, int left, int top, int width, int height) {
-        scale.place(control, left, top, width, height);
-    };
-    const auto designFont = [&scale](const QString &family, int pixels, bool bold = false, bool italic = false) {
-        return scale.font(family, pixels, bold, italic);
-    };
-    setFont(designFont(CourierNew, 17, true));
+    setFont(scale.font(CourierNew, 17, true));
+    setupScrolling();
+    setupHeadings(scale);
+    setupResultAreas(scale);
+    setupEditorText(scale);
+    setupButtons(scale);
+    setupEditorGroup(scale);
+    setupCallInfo(scale);
+    const QRect occupied = m_client->childrenRect();
+    m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
+}
 
-    // The controls scroll when the window is smaller than the area they take.
+// The controls scroll when the window is smaller than the area they take.
+void MainWindow::setupScrolling()
+{
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
@@ -154,116 +205,89 @@ void MainWindow::setupControls()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
+}
 
-    // A label sizes itself to its text, keeping its left edge: fonts do not grow exactly with the
-    // scale, and a label of the design's width would cut its text at some resolutions.
-    const auto label = [&](const char *name, const QString &text, const QFont &font, int left, int top, int width, int height,
-                           QWidget *parent) {
-        auto *control = new QLabel(text, parent);
-        control->setObjectName(QLatin1String(name));
-        control->setTextFormat(Qt::PlainText);
-        control->setFont(font);
-        at(control, left, top, width, height);
-        if (!text.isEmpty())
-            SizeToText(control);
-        return control;
-    };
-    const auto memo = [&](const char *name, const QString &accessibleName, int left, int top, int width, int height) {
-        auto *control = new QPlainTextEdit(m_client);
-        control->setObjectName(QLatin1String(name));
-        control->setAccessibleName(accessibleName);
-        control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        control->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        control->setTabChangesFocus(true);
-        control->setFocusPolicy(Qt::StrongFocus);
-        at(control, left, top, width, height);
-        return control;
-    };
-    const QFont buttonFont = designFont(CourierNew, 15);
-    const auto button = [&](const char *name, const QString &text, const QString &hint, const QFont &font, int left, int top,
-                            int width, int height, QWidget *parent) {
-        auto *control = new QPushButton(text, parent);
-        control->setObjectName(QLatin1String(name));
-        control->setToolTip(hint);
-        // A screen reader and voice control name a button by its visible caption; the hint
-        // describes it.
-        control->setAccessibleName(QString(text).remove(u'&'));
-        control->setAccessibleDescription(hint);
-        control->setFont(font);
-        control->setAutoDefault(true); // Enter presses the focused button
-        at(control, left, top, width, height);
-        FitCaption(control);
-        return control;
-    };
-
-    // In the order of creation: a later control lies above an earlier one.
-    const QFont headingFont = designFont(CourierNew, 23, true);
-    Label1 = label("Label1", QStringLiteral("Label1"), headingFont, 32, 8, 84, 27, m_client);
-    Label2 = label("Label2", QStringLiteral("Geburtstag heute:"), headingFont, 48, 40, 238, 27, m_client);
-    Label4 = label("Label4", QStringLiteral("...kommende Geburtstage"), headingFont, 128, 176, 322, 27, m_client);
+// Today's date, and the headings of the three result areas.
+void MainWindow::setupHeadings(const DesignScale &scale)
+{
+    const QFont headingFont = scale.font(CourierNew, 23, true);
+    Label1 = newLabel(scale, "Label1", QStringLiteral("Label1"), headingFont, {32, 8, 84, 27}, m_client);
+    Label2 = newLabel(scale, "Label2", QStringLiteral("Geburtstag heute:"), headingFont, {48, 40, 238, 27}, m_client);
+    Label4 = newLabel(scale, "Label4", QStringLiteral("...kommende Geburtstage"), headingFont, {128, 176, 322, 27}, m_client);
     setTextColor(Label4, QPalette::WindowText, Green);
-    Label5 = label("Label5", Label5DesignCaption, headingFont, 60, 344, 504, 27, m_client);
+    Label5 = newLabel(scale, "Label5", Label5DesignCaption, headingFont, {60, 344, 504, 27}, m_client);
     setTextColor(Label5, QPalette::WindowText, Red);
+}
 
-    Memo4 = memo("Memo4", QStringLiteral("Verschlafene Geburtstage"), 24, 376, 609, 113);
-    Memo4->setFont(designFont(CourierNew, 17, true));
-    Memo3 = memo("Memo3", QStringLiteral("Kommende Geburtstage"), 24, 208, 609, 113);
-    Memo3->setFont(designFont(CourierNew, 17, true, true));
+// The missed, the upcoming and today's birthdays; only the missed area takes typing.
+void MainWindow::setupResultAreas(const DesignScale &scale)
+{
+    Memo4 = newMemo(scale, "Memo4", QStringLiteral("Verschlafene Geburtstage"), {24, 376, 609, 113}, m_client);
+    Memo4->setFont(scale.font(CourierNew, 17, true));
+    Memo3 = newMemo(scale, "Memo3", QStringLiteral("Kommende Geburtstage"), {24, 208, 609, 113}, m_client);
+    Memo3->setFont(scale.font(CourierNew, 17, true, true));
     Memo3->setReadOnly(true);
     setTextColor(Memo3, QPalette::Text, Green);
-    Memo1 = memo("Memo1", QStringLiteral("Geburtstage heute"), 24, 72, 609, 97);
-    Memo1->setFont(designFont(CourierNew, 17, true, true));
+    Memo1 = newMemo(scale, "Memo1", QStringLiteral("Geburtstage heute"), {24, 72, 609, 97}, m_client);
+    Memo1->setFont(scale.font(CourierNew, 17, true, true));
     Memo1->setReadOnly(true);
-    Memo2 = memo("Memo2", QStringLiteral("Geburtstagsliste bearbeiten"), 24, 72, 609, 417);
-    QPalette editorPalette = Memo2->palette(); // the selection stays marked without the focus
-    editorPalette.setColor(QPalette::Inactive, QPalette::Highlight, editorPalette.color(QPalette::Active, QPalette::Highlight));
-    editorPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                           editorPalette.color(QPalette::Active, QPalette::HighlightedText));
-    Memo2->setPalette(editorPalette);
+}
 
-    Quit = button("Quit", QStringLiteral("&Quit"), QStringLiteral("Programm beenden"), designFont(CourierNew, 17, true, true),
-                  552, 568, 73, 25, m_client);
-    Ini_Info = button("Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), buttonFont, 560, 520, 57,
-                      25, m_client);
-    Einstellungen = button("Einstellungen", QStringLiteral("Einstellungen"), QString(), buttonFont, 520, 8, 129, 25, m_client);
+// The editor's text lies over the three areas; its selection stays marked without the focus.
+void MainWindow::setupEditorText(const DesignScale &scale)
+{
+    Memo2 = newMemo(scale, "Memo2", QStringLiteral("Geburtstagsliste bearbeiten"), {24, 72, 609, 417}, m_client);
+    QPalette palette = Memo2->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
+    Memo2->setPalette(palette);
+}
 
-    GroupBox1 = new DesignGroupBox(QStringLiteral("Editor"), m_client);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    at(GroupBox1, 24, 512, 225, 97);
+void MainWindow::setupButtons(const DesignScale &scale)
+{
+    const QFont buttonFont = scale.font(CourierNew, 15);
+    Quit = newButton(scale, "Quit", QStringLiteral("&Quit"), QStringLiteral("Programm beenden"),
+                     scale.font(CourierNew, 17, true, true), {552, 568, 73, 25}, m_client);
+    Ini_Info = newButton(scale, "Ini_Info", QStringLiteral("Info"), QStringLiteral("Informationen zum Programm"), buttonFont,
+                         {560, 520, 57, 25}, m_client);
+    Einstellungen =
+        newButton(scale, "Einstellungen", QStringLiteral("Einstellungen"), QString(), buttonFont, {520, 8, 129, 25}, m_client);
+}
+
+// Disabled until the start-up is done (and the announcement heard).
+void MainWindow::setupEditorGroup(const DesignScale &scale)
+{
+    const QFont buttonFont = scale.font(CourierNew, 15);
+    GroupBox1 = newGroupBox(scale, "GroupBox1", QStringLiteral("Editor"), {24, 512, 225, 97}, m_client);
     GroupBox1->setEnabled(false);
-    Ende = button("Ende", QStringLiteral("Ende"), QStringLiteral("Editor ohne speichern beenden"), buttonFont, 126, 56, 75, 25,
-                  GroupBox1);
-    Editor = button("Editor", QStringLiteral("Editor aufrufen"), QStringLiteral("Editor aufrufen"), buttonFont, 40, 24, 153, 25,
-                    GroupBox1);
-    Save_Ende = button("Save_Ende", QStringLiteral("Save/Ende"), QStringLiteral("Editor speichern"), buttonFont, 16, 56, 97, 25,
-                       GroupBox1);
+    Ende = newButton(scale, "Ende", QStringLiteral("Ende"), QStringLiteral("Editor ohne speichern beenden"), buttonFont,
+                     {126, 56, 75, 25}, GroupBox1);
+    Editor = newButton(scale, "Editor", QStringLiteral("Editor aufrufen"), QStringLiteral("Editor aufrufen"), buttonFont,
+                       {40, 24, 153, 25}, GroupBox1);
+    Save_Ende = newButton(scale, "Save_Ende", QStringLiteral("Save/Ende"), QStringLiteral("Editor speichern"), buttonFont,
+                          {16, 56, 97, 25}, GroupBox1);
+}
 
-    GroupBox2 = new DesignGroupBox(QStringLiteral("Aufruf-Info"), m_client);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    at(GroupBox2, 264, 520, 225, 49);
-    Label3 = label("Label3", QString(), font(), 8, 24, 10, 20, GroupBox2);
+void MainWindow::setupCallInfo(const DesignScale &scale)
+{
+    GroupBox2 = newGroupBox(scale, "GroupBox2", QStringLiteral("Aufruf-Info"), {264, 520, 225, 49}, m_client);
+    Label3 = newLabel(scale, "Label3", QString(), font(), {8, 24, 10, 20}, GroupBox2);
+}
 
+// Quit and the dialogs wait for the announcement; the editor group is disabled while it plays.
+void MainWindow::connectButtons()
+{
     connect(Quit, &QPushButton::clicked, this, [this] { afterAnnouncement([this] { recordCallAndClose(); }); });
     Quit->installEventFilter(this); // Alt+Q
-    connect(Editor, &QPushButton::clicked, this, &MainWindow::openListInEditor);
-    connect(Save_Ende, &QPushButton::clicked, this, &MainWindow::saveEditedList);
-    m_lockWait = new QTimer(this);
-    m_lockWait->setSingleShot(true);
-    m_lockWait->setInterval(LockRetryMs);
-    connect(m_lockWait, &QTimer::timeout, this, &MainWindow::tryToSave);
-    connect(Ende, &QPushButton::clicked, this, &MainWindow::closeEditorUnsaved);
     connect(Ini_Info, &QPushButton::clicked, this, [this] { afterAnnouncement([this] { showInfo(); }); });
     connect(Einstellungen, &QPushButton::clicked, this, [this] { afterAnnouncement([this] { editSettings(); }); });
-
-    const QRect occupied = m_client->childrenRect();
-    m_client->setMinimumSize(occupied.right() + 1, occupied.bottom() + 1);
-
-    // The design's place and outer size, in device pixels; the settings replace them during the
-    // start-up. The size is scaled like the controls, so that the window fits them.
-    m_designOuterRect = QRect(QPoint(353, 180), scale.deviceOuterSize());
-    m_designClientSize = ScaledRect(QRect(QPoint(), scale.deviceOuterSize()) - DesignFrame, 1.0 / devicePixelRatioF()).size();
-    setOuterRect(m_designOuterRect);
+    connect(Editor, &QPushButton::clicked, m_editor, &ListEditor::open);
+    connect(Save_Ende, &QPushButton::clicked, m_editor, &ListEditor::save);
+    connect(Ende, &QPushButton::clicked, m_editor, &ListEditor::closeUnsaved);
+    // While the editor is open, Quit waits: the edits are saved or ended first.
+    connect(m_editor, &ListEditor::opened, this, [this] { Quit->setEnabled(false); });
+    connect(m_editor, &ListEditor::closed, this, [this] { Quit->setEnabled(true); });
+    connect(m_editor, &ListEditor::saved, this, &MainWindow::evaluateSavedList);
 }
 
 void MainWindow::setupTabOrder()
@@ -277,21 +301,16 @@ void MainWindow::setupTabOrder()
 // Shows what the start-up found, as far as it got.
 void MainWindow::showFound(const Session &session)
 {
-    applyStoredRect(session.settings.windowRect);
+    m_frame->applyStored(session.settings.windowRect);
     if (session.settingsApplied()) {
-        Memo2->hide();
-        Save_Ende->setEnabled(false);
-        Ende->setEnabled(false);
-        Label3->setText(session.callModeCaption);
-        SizeToText(Label3);
+        m_editor->startClosed();
+        showCallMode(session.callModeCaption);
     }
-    if (!session.todayCaption.isEmpty()) {
-        Label1->setText(session.todayCaption);
-        SizeToText(Label1);
-    }
+    if (!session.todayCaption.isEmpty())
+        showTodayCaption(session.todayCaption);
     showEvaluation(session.found);
     if (!session.settingsApplied())
-        return; // the editor's memo stands over the areas: not a state to edit in
+        return; // the editor's text stands over the areas: not a state to edit in
     // The editor is there on every day: once the window is up, and after the announcement when
     // there is one. A list just made from the example opens in it, to replace the strangers.
     if (session.announces())
@@ -300,17 +319,45 @@ void MainWindow::showFound(const Session &session)
         GroupBox1->setEnabled(true);
     if (session.exampleListTaken)
         QMetaObject::invokeMethod(
-            this, [this] { afterAnnouncement([this] { openListInEditor(); }); }, Qt::QueuedConnection);
+            this, [this] { afterAnnouncement([this] { m_editor->open(); }); }, Qt::QueuedConnection);
+}
+
+void MainWindow::showTodayCaption(const QString &caption)
+{
+    Label1->setText(caption);
+    SizeToText(Label1);
+}
+
+void MainWindow::showCallMode(const QString &caption)
+{
+    Label3->setText(caption);
+    SizeToText(Label3);
 }
 
 // The three areas and the missed heading, as an evaluation found them.
 void MainWindow::showEvaluation(const ListEvaluation &found)
 {
-    showResultLines(Memo1, {utf8Lines(found.today.lines)});
-    showResultLines(Memo3, {utf8Lines(found.upcoming)});
-    Label5->setText(found.missed.caption.isEmpty() ? Label5DesignCaption : found.missed.caption);
+    showToday(found.today.lines);
+    showUpcoming(found.upcoming);
+    showMissed(found.missed);
+}
+
+void MainWindow::showToday(const QStringList &lines)
+{
+    showResultLines(Memo1, {utf8Lines(lines)});
+}
+
+void MainWindow::showUpcoming(const QStringList &lines)
+{
+    showResultLines(Memo3, {utf8Lines(lines)});
+}
+
+// The heading keeps its design caption while no search ran.
+void MainWindow::showMissed(const MissedBirthdays &missed)
+{
+    Label5->setText(missed.caption.isEmpty() ? Label5DesignCaption : missed.caption);
     SizeToText(Label5);
-    showResultLines(Memo4, found.missed.days);
+    showResultLines(Memo4, missed.days);
 }
 
 // After a save the areas show the saved list, evaluated as at the start, on a thread of its own
@@ -334,10 +381,7 @@ void MainWindow::evaluateSavedList(const QString &listPath)
 
 void MainWindow::showSavedListEvaluation(const std::shared_ptr<ListEvaluation> &found, const QString &failure)
 {
-    for (QPlainTextEdit *memo : {Memo1, Memo3, Memo4}) {
-        memo->clear();
-        m_laterLines.removeIf([memo](const LaterLines &later) { return later.memo == memo; });
-    }
+    clearResultAreas();
     showEvaluation(*found);
     if (!m_laterLines.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::appendLaterSlice);
@@ -345,30 +389,19 @@ void MainWindow::showSavedListEvaluation(const std::shared_ptr<ListEvaluation> &
         ShowError(this, failure);
 }
 
-// The stored values replace the design's, each where the settings hold one. A length stored at
-// another device pixel ratio is converted to this one, and is no smaller than the design's here:
-// the user never made the window smaller at this scale.
-void MainWindow::applyStoredRect(const StoredRect &stored)
+// Today's, the upcoming and the missed areas emptied, with what they still had to add.
+void MainWindow::clearResultAreas()
 {
-    const double conversion = devicePixelRatioF() / stored.ratio;
-    const bool sameScale = qFuzzyCompare(conversion, 1.0);
-    const auto length = [&](std::optional<qint32> storedLength, int designLength) {
-        if (!storedLength)
-            return designLength;
-        return sameScale ? *storedLength : std::max(qRound(*storedLength * conversion), designLength);
-    };
-    QRect rect = m_outerRect;
-    rect.moveTop(stored.top.value_or(rect.top()));
-    rect.moveLeft(stored.left.value_or(rect.left()));
-    rect.setWidth(length(stored.width, rect.width()));
-    rect.setHeight(length(stored.height, rect.height()));
-    setOuterRect(rect);
+    for (QPlainTextEdit *area : {Memo1, Memo3, Memo4}) {
+        area->clear();
+        m_laterLines.removeIf([area](const LaterLines &later) { return later.area == area; });
+    }
 }
 
 void MainWindow::bringToFront(const QString &activationToken)
 {
     // Qt's Wayland plugin sends the token in the environment with the window's activation.
-    const bool wayland = onWayland();
+    const bool wayland = OnWayland();
     if (wayland) {
         const QString token = activationToken.isEmpty() ? RequestActivationToken() : activationToken;
         if (!token.isEmpty())
@@ -385,7 +418,7 @@ void MainWindow::bringToFront(const QString &activationToken)
 void MainWindow::recordCallAndClose()
 {
     RunHandler(this, [this] {
-        m_settingsFile.recordCall(rectToRecord());
+        m_settingsFile.recordCall(m_frame->rectToRecord());
         close();
     });
 }
@@ -404,129 +437,14 @@ TForm3 *MainWindow::settingsDialog()
     return m_settings;
 }
 
-void MainWindow::openListInEditor()
-{
-    RunHandler(this, [this] {
-        if (!ListFileExists(m_listPath))
-            return; // the editor never creates the list
-        Memo2->show(); // a list that cannot be loaded leaves the editor open and empty
-        Quit->setEnabled(false);
-        openEditor(LoadListDocument(m_listPath), std::nullopt);
-    });
-}
-
-void MainWindow::openEditor(ListDocument document, const std::optional<QString> &edited)
-{
-    m_lockWait->stop(); // a save that waited is replaced by the list loaded anew
-    Memo2->show();
-    Quit->setEnabled(false);
-    m_listDocument = std::move(document);
-    m_markedChanged = edited.has_value(); // kept edits stay to be saved
-    Memo2->setPlainText(edited.value_or(m_listDocument.text));
-    Memo2->setFocus();
-    Save_Ende->setEnabled(true);
-    Ende->setEnabled(true);
-}
-
 void MainWindow::offerKeptEdits()
 {
-    RunHandler(this, [this] {
-        const std::optional<KeptEdits> kept = FindKeptEdits(m_listPath);
-        if (!kept)
-            return;
-        switch (AskToRestoreEdits(this, FullPath(m_listPath), kept->when)) {
-        case RestoreChoice::Later: return;
-        case RestoreChoice::Discard: break;
-        case RestoreChoice::Open:
-            GroupBox1->setEnabled(true); // Save/Ende, whatever the day
-            openEditor(ListDocumentOf(m_listPath, kept->base), kept->text);
-            break;
-        }
-        DiscardKeptEdits(m_listPath);
-    });
+    m_editor->offerKeptEdits();
 }
 
-// The save waits for the list's write lock without holding the window up: it tries at once,
-// then every few milliseconds, for as long as a writer waits. When another program holds the
-// list for longer, the save fails as any failed save: the edits stay, to be saved again.
-void MainWindow::saveEditedList()
+bool MainWindow::keepUnsavedEdits()
 {
-    if (m_lockWait->isActive())
-        return; // a save is already waiting
-    if (!confirmLinesNeverShown())
-        return; // back to the editor
-    Memo2->hide();
-    m_lockWaitEnds = std::chrono::steady_clock::now() + WriteLockPatience;
-    tryToSave();
-}
-
-// A typo in a date would be saved and never shown: the lines with a comma that no start will
-// show are named first, to be saved anyway or mended.
-bool MainWindow::confirmLinesNeverShown()
-{
-    const SkippedLines never = LinesNeverShown(editorText().toUtf8(), m_evaluator.today().year());
-    if (never.isEmpty() || AskToSaveLinesNeverShown(this, never))
-        return true;
-    Memo2->setFocus();
-    return false;
-}
-
-void MainWindow::tryToSave()
-{
-    RunHandler(this, [this] {
-        const QString path = SavePathOf(m_listDocument);
-        if (const std::unique_ptr<WriteLock> lock = WriteLock::tryTake(path)) {
-            saveUnderLock(*lock);
-        } else if (std::chrono::steady_clock::now() < m_lockWaitEnds) {
-            m_lockWait->start();
-        } else {
-            m_closeAfterSave = false;
-            throw FileInUseError(path);
-        }
-    });
-}
-
-void MainWindow::saveUnderLock(const WriteLock &lock)
-{
-    const ListSave save = SaveListDocument(m_listDocument, editorText(), lock);
-    if (!save.saved) {
-        // Another program changed the same lines, or left the list damaged: the editor holds
-        // both edits (or the user's, unmerged), and saving again writes that over the list as
-        // the save found it. It stays marked as changed, even where it now equals the file.
-        m_listDocument = save.document;
-        m_markedChanged = true;
-        m_closeAfterSave = false;
-        Memo2->setPlainText(save.text);
-        Memo2->show();
-        Memo2->setFocus();
-        ShowNotice(this, true, ConflictMessage(save));
-        return;
-    }
-    m_markedChanged = false;
-    closeEditor();
-    evaluateSavedList(lock.path());
-    if (save.mergedWithOthers)
-        ShowNotice(this, false, MergedMessage(save));
-    if (!save.newEncodingCause.isEmpty())
-        ShowNotice(this, false, NewEncodingMessage(save));
-    if (m_closeAfterSave) {
-        m_closeAfterSave = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
-}
-
-void MainWindow::closeEditor()
-{
-    Memo2->hide();
-    Save_Ende->setEnabled(false);
-    Ende->setEnabled(false);
-    Quit->setEnabled(true);
-    Editor->setFocus(); // not into the missed-birthdays area, where typing would edit it
-}
-
-bool MainWindow::hasUnsavedEdits() const
-{
-    return Save_Ende->isEnabled() && (m_markedChanged || editorText() != m_listDocument.text);
+    return m_editor->keepUnsavedEdits();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -536,69 +454,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         afterAnnouncement([this] { close(); });
         return;
     }
-    if (!hasUnsavedEdits()) {
+    if (m_editor->allowsWindowToClose())
         QWidget::closeEvent(event);
-        return;
-    }
-    switch (AskToSaveEdits(this, QFileInfo(m_listDocument.path).fileName())) {
-    case EditsChoice::Save:
-        saveEditedList();
-        if (m_lockWait->isActive()) {
-            m_closeAfterSave = true; // once the save is written, after the wait for the lock
-            event->ignore();
-        } else if (Save_Ende->isEnabled()) {
-            event->ignore(); // not saved: the edits stay
-        } else {
-            event->accept();
-        }
-        return;
-    case EditsChoice::Discard:
-        m_markedChanged = false;
-        event->accept();
-        return;
-    case EditsChoice::Keep: event->ignore(); return;
-    }
-}
-
-bool MainWindow::keepUnsavedEdits()
-{
-    if (!hasUnsavedEdits())
-        return true;
-    bool kept = false;
-    try {
-        const WriteLock lock(SavePathOf(m_listDocument));
-        kept = SaveListDocument(m_listDocument, editorText(), lock).saved;
-    } catch (const KerbelinError &) {
-        // Not saved: kept for the next start instead.
-    }
-    try {
-        if (!kept)
-            KeepUnsavedEdits(m_listDocument, editorText());
-        kept = true;
-    } catch (const KerbelinError &) {
-    }
-    if (kept) {
-        m_markedChanged = false;
-        closeEditor(); // nothing left to ask about
-    }
-    return kept;
-}
-
-QString MainWindow::editorText() const
-{
-    // The document's raw text, whose paragraph separators are the line breaks: toPlainText()
-    // would also turn no-break spaces into blanks and U+2028 into line breaks.
-    QString text = Memo2->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
-}
-
-void MainWindow::closeEditorUnsaved()
-{
-    m_lockWait->stop();
-    m_markedChanged = false;
-    m_closeAfterSave = false;
-    closeEditor();
+    else
+        event->ignore();
 }
 
 void MainWindow::showInfo()
@@ -617,7 +476,7 @@ void MainWindow::editSettings()
     if (!answer)
         return;
     RunHandler(this, [this, &answer] {
-        m_settingsFile.save(rectToRecord(), answer->choices);
+        m_settingsFile.save(m_frame->rectToRecord(), answer->choices);
         m_choices = answer->choices;
         if (answer->startWithSession)
             applyAutostartChoice(*answer->startWithSession);
@@ -680,14 +539,14 @@ void MainWindow::afterAnnouncement(const std::function<void()> &action)
 void MainWindow::setVisible(bool visible)
 {
     // Only the first show: a restore after minimising keeps the size the user gave the window.
-    const bool firstShow = visible && !m_placed;
+    const bool firstShow = visible && !m_frame->isPlaced();
     if (firstShow)
-        placeBeforeFirstShow();
+        m_frame->placeBeforeFirstShow();
     QWidget::setVisible(visible);
-    if (firstShow)
-        windowHandle()->installEventFilter(this); // the first exposure
-    if (firstShow && !m_settled)
-        watchForFrame();
+    if (!firstShow)
+        return;
+    windowHandle()->installEventFilter(this); // the first exposure
+    m_frame->watchForFrame();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -706,111 +565,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    fitToFrame();
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitToFrame();
-}
-
-void MainWindow::placeBeforeFirstShow()
-{
-    QList<QRect> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens << ScaledRect(screen->availableGeometry(), screen->devicePixelRatio());
-    // At least a title bar and a control, at this display's resolution.
-    const DesignScale scale(this, DesignOuterSize);
-    m_outerRect =
-        UsableOuterRect(m_outerRect, screens, {m_designOuterRect.size(), {scale.deviceLength(200), scale.deviceLength(100)}});
-    m_opensWithDesignInside = m_outerRect.size() == m_designOuterRect.size();
-    m_placed = true;
-    // Before the window exists, a position is the frame's: the window manager places the frame
-    // there once it has made one.
-    move(ScaledRect(m_outerRect, 1.0 / devicePixelRatioF()).topLeft());
-    fitOuterSize();
-}
-
-void MainWindow::watchForFrame()
-{
-    // No event tells when a window manager has framed the window: look until it has, or for a
-    // while without one.
-    auto *frameWatch = new QTimer(this);
-    frameWatch->setInterval(FrameWatchIntervalMs);
-    connect(frameWatch, &QTimer::timeout, this, [this, frameWatch, ticks = 0]() mutable {
-        fitToFrame();
-        if (m_settled || ++ticks * FrameWatchIntervalMs >= FrameWaitMs) {
-            m_settled = true;
-            frameWatch->deleteLater();
-        }
-    });
-    frameWatch->start();
-}
-
-// The frame fits around the inside: the design's where the frame then fits on the screen (it
-// opens at the design size), else the stored or fitted outer size's.
-void MainWindow::fitOuterSize()
-{
-    m_appliedMargins = frameMargins();
-    m_settled = !m_appliedMargins.isNull();
-    const QRect logicalOuter = ScaledRect(m_outerRect, 1.0 / devicePixelRatioF());
-    if (m_opensWithDesignInside && fitsOnScreen(QRect(logicalOuter.topLeft(), m_designClientSize.grownBy(m_appliedMargins))))
-        resize(m_designClientSize);
-    else
-        resize(logicalOuter.size().shrunkBy(m_appliedMargins));
-}
-
-// Whether the outer rectangle `logical` lies within the screen's work area; on Wayland, where the
-// compositor places the window, whether its size fits there.
-bool MainWindow::fitsOnScreen(const QRect &logical) const
-{
-    const QRect available = screen()->availableGeometry();
-    if (onWayland())
-        return available.width() >= logical.width() && available.height() >= logical.height();
-    return available.contains(logical);
-}
-
-void MainWindow::fitToFrame()
-{
-    if (m_placed && !m_settled && frameMargins() != m_appliedMargins)
-        fitOuterSize();
-}
-
-QMargins MainWindow::frameMargins() const
-{
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-QRect MainWindow::outerRect() const
-{
-    return m_placed ? ScaledRect(frameGeometry(), devicePixelRatioF()) : m_outerRect;
-}
-
-// On Wayland the compositor places the window and never tells where: what Qt reports there as the
-// position is its own decoration's offset, not a place on the screen.
-RecordedRect MainWindow::rectToRecord() const
-{
-    return {outerRect(), !onWayland(), devicePixelRatioF()};
-}
-
-void MainWindow::setOuterRect(const QRect &rect)
-{
-    m_outerRect = rect;
-    // Until the first show the frame is unknown: the hidden window just takes the values.
-    const QRect logical = ScaledRect(m_outerRect, 1.0 / devicePixelRatioF());
-    move(logical.topLeft());
-    resize(logical.size());
-}
-
-// The first screenfuls go into the memo at once, in one insertion (a memo lays itself out anew
+// The first screenfuls go into the area at once, in one insertion (a memo lays itself out anew
 // after every insertion). A memo takes seconds to hold hundreds of thousands of lines (a huge
 // list, a year missed): the rest follows slice by slice once the window is on the screen
 // (eventFilter), while it answers.
-void MainWindow::showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts)
+void MainWindow::showResultLines(QPlainTextEdit *area, const QByteArrayList &parts)
 {
     QByteArray firstLines;
     qsizetype linesLeft = LinesShownAtOnce;
@@ -820,10 +579,10 @@ void MainWindow::showResultLines(QPlainTextEdit *memo, const QByteArrayList &par
         firstLines += shownNow;
         linesLeft -= std::count(shownNow.begin(), shownNow.end(), '\n');
         if (firstPart < part.size())
-            m_laterLines.append({memo, part, firstPart});
+            m_laterLines.append({area, part, firstPart});
     }
     if (!firstLines.isEmpty())
-        memo->insertPlainText(shownLines(firstLines)); // at the caret
+        area->insertPlainText(shownLines(firstLines)); // at the caret
 }
 
 void MainWindow::appendLaterSlice()
@@ -832,7 +591,7 @@ void MainWindow::appendLaterSlice()
         return; // taken away by the lines of a saved list
     LaterLines &later = m_laterLines.first();
     const qsizetype end = endOfLines(later.lines, later.done, LinesPerSlice);
-    QTextCursor cursor(later.memo->document());
+    QTextCursor cursor(later.area->document());
     cursor.movePosition(QTextCursor::End); // behind what came before, wherever the caret is now
     cursor.insertText(shownLines(QByteArrayView(later.lines).sliced(later.done, end - later.done)));
     later.done = end;

@@ -3,20 +3,14 @@
 #include "Unit3.h"
 
 #include "app/startup.h"
-#include "core/listdocument.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QMargins>
-#include <QRect>
-#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <thread>
 
 class QGroupBox;
@@ -24,20 +18,22 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QTimer;
 
 namespace kerbelin {
 
 // The heading of the missed birthdays as designed, kept while no search ran.
 inline const QString Label5DesignCaption = QStringLiteral("... verschlafene Geburtstage \"keine\"");
 
+class DesignScale;
+class ListEditor;
 class TForm2;
 class TForm3;
+class WindowFrame;
 
-// The main window (Form1 of the design): shows what the start-up found, and holds the list
-// editor. Its construction builds the design's controls (a start builds them while the list is
-// evaluated); take() then gives it what the start-up found. It reads and writes nothing until a
-// handler runs.
+// The main window (Form1 of the design): shows what the start-up found in its three result areas,
+// and routes its buttons: Quit, the dialogs, and the list editor (ListEditor) over the areas. Its
+// construction builds the design's controls (a start builds them while the list is evaluated);
+// take() then gives it what the start-up found. It reads and writes nothing until a handler runs.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -69,76 +65,72 @@ public:
     // Edits kept at an earlier end: offered to be opened in the editor.
     void offerKeptEdits();
 
-    // The first show places the window where the settings asked, on a screen.
+    // The first show places the window where the settings asked, on a screen (WindowFrame).
     void setVisible(bool visible) override;
 
 protected:
     // Closing with unsaved edits in the editor asks whether to save them.
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Building the window, area by area, in the design's order of creation.
+    void setupControls();
+    void setupScrolling();
+    void setupHeadings(const DesignScale &scale);
+    void setupResultAreas(const DesignScale &scale);
+    void setupEditorText(const DesignScale &scale);
+    void setupButtons(const DesignScale &scale);
+    void setupEditorGroup(const DesignScale &scale);
+    void setupCallInfo(const DesignScale &scale);
+    void connectButtons();
+    void setupTabOrder();
+
     // The handlers, named for what they do. While today's birthdays are announced, what the user
     // clicks waits, and takes effect once the announcement has been heard.
     void recordCallAndClose();
-    void openListInEditor();
-    void saveEditedList();
-    void closeEditorUnsaved();
     void showInfo();
     void editSettings();
     void announceTodaysBirthdays();
     void announcementHeard();
     void afterAnnouncement(const std::function<void()> &action);
 
-    void setupControls();
-    void setupTabOrder();
+    // What the start-up found, and after a save what the saved list holds.
     void showFound(const Session &session);
+    void showTodayCaption(const QString &caption);
+    void showCallMode(const QString &caption);
     void showEvaluation(const ListEvaluation &found);
+    void showToday(const QStringList &lines);
+    void showUpcoming(const QStringList &lines);
+    void showMissed(const MissedBirthdays &missed);
     void evaluateSavedList(const QString &listPath);
     void showSavedListEvaluation(const std::shared_ptr<ListEvaluation> &found, const QString &failure);
-    bool confirmLinesNeverShown();
+    void clearResultAreas();
+    void showResultLines(QPlainTextEdit *area, const QByteArrayList &parts);
+    void appendLaterSlice();
+
     QString listFolder() const;
     AutostartState autostartState() const;
     void applyAutostartChoice(bool startWithSession);
-    void applyStoredRect(const StoredRect &stored);
-    void placeBeforeFirstShow();
-    void watchForFrame();
-    void fitOuterSize();
-    bool fitsOnScreen(const QRect &logical) const;
-    void fitToFrame();
-    QMargins frameMargins() const;
-    QRect outerRect() const;
-    RecordedRect rectToRecord() const;
-    void setOuterRect(const QRect &rect);
-    void showResultLines(QPlainTextEdit *memo, const QByteArrayList &parts);
-    void appendLaterSlice();
-    QString editorText() const;
-    void openEditor(ListDocument document, const std::optional<QString> &edited);
-    void closeEditor();
-    void tryToSave();
-    void saveUnderLock(const WriteLock &lock);
-    bool hasUnsavedEdits() const;
 
-    // The controls, under their design names.
-    QLabel *Label1 = nullptr;
-    QPushButton *Quit = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QPlainTextEdit *Memo3 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label4 = nullptr;
-    QPlainTextEdit *Memo2 = nullptr;
-    QPushButton *Ini_Info = nullptr;
-    QPushButton *Einstellungen = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QPushButton *Ende = nullptr;
-    QPushButton *Editor = nullptr;
-    QPushButton *Save_Ende = nullptr;
-    QGroupBox *GroupBox2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label5 = nullptr;
-    QPlainTextEdit *Memo4 = nullptr;
+    // The controls, under their design names, in the design's order, each with its role.
+    QLabel *Label1 = nullptr; // today's date: "Heute ist der ..."
+    QPushButton *Quit = nullptr; // records the call and ends the program
+    QPlainTextEdit *Memo1 = nullptr; // today's birthdays
+    QPlainTextEdit *Memo3 = nullptr; // the upcoming birthdays
+    QLabel *Label2 = nullptr; // the heading of today's birthdays
+    QLabel *Label4 = nullptr; // the heading of the upcoming ones
+    QPlainTextEdit *Memo2 = nullptr; // the list editor's text, over the three result areas
+    QPushButton *Ini_Info = nullptr; // opens the info dialog (TForm2)
+    QPushButton *Einstellungen = nullptr; // opens the settings dialog (TForm3)
+    QGroupBox *GroupBox1 = nullptr; // the editor group, usable once the announcement has been heard
+    QPushButton *Ende = nullptr; // closes the editor without saving
+    QPushButton *Editor = nullptr; // opens the list in the editor
+    QPushButton *Save_Ende = nullptr; // saves the edited list and closes the editor
+    QGroupBox *GroupBox2 = nullptr; // "Aufruf-Info", around the call mode
+    QLabel *Label3 = nullptr; // the call mode in words
+    QLabel *Label5 = nullptr; // the heading of the missed ones: since when they were missed
+    QPlainTextEdit *Memo4 = nullptr; // the birthdays missed since the last recorded call
 
     // What the start-up found (take()).
     TodaysAnnouncement m_announcement;
@@ -152,28 +144,13 @@ private:
     QList<std::function<void()>> m_waitingForAnnouncement; // clicks during the announcement
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_client = nullptr;
-    // The outer frame rectangle in device pixels, as the settings store it. The values asked for
-    // are kept here and applied once, at the first show; the frame's size is known only later,
-    // when the window manager has framed the window, and the size is then fitted to it once.
-    QRect m_outerRect;
-    QRect m_designOuterRect; // at the desktop's scale, fitted to the screen
-    QSize m_designClientSize; // the design's inside, in logical pixels
-    bool m_opensWithDesignInside = false; // the window opens at the design size: frame on top
-    bool m_placed = false; // the first show applied m_outerRect
-    bool m_settled = false; // the frame is known, or never came
-    QMargins m_appliedMargins;
+    WindowFrame *m_frame = nullptr; // the outer rectangle, fitted to the window manager's frame
+    ListEditor *m_editor = nullptr;
     TForm2 *m_info = nullptr;
     TForm3 *m_settings = nullptr;
-    ListDocument m_listDocument; // the list as the editor loaded it
-    // The editor's text counts as changed even where it equals the file: after a conflict (a
-    // deletion of a line the other program changed) and for edits kept from an earlier end.
-    bool m_markedChanged = false;
-    QTimer *m_lockWait = nullptr; // the next try of a save that waits for the list's lock
-    std::chrono::steady_clock::time_point m_lockWaitEnds;
-    bool m_closeAfterSave = false; // the window closes once the save is written
     // What a long result list still has to add once the window shows (see showResultLines).
     struct LaterLines {
-        QPlainTextEdit *memo;
+        QPlainTextEdit *area;
         QByteArray lines;
         qsizetype done = 0;
     };

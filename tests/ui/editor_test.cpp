@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "core/birthdaylist.h"
+#include "core/listdocument.h"
 
 #include "support/test_support.h"
 #include "ui_test_support.h"
