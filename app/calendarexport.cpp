@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "core/fileaccess.h"
-#include "core/filecontent.h"
 #include "core/filesave.h"
+#include "core/index/filecontent.h"
 #include "core/listfile.h"
 #include "core/listtext.h"
 #include "core/samepeople.h"

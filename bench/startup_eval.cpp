@@ -11,7 +11,7 @@
 #include "core/conversions.h"
 #include "core/datetext.h"
 #include "core/errors.h"
-#include "core/metrics.h"
+#include "core/index/metrics.h"
 #include "core/scans.h"
 
 #include <QElapsedTimer>

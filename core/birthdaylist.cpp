@@ -1,8 +1,8 @@
 #include "birthdaylist.h"
 
 #include "conversions.h"
+#include "core/index/dayindex.h"
 #include "datetext.h"
-#include "dayindex.h"
 #include "listtext.h"
 #include "showntext.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "filecontent.h"
+#include "core/index/filecontent.h"
+#include "core/index/parallelism.h"
 #include "listtext.h"
-#include "parallelism.h"
 
 #include <QByteArray>
 #include <QDate>

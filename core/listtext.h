@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bytesearch.h"
-#include "utf8.h"
+#include "core/index/bytesearch.h"
+#include "core/index/utf8.h"
 
 #include <QByteArrayView>
 #include <QString>

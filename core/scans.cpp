@@ -1,10 +1,10 @@
 #include "scans.h"
 
 #include "conversions.h"
+#include "core/index/metrics.h"
+#include "core/index/resultlines.h"
 #include "errors.h"
 #include "listtext.h"
-#include "metrics.h"
-#include "resultlines.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "birthdaylist.h"
-#include "misseddays.h"
-#include "parallelism.h"
+#include "core/index/misseddays.h"
+#include "core/index/parallelism.h"
 
 #include <QByteArrayList>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "core/secondthread.h"
+#include "core/index/secondthread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "resultlines.h"
 
 #include "bytesearch.h"
-#include "listtext.h"
+#include "core/listtext.h"
 
 #include <algorithm>
 #include <cstdio>

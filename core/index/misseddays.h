@@ -1,6 +1,6 @@
 #pragma once
 
-#include "birthdaylist.h"
+#include "core/birthdaylist.h"
 #include "secondthread.h"
 
 #include <QByteArray>

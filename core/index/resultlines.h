@@ -1,7 +1,7 @@
 #pragma once
 
-#include "birthdaylist.h"
 #include "bytesearch.h"
+#include "core/birthdaylist.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

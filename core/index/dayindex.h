@@ -1,8 +1,8 @@
 #pragma once
 
-#include "birthdaylist.h"
+#include "core/birthdaylist.h"
+#include "core/listtext.h"
 #include "largebuffer.h"
-#include "listtext.h"
 #include "parallelism.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 #include "dayindex.h"
 
-#include "showntext.h"
+#include "core/showntext.h"
 
 #include "bytesearch.h"
-#include "conversions.h"
-#include "datetext.h"
+#include "core/conversions.h"
+#include "core/datetext.h"
 #include "secondthread.h"
 #include "utf8.h"
 

@@ -1,6 +1,6 @@
 #include "largebuffer.h"
 
-#include "errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "filecontent.h"
 
-#include "errors.h"
-#include "fileaccess.h"
+#include "core/errors.h"
+#include "core/fileaccess.h"
 #include "secondthread.h"
 
 #include <cerrno>
