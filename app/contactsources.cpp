@@ -2,7 +2,7 @@
 
 #include "addressbooksmodule.h"
 
-#include "core/filecontent.h"
+#include "core/index/filecontent.h"
 #include "core/programmodule.h"
 #include "core/samepeople.h"
 

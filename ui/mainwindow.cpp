@@ -9,6 +9,7 @@
 #include "windowframe.h"
 
 #include "app/autostart.h"
+#include "app/contactsources.h"
 #include "app/desktopactivation.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
@@ -169,6 +170,13 @@ void MainWindow::take(const Session &session)
     m_choices = session.storedChoices();
     m_editor->take(session.listPath, session.evaluator.today());
     showFound(session);
+    // The address books beside the list are watched once the window shows: a change in one
+    // shows as a save of the list does.
+    if (!m_evaluator.sources().isEmpty() && !session.listPath.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            auto *watch = new SourceWatch(m_evaluator.sources(), this);
+            connect(watch, &SourceWatch::changed, this, [this] { evaluateSavedList(m_listPath); });
+        });
 }
 
 DeviceSize MainWindow::designOuterSize()

@@ -56,6 +56,25 @@ Mama Ingrid Schulz  76 Jahre am 20.12.
 Tom Ohne am 21.12." ]'
 check "the address-book module is loaded" module_loaded
 
+# within_2s TEXT: the upcoming area shows TEXT within 2 seconds of now; the area in $upcoming.
+within_2s() {
+  local started=$(date +%s%N)
+  upcoming=
+  while [ $(( ($(date +%s%N) - started) / 1000000 )) -lt 2000 ]; do
+    upcoming=$(/usr/bin/python3 "$e2e_dir/accessible_text.py" kerbelin "Kommende Geburtstage" 2>/dev/null || true)
+    [[ "$upcoming" == *"$1"* ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# A birthday changed in the book while the window is open moves there, and a card dropped into
+# the folder appears, each within 2 seconds.
+"${eds[@]}" set "$(cat "$work/eva.uid")" BDAY 1960-12-19
+check "a birthday changed in the book moves in the open window within 2 s" 'within_2s "Eva Buch  66 Jahre am 19.12."'
+check "and is not shown on its old day ($upcoming)" '[[ "$upcoming" != *"am 16.12."* ]]'
+printf 'BEGIN:VCARD\nVERSION:4.0\nFN:Nora Neu\nBDAY:19901216\nEND:VCARD\n' >"$work/karten/.nora.tmp"
+mv "$work/karten/.nora.tmp" "$work/karten/nora.vcf"
+check "a card dropped into the folder appears within 2 s" 'within_2s "Nora Neu  36 Jahre am 16.12."'
 stop
 
 # A book that does not exist is named in one message; the folder is still shown.

@@ -3,7 +3,7 @@
 
 Usage: eds_contacts.py book            the personal book's display name
        eds_contacts.py add VCARD_TEXT  adds a contact, prints its UID
-       eds_contacts.py set UID FIELD VALUE   changes BDAY or FN of a contact
+       eds_contacts.py set UID NAME VALUE   sets a card's attribute (BDAY, FN)
        eds_contacts.py fill COUNT      adds COUNT contacts with birthdays at once
 """
 import sys
@@ -29,11 +29,9 @@ if command == 'add':
     print(uid)
 elif command == 'set':
     ok, contact = client.get_contact_sync(sys.argv[2], None)
-    field = {'BDAY': EBookContacts.ContactField.BIRTH_DATE, 'FN': EBookContacts.ContactField.FULL_NAME}[sys.argv[3]]
-    if field == EBookContacts.ContactField.BIRTH_DATE:
-        contact.set(field, EBookContacts.ContactDate.from_string(sys.argv[4]))
-    else:
-        contact.set(field, sys.argv[4])
+    # The card's own attribute, as the date is written (EContactDate cannot cross into Python).
+    contact.remove_attributes(None, sys.argv[3])
+    contact.add_attribute_with_value(EBookContacts.VCardAttribute.new(None, sys.argv[3]), sys.argv[4])
     client.modify_contact_sync(contact, flags, None)
 elif command == 'fill':
     contacts = []
