@@ -46,8 +46,16 @@ public:
     }
 
     QDate today() const { return m_today; }
+    LeapDayRule leapDays() const { return m_leapDays; }
     // The address books read beside the list.
     const ContactSources &sources() const { return m_sources; }
+    // The same evaluation with other address books beside the list.
+    ListEvaluator withSources(ContactSources sources) const
+    {
+        ListEvaluator changed = *this;
+        changed.m_sources = std::move(sources);
+        return changed;
+    }
     // Fills `found` as far as it gets, with the entries of the sources as they are now
     // (EvaluateListAndSources); throws KerbelinError, a last call that is no date named as the
     // settings file's value. What a source could not give goes to `sourceFailures` when given.

@@ -33,7 +33,7 @@ packages=(
   mutter kwin-wayland python3-xlib pipewire wireplumber pipewire-pulse
   # tests of the address books beside the list: Evolution Data Server, contacts added through
   # its GObject introspection
-  evolution-data-server gir1.2-ebook-1.2 gir1.2-edataserver-1.2
+  evolution-data-server gir1.2-ebook-1.2 gir1.2-ebookcontacts-1.2 gir1.2-edataserver-1.2
   # fuzzing and the sanitizer builds; the code's style (.clang-format)
   clang libclang-rt-14-dev clang-format
 )

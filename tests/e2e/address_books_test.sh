@@ -91,5 +91,15 @@ start
 upcoming=$(shown_text "Kommende Geburtstage" "Mama")
 check "without a source only the list is shown ($upcoming)" '[ "$upcoming" = "Mama Ingrid Schulz  76 Jahre am 20.12." ]'
 check "and neither the module nor libebook is loaded" '! module_loaded'
+
+# "Adressbücher…" (Ctrl+B) offers the book by its name; ticked, it is saved and read at once.
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+b
+dialog=$(wait_for_window Adressbücher || true)
+check "Ctrl+B opens „Adressbücher“" '[ -n "$dialog" ]'
+xdotool windowfocus --sync "$dialog"
+xdotool key --clearmodifiers --delay 100 Down space Return
+check "the ticked book is shown at once" 'within_2s "Eva Buch  66 Jahre am 19.12."'
+check "and saved in the settings" 'grep -qx "Evolution=$book" "$ini"'
 stop
 [ "$failures" -eq 0 ]

@@ -146,4 +146,22 @@ check "and shows the imported birthday of today ($seen)" '[ "$seen" = "Hans Otto
 seen=$(shown_text "Kommende Geburtstage" "Hochzeitstag")
 check "the imported anniversary among the upcoming, the typed person once ($seen)" \
   '[[ "$seen" == *"Hochzeitstag Anna Berg  22 Jahre am 14.05."* ]] && [ "$(grep -o "Ingrid Schulz" <<<"$seen" | wc -l)" = 1 ]'
+
+# "Importieren…" from the window's menu (Ctrl+I), through its file dialog: the report in the
+# window names the list, the person typed under a longer name and the impossible date again,
+# and adds nothing a second time.
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+i
+dialog=$(wait_for_window Importieren || true)
+check "Ctrl+I opens the file dialog „Importieren“" '[ -n "$dialog" ]'
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 10 "$HOME/Downloads/telefon.vcf"
+xdotool key --clearmodifiers Return
+report=$(box_text)
+check "the window shows the import's report ($report)" \
+  '[[ "$report" == *"Import in $work/list/KERBELIN.TXT:"* ]] && [[ "$report" == *"0 hinzugefügt"* ]] &&
+   [[ "$report" == *"Ingrid Schulz (14.03.) ist schon als „Mama Ingrid Schulz“ eingetragen"* ]] &&
+   [[ "$report" == *"Max Muster: Geburtstag „1990-02-29“ ist kein Tag des Kalenders"* ]]'
+answer_box Return || true
+check "and the list is as the terminal's import left it" '[ "$(md5sum <KERBELIN.TXT)" = "$imported" ]'
 [ "$failures" -eq 0 ]
