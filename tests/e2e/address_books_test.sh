@@ -3,9 +3,12 @@
 # the test on the session bus of its own (with_session_bus.sh gives it a home of its own before
 # the bus starts), its contacts added as GNOME Contacts adds them, and a folder of .vcf files. A
 # contact's birthday shows in the window, one without a year without an age, a person in both the
-# list and the book once; a pipe and a link to another user's file in the folder are passed over,
-# a book that does not exist is named once and the others still shown; a start without a source
-# never loads the address-book module. Run under with_session_bus.sh and with_xvfb.sh.
+# list and the book once; a pipe and a link to another user's file in the folder are passed over;
+# a birthday changed in the book and a card dropped into the folder reach the open window within
+# 2 s; a book that does not exist is named once and the others still shown; a start without a
+# source never loads the address-book module, and "Adressbücher…" ticks a book in at once; a book
+# of 10,000 contacts costs a start at most a second. Run under with_session_bus.sh and
+# with_xvfb.sh.
 # Usage: address_books_test.sh KERBELIN
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -102,4 +105,23 @@ xdotool key --clearmodifiers --delay 100 Down space Return
 check "the ticked book is shown at once" 'within_2s "Eva Buch  66 Jahre am 19.12."'
 check "and saved in the settings" 'grep -qx "Evolution=$book" "$ini"'
 stop
+
+# A book of 10,000 contacts is read within 1 second: a start with it shows its birthdays at most
+# a second later than a start with the list alone shows the list.
+"${eds[@]}" fill 10000
+# shown_after SETTINGS TEXT: milliseconds from a start to the upcoming area showing TEXT.
+shown_after() {
+  settings "$1"
+  local started=$(date +%s%N)
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" 2>>"$work/stderr.log" & pid=$!
+  for _ in $(seq 300); do
+    [[ "$(/usr/bin/python3 "$e2e_dir/accessible_text.py" kerbelin "Kommende Geburtstage" 2>/dev/null || true)" == *"$2"* ]] && break
+    sleep 0.05
+  done
+  echo $(( ($(date +%s%N) - started) / 1000000 ))
+  stop
+}
+alone=$(shown_after "" "Mama Ingrid Schulz")
+with_book=$(shown_after "$(printf '[Adressbuecher]\nEvolution=%s\n' "$book")" "Kontakt ")
+check "10,000 contacts cost at most a second ($with_book ms against $alone ms)" '[ $((with_book - alone)) -lt 1000 ]' 
 [ "$failures" -eq 0 ]
