@@ -11,6 +11,7 @@
 #include <csv.h>
 
 #include <functional>
+#include <tuple>
 
 namespace kerbelin {
 
@@ -29,12 +30,35 @@ std::optional<Contact> birthdayOf(int year, int month, int day)
     return Contact{{}, year, month, day};
 }
 
+// The year, month and day a text writes in one of the forms of ParseBirthday, whether or not
+// that day exists.
+std::optional<BookDate> dateShapeOf(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    const QString date = trimmed.first(trimmed.indexOf(u'T') < 0 ? trimmed.size() : trimmed.indexOf(u'T')).toString();
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
+    static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
+    static const QRegularExpression american(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression german(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+    const auto number = [](const QRegularExpressionMatch &m, int i) { return m.captured(i).toInt(); };
+    if (const auto m = iso.match(date); m.hasMatch())
+        return BookDate{number(m, 1), number(m, 2), number(m, 3)};
+    if (const auto m = noYear.match(date); m.hasMatch())
+        return BookDate{0, number(m, 1), number(m, 2)};
+    if (const auto m = american.match(date); m.hasMatch())
+        return BookDate{number(m, 3), number(m, 1), number(m, 2)};
+    if (const auto m = german.match(date); m.hasMatch())
+        return BookDate{number(m, 3), number(m, 2), number(m, 1)};
+    return std::nullopt;
+}
+
 // ---- vCard
 
 // A content line. Its parts are views of `text`: the file's own bytes (not copied), or the line
 // with its folding undone.
 struct ContentLine {
     QByteArray text;
+    QByteArrayView group; // "item1" of "item1.X-ABDATE"; empty without one
     QByteArrayView name; // without its group
     bool quotedPrintable = false; // the last ENCODING=QUOTED-PRINTABLE, or 2.1's bare QUOTED-PRINTABLE
     QByteArrayView charset; // CHARSET=, as given
@@ -66,7 +90,9 @@ ContentLine parsedLine(QByteArray text)
         const QByteArrayView part = semicolon < 0 ? rest : rest.first(semicolon);
         rest = semicolon < 0 ? QByteArrayView() : rest.sliced(semicolon + 1);
         if (first) {
-            line.name = part.sliced(part.lastIndexOf('.') + 1).trimmed();
+            const qsizetype dot = part.lastIndexOf('.');
+            line.group = dot < 0 ? QByteArrayView() : part.first(dot).trimmed();
+            line.name = part.sliced(dot + 1).trimmed();
             continue;
         }
         const qsizetype equals = part.indexOf('=');
@@ -188,6 +214,82 @@ QString nameFromN(const QString &value)
     return name.join(u' ');
 }
 
+// A date of a card: Apple and Nextcloud write one without a year in a placeholder year (1604),
+// which they name: it is no year of birth.
+std::optional<BookDate> cardDateOf(const ContentLine &line, const QString &text)
+{
+    const std::optional<Contact> date = ParseBirthday(text);
+    if (!date)
+        return std::nullopt;
+    const bool placeholderYear = !line.omitYear.isEmpty() && QByteArray::number(date->year) == line.omitYear;
+    return BookDate{placeholderYear ? 0 : date->year, date->month, date->day};
+}
+
+bool namesAnAnniversary(const QString &label)
+{
+    return label.contains(QLatin1String("anniversary"), Qt::CaseInsensitive)
+        || label.contains(QLatin1String("hochzeitstag"), Qt::CaseInsensitive)
+        || label.contains(QLatin1String("jahrestag"), Qt::CaseInsensitive);
+}
+
+// One card as its lines come: the names, the dates, and Apple's X-ABDATE lines, whose meaning
+// an X-ABLabel of the same group gives, before or after them.
+class CardReading {
+public:
+    void take(const ContentLine &line, TextEncoding encoding)
+    {
+        if (line.is("FN")) {
+            m_fullName = components(valueText(line, encoding)).first();
+        } else if (line.is("N")) {
+            m_structuredName = nameFromN(valueText(line, encoding));
+        } else if (line.is("BDAY")) {
+            takeDate(line, valueText(line, encoding), QStringLiteral("Geburtstag"));
+        } else if (line.is("ANNIVERSARY") || line.is("X-EVOLUTION-ANNIVERSARY") || line.is("X-ANNIVERSARY")) {
+            takeDate(line, valueText(line, encoding), QStringLiteral("Hochzeitstag"));
+        } else if (line.is("X-ABDATE") && !line.group.isEmpty()) {
+            m_labelledDates.insert(line.group.toByteArray().toLower(), {line, valueText(line, encoding)});
+        } else if (line.is("X-ABLABEL") && !line.group.isEmpty() && namesAnAnniversary(valueText(line, encoding))) {
+            m_anniversaryGroups << line.group.toByteArray().toLower();
+        }
+    }
+
+    // The card's person; nothing for a card without a name.
+    std::optional<Contact> finished()
+    {
+        for (const QByteArray &group : std::as_const(m_anniversaryGroups)) {
+            if (const auto date = m_labelledDates.constFind(group); date != m_labelledDates.cend())
+                takeDate(date->first, date->second, QStringLiteral("Hochzeitstag"));
+        }
+        m_contact.name = m_fullName.isEmpty() ? m_structuredName : m_fullName;
+        if (m_contact.name.isEmpty())
+            return std::nullopt;
+        return m_contact;
+    }
+
+private:
+    // The first readable date of each kind; one that is no day is named.
+    void takeDate(const ContentLine &line, const QString &text, const QString &what)
+    {
+        const bool birthday = what == QLatin1String("Geburtstag");
+        if (birthday ? m_contact.hasBirthday() : m_contact.anniversary.isSet())
+            return;
+        const std::optional<BookDate> date = cardDateOf(line, text);
+        if (!date) {
+            if (const QString why = WhyNoDate(what, text); !why.isEmpty())
+                m_contact.unreadableDates << why;
+        } else if (birthday) {
+            std::tie(m_contact.year, m_contact.month, m_contact.day) = std::tuple(date->year, date->month, date->day);
+        } else {
+            m_contact.anniversary = *date;
+        }
+    }
+
+    QString m_fullName, m_structuredName;
+    Contact m_contact;
+    QHash<QByteArray, std::pair<ContentLine, QString>> m_labelledDates;
+    QList<QByteArray> m_anniversaryGroups;
+};
+
 // ---- CSV
 
 struct CsvRows {
@@ -260,25 +362,89 @@ QString field(const QStringList &row, qsizetype column)
 {
     return column >= 0 && column < row.size() ? row[column].simplified() : QString();
 }
+
+// The columns of a known export, found by its header row.
+class CsvColumns {
+public:
+    explicit CsvColumns(const QStringList &header)
+        : m_birthYear(columnOf(header, {"Birth Year"})), m_birthMonth(columnOf(header, {"Birth Month"})),
+          m_birthDay(columnOf(header, {"Birth Day"})), m_birthday(columnOf(header, {"Birthday", "Geburtstag"})),
+          m_fullName(columnOf(header, {"Display Name", "Name", "Anzeigename"})),
+          m_given(columnOf(header, {"First Name", "Given Name", "Vorname"})),
+          m_middle(columnOf(header, {"Middle Name", "Additional Name", "Weitere Vornamen"})),
+          m_family(columnOf(header, {"Last Name", "Family Name", "Nachname"}))
+    {
+        // Google numbers its events: "Event 1 - Type" (newer exports: "- Label"), "Event 1 - Value".
+        for (int n = 1;; ++n) {
+            const QByteArray prefix = "Event " + QByteArray::number(n) + " - ";
+            const qsizetype type = columnOf(header, {(prefix + "Type").constData(), (prefix + "Label").constData()});
+            const qsizetype value = columnOf(header, {(prefix + "Value").constData()});
+            if (type < 0 || value < 0)
+                break;
+            m_events.append({type, value});
+        }
+    }
+
+    bool thunderbird() const { return m_birthYear >= 0 && m_birthMonth >= 0 && m_birthDay >= 0; }
+    bool known() const { return thunderbird() || m_birthday >= 0; }
+
+    QString nameIn(const QStringList &row) const
+    {
+        if (const QString name = field(row, m_fullName); !name.isEmpty())
+            return name;
+        QStringList parts{field(row, m_given), field(row, m_middle), field(row, m_family)};
+        parts.removeAll(QString());
+        return parts.join(u' ');
+    }
+
+    void readBirthday(const QStringList &row, Contact &contact) const
+    {
+        const QString given = thunderbird()
+            ? QStringList{field(row, m_birthDay), field(row, m_birthMonth), field(row, m_birthYear)}.join(u'.')
+            : field(row, m_birthday);
+        const std::optional<Contact> date = thunderbird()
+            ? birthdayOf(field(row, m_birthYear).toInt(), field(row, m_birthMonth).toInt(), field(row, m_birthDay).toInt())
+            : ParseBirthday(given);
+        if (date) {
+            std::tie(contact.year, contact.month, contact.day) = std::tuple(date->year, date->month, date->day);
+        } else if (given != QLatin1String("..")) {
+            if (const QString why = WhyNoDate(QStringLiteral("Geburtstag"), given); !why.isEmpty())
+                contact.unreadableDates << why;
+        }
+    }
+
+    void readAnniversary(const QStringList &row, Contact &contact) const
+    {
+        for (const auto &[type, value] : m_events) {
+            if (!namesAnAnniversary(field(row, type)) || contact.anniversary.isSet())
+                continue;
+            if (const std::optional<Contact> date = ParseBirthday(field(row, value)))
+                contact.anniversary = BookDate{date->year, date->month, date->day};
+            else if (const QString why = WhyNoDate(QStringLiteral("Hochzeitstag"), field(row, value)); !why.isEmpty())
+                contact.unreadableDates << why;
+        }
+    }
+
+private:
+    qsizetype m_birthYear, m_birthMonth, m_birthDay, m_birthday, m_fullName, m_given, m_middle, m_family;
+    QList<std::pair<qsizetype, qsizetype>> m_events; // type and value
+};
 } // namespace
 
 std::optional<Contact> ParseBirthday(QStringView text)
 {
-    const QStringView trimmed = text.trimmed();
-    const QString date = trimmed.first(trimmed.indexOf(u'T') < 0 ? trimmed.size() : trimmed.indexOf(u'T')).toString();
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
-    static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
-    static const QRegularExpression american(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression german(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
-    if (const auto m = iso.match(date); m.hasMatch())
-        return birthdayOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (const auto m = noYear.match(date); m.hasMatch())
-        return birthdayOf(0, m.captured(1).toInt(), m.captured(2).toInt());
-    if (const auto m = american.match(date); m.hasMatch())
-        return birthdayOf(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-    if (const auto m = german.match(date); m.hasMatch())
-        return birthdayOf(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return std::nullopt;
+    const std::optional<BookDate> date = dateShapeOf(text);
+    return date ? birthdayOf(date->year, date->month, date->day) : std::nullopt;
+}
+
+QString WhyNoDate(const QString &what, QStringView text)
+{
+    static const QRegularExpression outlookNone(QStringLiteral("^0+/0+/0+$"));
+    const QString given = text.trimmed().toString();
+    if (given.isEmpty() || outlookNone.match(given).hasMatch())
+        return {};
+    return dateShapeOf(given) ? QStringLiteral("%1 „%2“ ist kein Tag des Kalenders").arg(what, given)
+                              : QStringLiteral("%1 „%2“ ist kein Datum").arg(what, given);
 }
 
 std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes)
@@ -287,33 +453,18 @@ std::optional<QList<Contact>> ReadVCards(const QByteArray &bytes)
     const TextEncoding encoding = EncodingOf(content);
     QList<Contact> contacts;
     bool inCard = false, sawCard = false;
-    QString fullName, structuredName;
-    Contact card;
+    CardReading card;
     const auto isVCard = [](const ContentLine &line) { return line.value.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0; };
     for (const ContentLine &line : contentLines(content)) {
         if (line.is("BEGIN") && isVCard(line)) {
             inCard = sawCard = true;
-            fullName.clear();
-            structuredName.clear();
-            card = Contact();
+            card = CardReading();
         } else if (line.is("END") && inCard && isVCard(line)) {
             inCard = false;
-            card.name = fullName.isEmpty() ? structuredName : fullName;
-            if (!card.name.isEmpty())
-                contacts << card;
-        } else if (inCard && line.is("FN")) {
-            fullName = components(valueText(line, encoding)).first();
-        } else if (inCard && line.is("N")) {
-            structuredName = nameFromN(valueText(line, encoding));
-        } else if (inCard && line.is("BDAY")) {
-            if (const auto birthday = ParseBirthday(valueText(line, encoding))) {
-                // Apple and Nextcloud write a birthday without a year in a placeholder year (1604),
-                // which they name: it is no year of birth.
-                const bool placeholderYear = !line.omitYear.isEmpty() && QByteArray::number(birthday->year) == line.omitYear;
-                card.year = placeholderYear ? 0 : birthday->year;
-                card.month = birthday->month;
-                card.day = birthday->day;
-            }
+            if (const std::optional<Contact> contact = card.finished())
+                contacts << *contact;
+        } else if (inCard) {
+            card.take(line, encoding);
         }
     }
     if (!sawCard)
@@ -369,46 +520,20 @@ int UnclosedCsvQuoteLine(const QByteArray &bytes)
 
 std::optional<QList<Contact>> ReadContactsCsv(const QByteArray &bytes)
 {
-    const auto thunderbirdColumns = [](const QStringList &header) {
-        return columnOf(header, {"Birth Year"}) >= 0 && columnOf(header, {"Birth Month"}) >= 0
-            && columnOf(header, {"Birth Day"}) >= 0;
-    };
-    const auto birthdayColumn = [](const QStringList &header) { return columnOf(header, {"Birthday", "Geburtstag"}); };
-    const QList<QStringList> rows = csvRows(
-        withoutBom(bytes), [&](const QStringList &header) { return thunderbirdColumns(header) || birthdayColumn(header) >= 0; });
+    const QList<QStringList> rows =
+        csvRows(withoutBom(bytes), [](const QStringList &header) { return CsvColumns(header).known(); });
     if (rows.isEmpty())
         return std::nullopt;
-    const QStringList &header = rows.first();
-    const qsizetype birthYear = columnOf(header, {"Birth Year"});
-    const qsizetype birthMonth = columnOf(header, {"Birth Month"});
-    const qsizetype birthDay = columnOf(header, {"Birth Day"});
-    const qsizetype birthday = birthdayColumn(header);
-    const bool thunderbird = thunderbirdColumns(header);
-    const qsizetype fullName = columnOf(header, {"Display Name", "Name", "Anzeigename"});
-    const qsizetype given = columnOf(header, {"First Name", "Given Name", "Vorname"});
-    const qsizetype middle = columnOf(header, {"Middle Name", "Additional Name", "Weitere Vornamen"});
-    const qsizetype family = columnOf(header, {"Last Name", "Family Name", "Nachname"});
-
+    const CsvColumns columns(rows.first());
     QList<Contact> contacts;
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList &row = rows[r];
         Contact contact;
-        contact.name = field(row, fullName);
-        if (contact.name.isEmpty()) {
-            QStringList parts{field(row, given), field(row, middle), field(row, family)};
-            parts.removeAll(QString());
-            contact.name = parts.join(u' ');
-        }
+        contact.name = columns.nameIn(row);
         if (contact.name.isEmpty())
             continue; // an empty row, or a contact without a name
-        const std::optional<Contact> date = thunderbird
-            ? birthdayOf(field(row, birthYear).toInt(), field(row, birthMonth).toInt(), field(row, birthDay).toInt())
-            : ParseBirthday(field(row, birthday));
-        if (date) {
-            contact.year = date->year;
-            contact.month = date->month;
-            contact.day = date->day;
-        }
+        columns.readBirthday(row, contact);
+        columns.readAnniversary(row, contact);
         contacts << contact;
     }
     return contacts;

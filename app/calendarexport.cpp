@@ -6,6 +6,7 @@
 #include "core/index/filecontent.h"
 #include "core/listfile.h"
 #include "core/listtext.h"
+#include "core/samepeople.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -106,11 +107,18 @@ icalcomponent *birthdayEvent(const QByteArray &uid, const QString &name, const B
     icalcomponent_add_property(event, icalproperty_new_dtstart(dateOf(birthday.start)));
     icalcomponent_add_property(event, icalproperty_new_dtend(dateOf(birthday.start.addDays(1))));
     icalcomponent_add_property(event, icalproperty_new_rrule(yearlyRule(birthday.start, leapDays)));
-    icalcomponent_add_property(event, icalproperty_new_summary(("Geburtstag: " + name).toUtf8().constData()));
-    if (birthday.hasYear) // without a year the start's year is no birth year
+    // An anniversary's entry names itself ("Hochzeitstag Ingrid Schulz"): its event is no birthday.
+    const bool anniversary = IsAnniversary(name);
+    const QString summary = anniversary ? name : QStringLiteral("Geburtstag: ") + name;
+    icalcomponent_add_property(event, icalproperty_new_summary(summary.toUtf8().constData()));
+    if (birthday.hasYear) // without a year the start's year is no year of birth or wedding
         icalcomponent_add_property(
-            event, icalproperty_new_description(QStringLiteral("Geboren %1").arg(birthday.start.year()).toUtf8().constData()));
-    icalcomponent_add_property(event, icalproperty_new_categories("Geburtstag"));
+            event,
+            icalproperty_new_description((anniversary ? QStringLiteral("Geheiratet %1") : QStringLiteral("Geboren %1"))
+                                             .arg(birthday.start.year())
+                                             .toUtf8()
+                                             .constData()));
+    icalcomponent_add_property(event, icalproperty_new_categories(anniversary ? "Jahrestag" : "Geburtstag"));
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     return event;
 }
@@ -141,6 +149,7 @@ QByteArray CalendarOfList(QByteArrayView listContent, int todayYear, LeapDayRule
         const QByteArray uid = uidOf(name, ++namesakes[name]);
         icalcomponent_add_component(calendar.get(), birthdayEvent(uid, name, *birthday, leapDays, stamp));
         ++report.events;
+        report.anniversaries += IsAnniversary(name);
     });
     char *ical = icalcomponent_as_ical_string_r(calendar.get());
     const QByteArray bytes(ical);

@@ -11,11 +11,13 @@ namespace kerbelin {
 // What an export wrote, and the list lines it skipped (reported as at start-up).
 struct ExportReport {
     int events = 0;
+    int anniversaries = 0; // of the events, the anniversaries
     SkippedLines skippedLines;
 };
 
 // The list's birthdays as an iCalendar file (RFC 5545): one yearly all-day event per good line,
 // starting on the day of birth, summary "Geburtstag: Name", the birth year in the description,
+// an anniversary's line ("Hochzeitstag Name") one with that summary and the year of the wedding,
 // and a UID made from the name and the date, so that a second export updates a calendar instead
 // of adding to it. A 29 February comes round in the other years where `leapDays` puts it. A
 // birthday without a year starts in a leap year and names no year. Lines without a date that

@@ -2,6 +2,7 @@
 
 #include "autostart.h"
 #include "exchange.h"
+#include "listplace.h"
 
 #include "core/birthdaylist.h"
 #include "core/errors.h"
@@ -31,11 +32,13 @@ const QString Help =
                    "                  Erinnerung, und das Fenster (im Modus „einmal am Tag“ nur beim\n"
                    "                  ersten Start des Tages)\n"
                    "  --import DATEI...\n"
-                   "                  die Geburtstage aus Adressbuch-Exporten (vCard, CSV von Thunderbird,\n"
-                   "                  Google Contacts, Outlook) an die KERBELIN.TXT im aktuellen Ordner anhängen\n"
+                   "                  die Geburtstage und Hochzeitstage aus Adressbuch-Exporten (vCard, CSV von\n"
+                   "                  Thunderbird, Google Contacts, Outlook) an die Liste anhängen, die das\n"
+                   "                  Fenster liest (im aktuellen Ordner, sonst im Ordner des Autostarts)\n"
                    "  --export-ics DATEI [--force]\n"
-                   "                  die Geburtstage der Liste als iCalendar-Datei für einen Kalender schreiben;\n"
-                   "                  eine vorhandene Datei nur, wenn Kerbelin sie geschrieben hat, sonst mit --force\n"
+                   "                  die Geburtstage und Hochzeitstage dieser Liste als iCalendar-Datei für\n"
+                   "                  einen Kalender schreiben; eine vorhandene Datei nur, wenn Kerbelin sie\n"
+                   "                  geschrieben hat, sonst mit --force\n"
                    "  --help          diese Hilfe zeigen und beenden\n"
                    "  --version       die Version zeigen und beenden\n"
                    "\n"
@@ -108,6 +111,16 @@ Command ParseCommandLine(const QStringList &arguments)
     return unknownOption(option);
 }
 
+namespace {
+// Import and export work on the list the window reads, which need not be in the current folder
+// (a terminal in ~/Downloads): the same lookup as a start's.
+CommandPlaces withTheWindowsList(CommandPlaces places)
+{
+    places.currentFolder = ListFolderFor(places.currentFolder, places.autostartEntry);
+    return places;
+}
+} // namespace
+
 int RunCommand(const Command &command, const CommandPlaces &places, QTextStream &out, QTextStream &err)
 {
     try {
@@ -117,7 +130,7 @@ int RunCommand(const Command &command, const CommandPlaces &places, QTextStream 
         case CommandKind::EnableAutostart: return enableAutostart(places, out, err);
         case CommandKind::DisableAutostart: return disableAutostart(places, out);
         case CommandKind::Import:
-        case CommandKind::ExportCalendar: return RunExchange(command, places, out, err);
+        case CommandKind::ExportCalendar: return RunExchange(command, withTheWindowsList(places), out, err);
         case CommandKind::ShowWindow:
         case CommandKind::SessionStart:
         case CommandKind::Invalid: break;

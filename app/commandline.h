@@ -35,7 +35,7 @@ Command ParseCommandLine(const QStringList &arguments);
 // Where a command without a window works.
 struct CommandPlaces {
     QString program; // the absolute path of the running program
-    QString currentFolder; // where the list file is looked up
+    QString currentFolder; // where the list file is looked up (else in the autostart entry's folder)
     QString autostartEntry; // the user's XDG autostart entry for the program
     int todayYear = 0; // resolves two-digit years of the list
     LeapDayRule leapDays = LeapDayRule::OnFeb28; // where the export puts 29 February in other years

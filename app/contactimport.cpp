@@ -7,9 +7,10 @@
 #include "core/fileaccess.h"
 #include "core/listdocument.h"
 #include "core/listfile.h"
+#include "core/samepeople.h"
 #include "core/writelock.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace kerbelin {
 
@@ -36,15 +37,9 @@ QList<Contact> readContacts(const QString &path)
                             .arg(FullPath(path)));
 }
 
-// A person as the list compares them: the name as shown and the day dd.mm.
-QString personKey(const QString &name, const QString &dayKey)
+QString dayKeyOf(const BookDate &date)
 {
-    return name.simplified() + u'|' + dayKey;
-}
-
-QString dayKeyOf(const Contact &contact)
-{
-    return QStringLiteral("%1.%2").arg(contact.day, 2, 10, QChar(u'0')).arg(contact.month, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1.%2").arg(date.day, 2, 10, QChar(u'0')).arg(date.month, 2, 10, QChar(u'0'));
 }
 
 ListDocument documentToExtend(const WriteLock &lock)
@@ -52,37 +47,75 @@ ListDocument documentToExtend(const WriteLock &lock)
     return ListDocumentOf(lock.path(), ReadRegularFile(lock.path(), EditorCapacity));
 }
 
-QSet<QString> peopleListed(const ListDocument &document, int todayYear)
-{
-    QSet<QString> listed;
-    for (const ListDocumentLine &line : document.lines) {
-        const ParsedLine parsed = ParseListLine(line.text, todayYear, todayYear);
-        if (!parsed.error)
-            listed.insert(personKey(parsed.entry.displayName, parsed.entry.dayKey));
+// The entries the list has, and those added so far, by day: the names on each.
+class ListedPeople {
+public:
+    ListedPeople(const ListDocument &document, int todayYear)
+    {
+        for (const ListDocumentLine &line : document.lines) {
+            const ParsedLine parsed = ParseListLine(line.text, todayYear, todayYear);
+            if (!parsed.error)
+                add(parsed.entry.displayName, parsed.entry.dayKey);
+        }
     }
-    return listed;
+
+    void add(const QString &name, const QString &dayKey) { m_namesByDay[dayKey] << name.simplified(); }
+    bool has(const QString &name, const QString &dayKey) const { return m_namesByDay.value(dayKey).contains(name); }
+
+    // The name under which the day has the person probably; empty when none.
+    QString probableNameOf(const QString &name, const QString &dayKey) const
+    {
+        for (const QString &listed : m_namesByDay.value(dayKey)) {
+            if (ProbablySamePerson(name, listed))
+                return listed;
+        }
+        return {};
+    }
+
+private:
+    QHash<QString, QStringList> m_namesByDay;
+};
+
+// One entry of a contact, "Name,dd.mm.yyyy", added unless the list has the person.
+void addEntry(ListedPeople &listed, const QString &name, const BookDate &date, ImportReport &report)
+{
+    const QString dayKey = dayKeyOf(date);
+    if (listed.has(name, dayKey)) {
+        ++report.alreadyListed;
+        return;
+    }
+    if (const QString listedAs = listed.probableNameOf(name, dayKey); !listedAs.isEmpty()) {
+        // The same contact in two files is named once.
+        const QString note = QStringLiteral("%1 (%2.) ist schon als „%3“ eingetragen").arg(name, dayKey, listedAs);
+        if (!report.probablyListed.contains(note))
+            report.probablyListed << note;
+        return;
+    }
+    listed.add(name, dayKey);
+    // A date without a year is written as day and month alone, "Name,dd.mm.".
+    const QString year = date.year == 0 ? QString() : QStringLiteral("%1").arg(date.year, 4, 10, QChar(u'0'));
+    report.added << QStringLiteral("%1,%2.%3").arg(name, dayKey, year);
+    if (IsAnniversary(name))
+        ++report.anniversaries;
+    else if (date.year == 0)
+        ++report.withoutYear;
 }
 
 ImportReport addContacts(const ListDocument &document, const QList<Contact> &contacts, int todayYear)
 {
-    QSet<QString> listed = peopleListed(document, todayYear);
-    ImportReport report{document.path, {}, 0, 0, {}, {}};
+    ListedPeople listed(document, todayYear);
+    ImportReport report{document.path, {}, 0, 0, 0, 0, {}, {}, {}};
     for (const Contact &contact : contacts) {
         // A comma would end the name early in the list.
         const QString name = QString(contact.name).replace(u',', u' ').simplified();
-        const QString dayKey = dayKeyOf(contact);
-        if (!contact.hasBirthday()) {
+        for (const QString &why : contact.unreadableDates)
+            report.unreadableDates << name + QStringLiteral(": ") + why;
+        if (contact.hasBirthday())
+            addEntry(listed, name, BookDate{contact.year, contact.month, contact.day}, report);
+        else
             ++report.withoutBirthday;
-        } else if (listed.contains(personKey(name, dayKey))) {
-            ++report.alreadyListed;
-        } else {
-            listed.insert(personKey(name, dayKey));
-            // A birthday without a year is written as day and month alone, "Name,dd.mm.".
-            const QString year = contact.year == 0 ? QString() : QStringLiteral("%1").arg(contact.year, 4, 10, QChar(u'0'));
-            report.added << QStringLiteral("%1,%2.%3").arg(name, dayKey, year);
-            if (contact.year == 0)
-                ++report.withoutYear;
-        }
+        if (contact.anniversary.isSet())
+            addEntry(listed, AnniversaryPrefix.toString() + name, contact.anniversary, report);
     }
     return report;
 }
@@ -133,6 +166,14 @@ QString DescribeImport(const ImportReport &report)
         + QStringLiteral("  %1 ohne Geburtstag\n").arg(report.withoutBirthday);
     if (report.withoutYear > 0)
         text += QStringLiteral("  davon %1 ohne Geburtsjahr, als „Name,TT.MM.“ (ohne Alter)\n").arg(report.withoutYear);
+    if (report.anniversaries > 0)
+        text += (report.anniversaries == 1 ? QStringLiteral("  davon 1 Hochzeitstag")
+                                           : QStringLiteral("  davon %1 Hochzeitstage").arg(report.anniversaries))
+            + QStringLiteral(", als „Hochzeitstag Name,TT.MM.JJJJ“\n");
+    for (const QString &person : report.probablyListed)
+        text += QStringLiteral("  ") + person + u'\n';
+    for (const QString &date : report.unreadableDates)
+        text += QStringLiteral("  ") + date + QStringLiteral(", nicht übernommen\n");
     if (!report.newEncodingCause.isEmpty())
         text += QStringLiteral("  Die Liste war in Windows-1252 geschrieben und ist jetzt UTF-8, "
                                "weil es „%1“ in Windows-1252 nicht gibt.\n")

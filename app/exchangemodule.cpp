@@ -28,8 +28,11 @@ int exportCalendar(const QString &folder, const QString &icsPath, int todayYear,
     const ExportReport report = ExportCalendar(FindListFile(folder), icsPath, todayYear, leapDays, force);
     if (!report.skippedLines.isEmpty())
         err << EscapeControlCharacters(FormatSkippedLines(report.skippedLines)) << u'\n';
-    const QString written =
-        report.events == 1 ? QStringLiteral("1 Geburtstag") : QStringLiteral("%1 Geburtstage").arg(report.events);
+    const int birthdays = report.events - report.anniversaries;
+    QString written = birthdays == 1 ? QStringLiteral("1 Geburtstag") : QStringLiteral("%1 Geburtstage").arg(birthdays);
+    if (report.anniversaries > 0)
+        written += report.anniversaries == 1 ? QStringLiteral(" und 1 Hochzeitstag")
+                                             : QStringLiteral(" und %1 Hochzeitstage").arg(report.anniversaries);
     out << EscapeControlCharacters(QStringLiteral("%1 in %2 geschrieben.\n").arg(written, FullPath(icsPath)));
     return 0;
 }

@@ -30,6 +30,11 @@ const QString ReminderTimeKey = QStringLiteral("Uhrzeit");
 const QString LeadSection = QStringLiteral("Vorlauf");
 const QString LeadKey = QStringLiteral("Tage");
 const QString TimeFormat = QStringLiteral("hh:mm");
+const QString BooksSection = QStringLiteral("Adressbuecher");
+const QString BooksKey = QStringLiteral("Evolution");
+const QString CardFoldersSection = QStringLiteral("vCard-Ordner");
+const QString CardFoldersKey = QStringLiteral("Ordner");
+const QChar SourceSeparator = u'|';
 const QString RatioSection = QStringLiteral("Skalierung");
 const QString RatioKey = QStringLiteral("Prozent");
 const QString DpiKey = QStringLiteral("DPI");
@@ -148,6 +153,14 @@ StoredSettings ReadSettings(const QString &iniPath)
     settings.choices = {ini.readText(SpeechSection, SpeechKey, FirstStartMark), ini.readInteger(CallModeKey, CallModeKey, 0),
                         ini.readInteger(LeapDayKey, LeapDayKey, int(LeapDayRule::OnFeb28))};
     readReminderChoices(ini, settings.choices);
+    const auto items = [&](const QString &section, const QString &key) {
+        QStringList list = ini.readText(section, key, QString()).split(SourceSeparator, Qt::SkipEmptyParts);
+        for (QString &item : list)
+            item = item.trimmed();
+        list.removeAll(QString());
+        return list;
+    };
+    settings.sources = {items(BooksSection, BooksKey), items(CardFoldersSection, CardFoldersKey)};
     return settings;
 }
 
@@ -162,6 +175,15 @@ StoredChoices WriteFirstStartSettings(const QString &iniPath, const Clock &clock
     ini.writeInteger(CallModeKey, CallModeKey, 0);
     ini.commit();
     return {speechFolder, 0, int(LeapDayRule::OnFeb28)};
+}
+
+void SaveContactSources(const QString &iniPath, const ContactSources &sources)
+{
+    const auto lock = lockSettings(iniPath);
+    IniFile ini(iniPath);
+    ini.writeText(BooksSection, BooksKey, sources.books.join(SourceSeparator));
+    ini.writeText(CardFoldersSection, CardFoldersKey, sources.folders.join(SourceSeparator));
+    ini.commit();
 }
 
 // Quit and the settings dialog write their own keys over the file as it is at that moment, under

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -61,11 +62,22 @@ struct DeviceSize {
     int dpi = 0;
 };
 
+// The address books read beside the list, never written: "[Adressbuecher] Evolution", the
+// Evolution Data Server books by display name, and "[vCard-Ordner] Ordner", folders of .vcf files;
+// each a list whose items "|" separates.
+struct ContactSources {
+    QStringList books;
+    QStringList folders;
+    bool isEmpty() const { return books.isEmpty() && folders.isEmpty(); }
+    bool operator==(const ContactSources &) const = default;
+};
+
 // What a start reads from the settings file, once.
 struct StoredSettings {
     QString lastCallText; // the last recorded call; empty before any
     StoredRect windowRect;
     StoredChoices choices; // the folder is FirstStartMark when the file never had one
+    ContactSources sources;
 
     bool isFirstStart() const;
     quint8 callMode() const { return quint8(choices.callMode); } // the low 8 bits decide
@@ -105,6 +117,9 @@ void RecordCall(const RecordedRect &windowRect, const Clock &clock, const QStrin
 
 // Records the call as RecordCall does, and the folder text, call mode and 29 February rule as chosen.
 void SaveSettings(const RecordedRect &windowRect, const Clock &clock, const QString &iniPath, const StoredChoices &chosen);
+
+// Writes the sources (their two keys alone), under the file's write lock.
+void SaveContactSources(const QString &iniPath, const ContactSources &sources);
 
 // The run's way to record its call: the settings file and the run's clock.
 class SettingsRecorder {

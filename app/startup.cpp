@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "autostart.h"
+#include "contactsources.h"
 #include "listplace.h"
 #include "paths.h"
 
@@ -38,8 +39,8 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize,
     Session session;
     session.settings = m_settings;
     session.recorder = SettingsRecorder(m_places.settingsPath, m_clock);
-    session.evaluator =
-        ListEvaluator(m_today, m_settings.leapDays(), m_settings.lastCallText, QFileInfo(m_places.settingsPath).fileName());
+    session.evaluator = ListEvaluator(m_today, m_settings.leapDays(), m_settings.lastCallText,
+                                      QFileInfo(m_places.settingsPath).fileName(), m_settings.sources);
     session.autostartEntry = m_places.autostartEntry;
     updateAutostartEntry(session);
     try {
@@ -63,6 +64,9 @@ Session Startup::run(const FirstUseQuestion &askFirstUse, DeviceSize designSize,
     // What today's scan found is announced, even where a later search failed.
     session.announcement.keys = session.found.today.spokenKeys;
     session.announcement.count = session.found.listHasLines ? int(session.found.today.spokenKeys.size()) + 1 : 0;
+    // A source that failed is named once, after the list's own messages.
+    if (const QString failed = DescribeSourceFailures(session.sourceFailures); !failed.isEmpty())
+        session.messages << failed;
     if (!session.found.skippedLines.isEmpty())
         session.messages.prepend(FormatSkippedLines(session.found.skippedLines));
     return session;
@@ -99,13 +103,13 @@ bool Startup::findList(Session &session, const FirstUseQuestion &askFirstUse) co
 void Startup::evaluateMeanwhile(Session &session, const std::function<void()> &meanwhile)
 {
     if (!meanwhile) {
-        session.evaluator.evaluate(session.listPath, session.found);
+        session.evaluator.evaluate(session.listPath, session.found, &session.sourceFailures);
         return;
     }
     std::exception_ptr failure;
     std::jthread evaluation([&session, &failure] {
         try {
-            session.evaluator.evaluate(session.listPath, session.found);
+            session.evaluator.evaluate(session.listPath, session.found, &session.sourceFailures);
         } catch (...) {
             failure = std::current_exception(); // thrown on this thread, after the join
         }
@@ -116,10 +120,13 @@ void Startup::evaluateMeanwhile(Session &session, const std::function<void()> &m
         std::rethrow_exception(failure);
 }
 
-void ListEvaluator::evaluate(const QString &listPath, ListEvaluation &found) const
+void ListEvaluator::evaluate(const QString &listPath, ListEvaluation &found, QStringList *sourceFailures) const
 {
+    const SourceEntries entries = ReadContactSources(m_sources);
+    if (sourceFailures)
+        *sourceFailures = entries.failures;
     try {
-        EvaluateList(listPath, m_today, m_leapDays, m_lastCallText, found);
+        EvaluateListAndSources(listPath, entries.lines, m_today, m_leapDays, m_lastCallText, found);
     } catch (const ConversionError &error) {
         // The one text the evaluation converts is the stored date of the last call.
         throw ConversionError(m_settingsName + QStringLiteral(", [Aufrufdatum] Datum: ") + error.message());

@@ -39,8 +39,9 @@ struct TodaysAnnouncement {
 class ListEvaluator {
 public:
     ListEvaluator() = default;
-    ListEvaluator(QDate today, LeapDayRule leapDays, QString lastCallText, QString settingsName)
-        : m_today(today), m_leapDays(leapDays), m_lastCallText(std::move(lastCallText)), m_settingsName(std::move(settingsName))
+    ListEvaluator(QDate today, LeapDayRule leapDays, QString lastCallText, QString settingsName, ContactSources sources = {})
+        : m_today(today), m_leapDays(leapDays), m_lastCallText(std::move(lastCallText)), m_settingsName(std::move(settingsName)),
+          m_sources(std::move(sources))
     {
     }
 
@@ -53,15 +54,26 @@ public:
         changed.m_leapDays = leapDays;
         return changed;
     }
-    // Fills `found` as far as it gets; throws KerbelinError, a last call that is no date named as
-    // the settings file's value.
-    void evaluate(const QString &listPath, ListEvaluation &found) const;
+    // The address books read beside the list.
+    const ContactSources &sources() const { return m_sources; }
+    // The same evaluation with other address books beside the list.
+    ListEvaluator withSources(ContactSources sources) const
+    {
+        ListEvaluator changed = *this;
+        changed.m_sources = std::move(sources);
+        return changed;
+    }
+    // Fills `found` as far as it gets, with the entries of the sources as they are now
+    // (EvaluateListAndSources); throws KerbelinError, a last call that is no date named as the
+    // settings file's value. What a source could not give goes to `sourceFailures` when given.
+    void evaluate(const QString &listPath, ListEvaluation &found, QStringList *sourceFailures = nullptr) const;
 
 private:
     QDate m_today;
     LeapDayRule m_leapDays = LeapDayRule::OnFeb28;
     QString m_lastCallText;
     QString m_settingsName; // the settings file's name, for the message
+    ContactSources m_sources;
 };
 
 // What the start-up hands to the window, each value once: what it shows, what it plays, where
@@ -87,6 +99,7 @@ struct Session {
     std::optional<StoredChoices> firstStartChoices;
     SettingsRecorder recorder; // records the call, and the choices of the dialog
     QStringList messages; // for the error display, in the order they arose
+    QStringList sourceFailures; // what the address books beside the list could not give
 
     bool settingsApplied() const { return !callModeCaption.isEmpty(); } // the editor is closed
     bool announces() const { return !found.today.lines.isEmpty(); }

@@ -6,7 +6,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev
-  libwayland-dev wayland-protocols libxcb1-dev
+  libwayland-dev wayland-protocols libxcb1-dev libebook1.2-dev
   espeak-ng sox
   qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-liberation pulseaudio
   # a run without a display: an X server, the window's search and its screenshot
@@ -17,7 +17,7 @@ packages=(
   # `file` about each binary)
   build-essential cmake ninja-build pkg-config file dpkg-dev debhelper lintian
   qt6-base-dev qt6-multimedia-dev libsndfile1-dev libsamplerate0-dev libcsv-dev libical-dev libfontconfig-dev libx11-dev libxdamage-dev libxtst-dev
-  libwayland-dev wayland-protocols libxcb1-dev
+  libwayland-dev wayland-protocols libxcb1-dev libebook1.2-dev
   libgtest-dev googletest
   espeak-ng sox
   # run: the X and Wayland platform plugins, Qt's German texts, the fonts the windows ask for,
@@ -35,6 +35,9 @@ packages=(
   mutter kwin-wayland kwin-style-breeze python3-xlib pipewire wireplumber pipewire-pulse
   # the reminder's notifications: a mocked server and logind (python3-dbusmock), a real server
   python3-dbusmock dunst
+  # tests of the address books beside the list: Evolution Data Server, contacts added through
+  # its GObject introspection
+  evolution-data-server gir1.2-ebook-1.2 gir1.2-ebookcontacts-1.2 gir1.2-edataserver-1.2
   # fuzzing and the sanitizer builds; the code's style (.clang-format)
   clang libclang-rt-14-dev clang-format
 )

@@ -2,6 +2,7 @@
 
 #include "InfoFormular.h"
 #include "Unit3.h"
+#include "addressbookdialog.h"
 #include "designgroupbox.h"
 #include "designscale.h"
 #include "errordisplay.h"
@@ -9,18 +10,24 @@
 #include "windowframe.h"
 
 #include "app/autostart.h"
+#include "app/contactsources.h"
 #include "app/desktopactivation.h"
+#include "app/listexchange.h"
 #include "app/reminderstart.h"
 #include "core/listdocument.h"
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -159,6 +166,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     m_frame = new WindowFrame(this, DesignPlace, DesignOuterSize);
     m_editor = new ListEditor(this, {GroupBox1, Memo2, Editor, Save_Ende, Ende});
     connectButtons();
+    setupExchangeMenu();
     setupTabOrder();
 }
 
@@ -173,7 +181,11 @@ void MainWindow::take(const Session &session)
     m_choices = session.storedChoices();
     m_editor->take(session.listPath, session.evaluator.today());
     m_recordsOnClose = session.settingsApplied(); // a failed first write leaves nothing to record into
+    showWhatIsRead();
     showFound(session);
+    // The address books beside the list are watched once the window shows.
+    if (!session.listPath.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::watchSources);
 }
 
 DeviceSize MainWindow::designOuterSize()
@@ -340,6 +352,120 @@ void MainWindow::connectButtons()
     connect(m_editor, &ListEditor::opened, this, [this] { Quit->setEnabled(false); });
     connect(m_editor, &ListEditor::closed, this, [this] { Quit->setEnabled(true); });
     connect(m_editor, &ListEditor::saved, this, &MainWindow::evaluateSavedList);
+}
+
+// Import and export sit in the window's menu (a right click on the window, or their keys),
+// which leaves the design's buttons as they are.
+void MainWindow::setupExchangeMenu()
+{
+    auto *importing = new QAction(QStringLiteral("&Importieren…"), this);
+    importing->setObjectName(QStringLiteral("Importieren"));
+    importing->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(importing, &QAction::triggered, this, [this] { afterAnnouncement([this] { importAddressBooks(); }); });
+    auto *exporting = new QAction(QStringLiteral("&Exportieren…"), this);
+    exporting->setObjectName(QStringLiteral("Exportieren"));
+    exporting->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exporting, &QAction::triggered, this, [this] { afterAnnouncement([this] { exportCalendar(); }); });
+    auto *sources = new QAction(QStringLiteral("&Adressbücher…"), this);
+    sources->setObjectName(QStringLiteral("Adressbuecher"));
+    sources->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(sources, &QAction::triggered, this, [this] { afterAnnouncement([this] { chooseAddressBooks(); }); });
+    addActions({importing, exporting, sources});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// A change in an address book beside the list shows as a save of the list does.
+void MainWindow::watchSources()
+{
+    delete m_sourceWatch;
+    m_sourceWatch = nullptr;
+    if (m_evaluator.sources().isEmpty())
+        return;
+    m_sourceWatch = new SourceWatch(m_evaluator.sources(), this);
+    connect(m_sourceWatch, &SourceWatch::changed, this, [this] { evaluateSavedList(m_listPath); });
+}
+
+// Chosen sources are saved and read at once, and watched from then on.
+void MainWindow::chooseAddressBooks()
+{
+    QString unavailable; // without Evolution Data Server only folders can be chosen
+    const QStringList books = AddressBookNames(unavailable);
+    AddressBookDialog dialog(this);
+    const std::optional<ContactSources> chosen = dialog.ask(m_evaluator.sources(), books);
+    if (!chosen || *chosen == m_evaluator.sources())
+        return;
+    SaveContactSources(m_settingsFile.iniPath(), *chosen);
+    m_evaluator = m_evaluator.withSources(*chosen);
+    showWhatIsRead();
+    watchSources();
+    evaluateSavedList(m_listPath);
+}
+
+// The menu's first entries say what the window reads: the list and the address books beside it.
+void MainWindow::showWhatIsRead()
+{
+    const ContactSources &sources = m_evaluator.sources();
+    QStringList read{QStringLiteral("Liste: %1").arg(m_listPath)};
+    if (!sources.books.isEmpty())
+        read << QStringLiteral("Adressbücher: %1").arg(sources.books.join(QStringLiteral(", ")));
+    if (!sources.folders.isEmpty())
+        read << QStringLiteral("vCard-Ordner: %1").arg(sources.folders.join(QStringLiteral(", ")));
+    qDeleteAll(m_readEntries);
+    m_readEntries.clear();
+    for (const QString &text : read) {
+        auto *entry = new QAction(text, this);
+        entry->setEnabled(false);
+        m_readEntries << entry;
+    }
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    m_readEntries << separator;
+    insertActions(actions().value(0), m_readEntries);
+}
+
+void MainWindow::importAddressBooks()
+{
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Importieren"), QDir::homePath(),
+                                      QStringLiteral("Adressbücher (*.vcf *.csv *.VCF *.CSV);;Alle Dateien (*)"));
+    if (!files.isEmpty())
+        importFiles(files);
+}
+
+void MainWindow::exportCalendar()
+{
+    const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Exportieren"),
+                                                        QDir::home().filePath(QStringLiteral("geburtstage.ics")),
+                                                        QStringLiteral("Kalender (*.ics)"));
+    if (!target.isEmpty())
+        exportTo(target);
+}
+
+void MainWindow::importFiles(const QStringList &files)
+{
+    const ExchangeOutcome outcome = ImportIntoList(m_listPath, files, m_evaluator.today().year());
+    showExchangeReport(QStringLiteral("Import"), outcome.done, outcome.text);
+    if (outcome.done)
+        evaluateSavedList(m_listPath);
+}
+
+void MainWindow::exportTo(const QString &icsPath)
+{
+    const ExchangeOutcome outcome = ExportListCalendar(m_listPath, icsPath, m_evaluator.today().year(), m_evaluator.leapDays());
+    showExchangeReport(QStringLiteral("Export"), outcome.done, outcome.text);
+}
+
+// The report in a box of its own, not waited for: the window goes on answering meanwhile.
+void MainWindow::showExchangeReport(const QString &title, bool done, const QString &text)
+{
+    if (!done) {
+        ShowError(this, text);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("ExchangeReport"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 // Top to bottom, left to right, as the window shows its controls (the editor's text where the

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -28,6 +29,7 @@ class DesignScale;
 class ListEditor;
 class TForm2;
 class TForm3;
+class SourceWatch;
 class WindowFrame;
 
 // The main window (Form1 of the design): shows what the start-up found in its three result areas,
@@ -65,6 +67,13 @@ public:
     // Edits kept at an earlier end: offered to be opened in the editor.
     void offerKeptEdits();
 
+    // "Importieren…" of the window's menu without its file dialog: adds the address-book exports
+    // `files` to the list the window reads, shows the report in a message box and the list's
+    // evaluation again.
+    void importFiles(const QStringList &files);
+    // "Exportieren…" without its file dialog: the list as a calendar in `icsPath`, with a report.
+    void exportTo(const QString &icsPath);
+
     // The first show places the window where the settings asked, on a screen (WindowFrame).
     void setVisible(bool visible) override;
 
@@ -85,6 +94,10 @@ private:
     void setupCallInfo(const DesignScale &scale);
     void connectButtons();
     void growWithWindow();
+    void setupExchangeMenu();
+    void showWhatIsRead();
+    void watchSources();
+    void chooseAddressBooks();
     void setupTabOrder();
 
     // The handlers, named for what they do. While today's birthdays are announced, what the user
@@ -97,6 +110,9 @@ private:
     void announceTodaysBirthdays();
     void announcementHeard();
     void afterAnnouncement(const std::function<void()> &action);
+    void importAddressBooks();
+    void exportCalendar();
+    void showExchangeReport(const QString &title, bool done, const QString &text);
 
     // What the start-up found, and after a save what the saved list holds.
     void showFound(const Session &session);
@@ -160,6 +176,8 @@ private:
     ListEditor *m_editor = nullptr;
     TForm2 *m_info = nullptr;
     TForm3 *m_settings = nullptr;
+    SourceWatch *m_sourceWatch = nullptr; // the address books beside the list, while any is set
+    QList<QAction *> m_readEntries; // the menu's lines naming what the window reads
     // What a long result list still has to add once the window shows (see showResultLines).
     struct LaterLines {
         QPlainTextEdit *area;

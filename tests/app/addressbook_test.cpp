@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Björn Paul Köhler", 2001, 8, 7},
                     {"Lena Jäger mit einem sehr langen Namen, der weich umbrochen wird", 1996, 2, 29},
                     {"Oma", 0, 12, 3}}},
-        ExportCase{"evolution-4.0.vcf", {{"Grete Müller", 1962, 2, 1}, {"Anna Weiß", 0, 6, 15}, {"Opa Karl", 0, 0, 0}}},
+        ExportCase{"evolution-4.0.vcf",
+                   {{"Grete Müller", 1962, 2, 1},
+                    {"Anna Weiß", 0, 6, 15},
+                    {"Opa Karl", 0, 0, 0, {}, {"Geburtstag „circa 1934“ ist kein Datum"}}}},
         // A quoted field with a comma and a line break; a person without any date; one without a year.
         ExportCase{"thunderbird.csv", {{"Jürgen Schröder", 1988, 12, 24}, {"Eva Ohne", 0, 0, 0}, {"Paul Jahrlos", 0, 3, 15}}},
         ExportCase{"google.csv", {{"Anna Berg", 1980, 3, 20}, {"Meier, Otto", 0, 3, 10}}},

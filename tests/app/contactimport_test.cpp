@@ -43,7 +43,7 @@ TEST_F(ContactImportTest, CreatesTheListAsUtf8WithLf)
     EXPECT_EQ(DescribeImport(report),
               QStringLiteral("Import in %1:\n  4 hinzugefügt\n  0 schon in der Liste\n"
                              "  2 ohne Geburtstag\n  davon 1 ohne Geburtsjahr, als „Name,TT.MM.“ "
-                             "(ohne Alter)\n")
+                             "(ohne Alter)\n  Opa Karl: Geburtstag „circa 1934“ ist kein Datum, nicht übernommen\n")
                   .arg(list));
 }
 
@@ -111,6 +111,39 @@ TEST_F(ContactImportTest, AFileThatFailsWritesNothing)
               }),
               "Datei " + dir.filePath("fehlt.vcf") + " kann nicht gelesen werden");
     EXPECT_EQ(readFile(list), "Otto,1.1.1950\n");
+}
+
+// A phone's twenty contacts (vCard 2.1, 3.0 and 4.0, and Google's CSV) into a list the user
+// typed: the people it has under a longer name are named and left out, anniversaries become lines
+// of their own, every date that is no day is named with its card, and a second import adds nothing.
+TEST_F(ContactImportTest, APhonesAddressBookAddsNoOneTwiceAndKeepsAnniversaries)
+{
+    const QByteArray typed = "Mama Ingrid Schulz,14.03.1950\nSchwester Katrin Wagner,02.07.1979\n";
+    writeFile(list, typed);
+    const QStringList files{fixture("telefon.vcf"), fixture("telefon-google.csv")};
+    const ImportReport report = ImportContacts(dir.path(), files, 2026);
+    const QByteArray added = "Thomas Becker,05.09.1972\nPeter Schulz,30.11.1948\nHochzeitstag Peter Schulz,10.06.1972\n"
+                             "Dr. Jonas Krüger,22.01.1985\nSabine Hoffmann,19.08.\nLukas Schmidt,24.12.2015\n"
+                             "Oma Hilde,08.05.1931\nJana Fischer,17.04.1993\nHochzeitstag Jana Fischer,21.07.2018\n"
+                             "Hochzeitstag Familie Neumann,12.09.\nFelix Braun,03.10.\nClara Wolf,06.06.1999\n"
+                             "Anna Berg,20.03.1980\nHochzeitstag Anna Berg,14.05.2005\nPaul Lange,09.09.1966\n";
+    EXPECT_EQ(readFile(list), typed + added);
+    EXPECT_EQ(DescribeImport(report),
+              QStringLiteral("Import in %1:\n  15 hinzugefügt\n  0 schon in der Liste\n  6 ohne Geburtstag\n"
+                             "  davon 2 ohne Geburtsjahr, als „Name,TT.MM.“ (ohne Alter)\n"
+                             "  davon 4 Hochzeitstage, als „Hochzeitstag Name,TT.MM.JJJJ“\n"
+                             "  Ingrid Schulz (14.03.) ist schon als „Mama Ingrid Schulz“ eingetragen\n"
+                             "  Katrin Wagner (02.07.) ist schon als „Schwester Katrin Wagner“ eingetragen\n"
+                             "  Max Muster: Geburtstag „1990-02-29“ ist kein Tag des Kalenders, nicht übernommen\n"
+                             "  Moritz Klein: Geburtstag „2001-13-01“ ist kein Tag des Kalenders, nicht übernommen\n"
+                             "  Eva Roth: Hochzeitstag „1999-02-30“ ist kein Tag des Kalenders, nicht übernommen\n")
+                  .arg(list));
+
+    const ImportReport again = ImportContacts(dir.path(), files, 2026);
+    EXPECT_TRUE(again.added.isEmpty());
+    EXPECT_EQ(again.alreadyListed, 15);
+    EXPECT_EQ(again.probablyListed, report.probablyListed);
+    EXPECT_EQ(readFile(list), typed + added);
 }
 
 // The calendar read back with libical: every event, its fields and how it recurs.
@@ -189,6 +222,26 @@ TEST(CalendarExportTest, OneYearlyAllDayEventPerGoodLine)
     EXPECT_EQ(occurrences(calendar, 1, QDate(2026, 1, 1), QDate(2029, 12, 31)), QList<QDate>{QDate(2028, 2, 29)});
     EXPECT_EQ(occurrences(calendar, 0, QDate(2026, 1, 1), QDate(2027, 12, 31)),
               (QList<QDate>{QDate(2026, 3, 12), QDate(2027, 3, 12)}));
+}
+
+// An anniversary is an event of its own: named as its line is, without "Geburtstag", with the
+// year of the wedding, and with a UID apart from the birthday's.
+TEST(CalendarExportTest, AnAnniversaryIsNoBirthday)
+{
+    ExportReport report;
+    const QByteArray calendar = CalendarOfList("Peter Schulz,30.11.1948\nHochzeitstag Peter Schulz,10.6.1972\n"
+                                               "Hochzeitstag Familie Neumann,12.9.\n",
+                                               2026, LeapDayRule::OnFeb28, report);
+    const QList<Event> events = eventsOf(calendar);
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(report.events, 3);
+    EXPECT_EQ(report.anniversaries, 2);
+    EXPECT_EQ(events[0].summary, "Geburtstag: Peter Schulz");
+    EXPECT_EQ(events[1], (Event{events[1].uid, "Hochzeitstag Peter Schulz", "Geheiratet 1972", QDate(1972, 6, 10), true}));
+    EXPECT_EQ(events[2].summary, "Hochzeitstag Familie Neumann");
+    EXPECT_EQ(events[2].description, "");
+    EXPECT_NE(events[0].uid, events[1].uid);
+    EXPECT_FALSE(calendar.contains("Geburtstag: Hochzeitstag"));
 }
 
 // Each person once a year on the day a start shows them: a 29 February in the other years where

@@ -319,4 +319,26 @@ TEST_F(SettingsTest, TheReminderChoicesAreReadAndSaved)
         readFile(iniPath).contains("[Benachrichtigung]\nBenachrichtigung=0\n[Uhrzeit]\nUhrzeit=20:15\n[Vorlauf]\nTage=7\n"));
     EXPECT_EQ(ReadSettings(iniPath).choices, chosen);
 }
+
+// The address books beside the list: read from their two keys, items separated by "|", blanks
+// around them dropped; saved without touching another key, and read back as saved.
+TEST_F(SettingsTest, TheSourcesAreReadAndSavedApartFromTheRest)
+{
+    writeSettings(QByteArray(FirstStartFile)
+                  + "[Adressbuecher]\nEvolution=Persönlich | Google: "
+                    "anna@example.org||\n[vCard-Ordner]\nOrdner=/home/a/.local/share/contacts\n");
+    const ContactSources read = ReadSettings(iniPath).sources;
+    EXPECT_EQ(read.books, (QStringList{"Persönlich", "Google: anna@example.org"}));
+    EXPECT_EQ(read.folders, QStringList{"/home/a/.local/share/contacts"});
+    EXPECT_FALSE(read.isEmpty());
+
+    const ContactSources chosen{{"Persönlich"}, {"/a/karten", "/b/karten"}};
+    SaveContactSources(iniPath, chosen);
+    const StoredSettings settings = ReadSettings(iniPath);
+    EXPECT_EQ(settings.sources, chosen);
+    EXPECT_EQ(settings.lastCallText, "15.12.2026");
+    SaveContactSources(iniPath, {});
+    EXPECT_TRUE(ReadSettings(iniPath).sources.isEmpty());
+}
+
 } // namespace

@@ -105,6 +105,36 @@ check "after a corrected date, khal shows the event on the new day only ($(khal_
    ! khal_events | grep -q "^19.11.2028 Geburtstag: Sören Groß"'
 cp "$work/before.txt" KERBELIN.TXT
 
+# A phone's address book imported in a terminal in ~/Downloads goes into the list the window
+# reads (here the autostart entry's folder), which the import names; the person the user typed
+# with a longer name is named and left out, the anniversaries kept, the impossible date named.
+"$program" --autostart >/dev/null
+printf 'Mama Ingrid Schulz,14.03.1950\n' >>KERBELIN.TXT
+mkdir -p "$HOME/Downloads"
+cp "$fixtures/telefon.vcf" "$fixtures/telefon-google.csv" "$HOME/Downloads/"
+cd "$HOME/Downloads"
+run --import telefon.vcf telefon-google.csv
+cd "$work/list"
+check "--import in ~/Downloads writes the window's list and says so (status $status)" \
+  '[ "$status" = 0 ] && [[ "$out" == "Import in $work/list/KERBELIN.TXT:"* ]] && [ ! -e "$HOME/Downloads/KERBELIN.TXT" ]'
+check "the person typed as „Mama Ingrid Schulz“ is named and not added" \
+  '[[ "$out" == *"  Ingrid Schulz (14.03.) ist schon als „Mama Ingrid Schulz“ eingetragen"* ]] && [ "$(grep -c "Ingrid Schulz" KERBELIN.TXT)" = 1 ]'
+check "the impossible date is named with its card" '[[ "$out" == *"  Max Muster: Geburtstag „1990-02-29“ ist kein Tag des Kalenders"* ]]'
+check "the anniversaries are lines of their own" \
+  'grep -qx "Hochzeitstag Peter Schulz,10.06.1972" KERBELIN.TXT && grep -qx "Hochzeitstag Anna Berg,14.05.2005" KERBELIN.TXT'
+imported=$(md5sum <KERBELIN.TXT)
+cd "$HOME/Downloads"
+run --import telefon.vcf telefon-google.csv
+cd "$work/list"
+check "a second import adds nothing" '[ "$status" = 0 ] && [[ "$out" == *"  0 hinzugefügt"* ]] && [ "$(md5sum <KERBELIN.TXT)" = "$imported" ]'
+cd "$HOME/Downloads"
+run --export-ics "$work/mit-hochzeitstagen.ics"
+cd "$work/list"
+check "--export-ics elsewhere exports the window's list, anniversaries as their own events ($out)" \
+  '[ "$status" = 0 ] && [[ "$out" == *" und 4 Hochzeitstage in $work/mit-hochzeitstagen.ics geschrieben." ]] &&
+   read_back "$work/mit-hochzeitstagen.ics" | cut -d"|" -f2- | grep -qx "Hochzeitstag Peter Schulz|1972-06-10|YEARLY|Geheiratet 1972" &&
+   ! read_back "$work/mit-hochzeitstagen.ics" | grep -q "Geburtstag: Hochzeitstag"'
+
 # 12 March 2027: the imported Hans Otto Meier turns 77.
 at_test_time=(env "LD_PRELOAD=$libfaketime" "FAKETIME=@2027-03-12 09:00:00")
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${at_test_time[@]}" "$program" &
@@ -113,4 +143,25 @@ wid=$(wait_for_window || true)
 check "the program starts on the imported list" '[ -n "$wid" ]'
 seen=$(shown_text "Geburtstage heute" "Hans Otto Meier")
 check "and shows the imported birthday of today ($seen)" '[ "$seen" = "Hans Otto Meier  77 Jahre" ]'
+seen=$(shown_text "Kommende Geburtstage" "Hochzeitstag")
+check "the imported anniversary among the upcoming, the typed person once ($seen)" \
+  '[[ "$seen" == *"Hochzeitstag Anna Berg  22 Jahre am 14.05."* ]] && [ "$(grep -o "Ingrid Schulz" <<<"$seen" | wc -l)" = 1 ]'
+
+# "Importieren…" from the window's menu (Ctrl+I), through its file dialog: the report in the
+# window names the list, the person typed under a longer name and the impossible date again,
+# and adds nothing a second time.
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+i
+dialog=$(wait_for_window Importieren || true)
+check "Ctrl+I opens the file dialog „Importieren“" '[ -n "$dialog" ]'
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 10 "$HOME/Downloads/telefon.vcf"
+xdotool key --clearmodifiers Return
+report=$(box_text)
+check "the window shows the import's report ($report)" \
+  '[[ "$report" == *"Import in $work/list/KERBELIN.TXT:"* ]] && [[ "$report" == *"0 hinzugefügt"* ]] &&
+   [[ "$report" == *"Ingrid Schulz (14.03.) ist schon als „Mama Ingrid Schulz“ eingetragen"* ]] &&
+   [[ "$report" == *"Max Muster: Geburtstag „1990-02-29“ ist kein Tag des Kalenders"* ]]'
+answer_box Return || true
+check "and the list is as the terminal's import left it" '[ "$(md5sum <KERBELIN.TXT)" = "$imported" ]'
 [ "$failures" -eq 0 ]

@@ -28,7 +28,7 @@ dpkg -x "$deb" "$root"
 dpkg -x "$dbgsym" "$work/dbgsym" || true # its absence fails below
 program="$root/usr/bin/kerbelin"
 mapfile -t modules < <(find "$root/usr/lib" -name 'kerbelin-*.so' | sort)
-check "the program and its three modules are in the package" '[ -x "$program" ] && [ "${#modules[@]}" = 3 ]'
+check "the program and its four modules are in the package" '[ -x "$program" ] && [ "${#modules[@]}" = 4 ]'
 # hardened FILE: linked with relro and bind-now.
 hardened() {
   local dynamic segments

@@ -1,3 +1,4 @@
+#include "ui/addressbookdialog.h"
 #include "ui/designscale.h"
 #include "ui/mainwindow.h"
 
@@ -5,11 +6,13 @@
 #include "ui_test_support.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -313,6 +316,80 @@ TEST_F(MainWindowTest, FocusNamesAndScrolling)
     form->resize(200, 150);
     const QScrollBar *scrollBar = form->findChild<QScrollArea *>()->verticalScrollBar();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scrollBar->isHidden(); }, 2000));
+}
+
+} // namespace
+
+namespace {
+
+// "Importieren…" adds a phone's address book to the list the window reads: its report names the
+// list, the person typed under a longer name and the impossible date; the areas show the new
+// people at once. "Exportieren…" writes the calendar and says so.
+TEST_F(MainWindowTest, ImportAndExportFromTheWindowReportAndShow)
+{
+    writeList("Mama Ingrid Schulz,14.03.1950\n");
+    writeSettings("11.03.2027");
+    const auto form = start(QDate(2027, 3, 12));
+    QStringList menu;
+    for (const QAction *entry : form->actions())
+        menu << entry->text();
+    EXPECT_EQ(menu,
+              (QStringList{"Liste: " + dir.filePath("KERBELIN.TXT"), "", "&Importieren…", "&Exportieren…", "&Adressbücher…"}));
+    const QString fixtures = QStringLiteral(KERBELIN_FIXTURES "/addressbook/");
+    form->importFiles({fixtures + "telefon.vcf", fixtures + "telefon-google.csv"});
+    QTRY_COMPARE(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen[0].title, "Import");
+    const QString report = boxes.seen[0].text;
+    EXPECT_TRUE(report.startsWith("Import in " + dir.filePath("KERBELIN.TXT") + ":\n  16 hinzugefügt")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Ingrid Schulz (14.03.) ist schon als „Mama Ingrid Schulz“ eingetragen"));
+    EXPECT_TRUE(report.contains("Max Muster: Geburtstag „1990-02-29“ ist kein Tag des Kalenders"));
+    QTRY_VERIFY(test::memo(*form, "Memo3")->toPlainText().contains("Hochzeitstag Anna Berg  22 Jahre am 14.05."));
+
+    form->exportTo(dir.filePath("geburtstage.ics"));
+    QTRY_COMPARE(boxes.seen.size(), 2);
+    EXPECT_EQ(boxes.seen[1].text, "13 Geburtstage und 4 Hochzeitstage in " + dir.filePath("geburtstage.ics") + " geschrieben.");
+    EXPECT_TRUE(test::readFile(dir.filePath("geburtstage.ics")).contains("SUMMARY:Hochzeitstag Anna Berg"));
+}
+
+// A file that cannot be imported is named in an error box, and the list stays as it was.
+TEST_F(MainWindowTest, AnImportThatFailsSaysWhyAndChangesNothing)
+{
+    writeList("Anna,16.12.1990\n");
+    writeSettings("14.12.2026");
+    const auto form = start(QDate(2026, 12, 15));
+    form->importFiles({dir.filePath("fehlt.vcf")});
+    QTRY_COMPARE(boxes.seen.size(), 1);
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes.seen[0].text.contains("Datei " + dir.filePath("fehlt.vcf") + " kann nicht gelesen werden"));
+    EXPECT_EQ(test::readFile(dir.filePath("KERBELIN.TXT")), "Anna,16.12.1990\n");
+}
+
+} // namespace
+
+namespace {
+
+// "Adressbücher…": the books offered by name, a chosen one that is gone still offered ticked,
+// folders added once; the choice as confirmed, nothing when cancelled.
+TEST(AddressBookDialogTest, OffersTheBooksAndFoldersAndAnswersWithTheChoice)
+{
+    AddressBookDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *books = dialog.findChild<QListWidget *>("Books");
+        ASSERT_EQ(books->count(), 3);
+        EXPECT_EQ(books->item(2)->text(), "Alt");
+        EXPECT_EQ(books->item(2)->checkState(), Qt::Checked);
+        books->item(0)->setCheckState(Qt::Checked);
+        books->item(2)->setCheckState(Qt::Unchecked);
+        dialog.addFolder("/home/a/karten");
+        dialog.addFolder("/home/a/karten");
+        dialog.accept();
+    });
+    const std::optional<ContactSources> chosen = dialog.ask({{"Alt", "Google"}, {"/srv/karten"}}, {"Personal", "Google"});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (ContactSources{{"Personal", "Google"}, {"/srv/karten", "/home/a/karten"}}));
+
+    QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
+    EXPECT_FALSE(dialog.ask({}, {"Personal"}));
 }
 
 } // namespace
