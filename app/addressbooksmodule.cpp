@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address-book module: Evolution Data Server's books (libebook) and folders of .vcf files,
 // read beside the list, never written. Loaded by name only when the settings name a source
 // (contactsources.cpp), so that a start without one never loads libebook.

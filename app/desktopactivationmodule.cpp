@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activation module: asks the Wayland compositor for an activation token over a connection of
 // its own (xdg_activation_v1), for the program's window to request the front with; ends an X11
 // launcher's startup feedback for a second start. It is loaded by name only then

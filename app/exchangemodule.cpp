@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange module: --import (vCard and CSV address books, libcsv) and --export-ics (libical),
 // loaded by name only for these two options (exchange.cpp). Its entry point is declared in
 // exchangemodule.h, which the loader includes too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the exchange module (kerbelin-exchange.so, exchangemodule.cpp) exports, declared once for

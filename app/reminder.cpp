@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reminder.h"
 
 #include "autostart.h"
+#include "contactsources.h"
 #include "listplace.h"
 
 #include "core/errors.h"
 #include "core/index/filecontent.h"
 #include "core/listfile.h"
+#include "core/samepeople.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -35,11 +38,16 @@ bool comesBetween(const QDateTime &from, const QDateTime &to, QTime timeOfDay)
     return false;
 }
 
-// One reading of the list, on one thread: the reminder keeps nothing between checks.
-BirthdayList readList(const ReminderPlaces &places, int year)
+// One reading of the list, on one thread, with the address books' entries beside it as the
+// window shows them: the reminder keeps nothing between checks.
+BirthdayList readList(const ReminderPlaces &places, const ContactSources &sources, int year)
 {
     const QString listPath = FindListFile(ListFolderFor(places.startFolder, places.autostartEntry));
-    return BirthdayList(ReadWholeFile(listPath, Parallelism::OneThread), year, Parallelism::OneThread);
+    FileContent content = ReadWholeFile(listPath, Parallelism::OneThread);
+    if (sources.isEmpty())
+        return BirthdayList(std::move(content), year, Parallelism::OneThread);
+    return BirthdayList(ListWithEntriesBeside(content.bytes(), ReadContactSources(sources).lines, year), year,
+                        Parallelism::OneThread);
 }
 } // namespace
 
@@ -121,13 +129,14 @@ void Reminder::check()
         m_checkAgain = true;
         return;
     }
-    const StoredChoices choices = ReadSettings(m_places.settingsPath).choices;
+    const StoredSettings settings = ReadSettings(m_places.settingsPath);
+    const StoredChoices &choices = settings.choices;
     if (!choices.notifications)
         return;
     const QDateTime now = QDateTime::currentDateTime();
     ReminderState state = ReadReminderState(m_places.statePath);
     try {
-        const BirthdayList list = readList(m_places, now.date().year());
+        const BirthdayList list = readList(m_places, settings.sources, now.date().year());
         state.listFailure.clear();
         const QList<ReminderItem> items = PlanReminder(list, state, now, choices);
         if (items.isEmpty())

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Records the real program's announcement through a null sink and reports the longest gap between
 # two sounds (a silence in the recording longer than any inside the files themselves) and the
 # whole announcement against the sum of its files. Needs a build. Goal: no gap over 20 ms, the

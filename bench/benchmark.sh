@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every performance figure of Kerbelin in one run, each beside its yardstick measured in the same
 # run on this machine, and its goal: the first painted frame (lists of 200 and 10,000 lines with
 # and without a birthday today, three runs of at least 15 pairs each against a Qt window of one

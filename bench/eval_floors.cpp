@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floors of the list evaluation's phases on a list file: what the least work of each phase
 // takes on this machine, without Kerbelin's code, for the benchmark to print beside the phases.
 // - read: the file read whole into new memory;

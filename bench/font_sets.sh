@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the font sets the benchmark starts the windows with, each from Debian's packages in a
 # folder of its own with a fonts.conf that names only its fonts (FONTCONFIG_FILE), the system's
 # rules (aliases, metric-compatible families, rendering) included:

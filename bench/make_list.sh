@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a birthday list of N lines (UTF-8, names with umlauts, birth dates 1930-2020) to FILE.
 # Usage: make_list.sh N FILE
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardsticks for the program's start and end: a plain Qt Widgets window that paints one
 // label, or, with "--quit", a Qt application that ends at once.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times commands as whole processes, as the shell or desktop that starts them sees them: from
 // just before the process is spawned until its parent has reaped it, nothing else inside the
 // interval. The commands run in turn, RUNS times each after one untimed run each (so that every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the reminder's check on a list file as the reminder makes it (app/reminder.cpp): the list
 // read on one thread and parsed, what is due worked out (PlanReminder) and its notification's text
 // (ReminderText); the best of RUNS runs in ms, with a lead time of 30 days and a month missed, the

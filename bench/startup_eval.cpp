@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the list evaluation of a start (today, upcoming and missed days) on a list file and
 // prints what the main window would show; the time it took goes to standard error, in total
 // and by step: reading the file, checking, parsing and indexing it (in parts, side by side),

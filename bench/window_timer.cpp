@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a command and times its first top-level window on the X display: until it is mapped,
 // and until its first frame is painted (the first damage to the mapped window). Then it ends
 // the program: --close asks the window to close as a window manager's close button does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmodule.h"
 
 #include <QFileInfo>
@@ -30,7 +31,9 @@ QString ProgramHelperPath(const QString &fileName)
 std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fileName, std::initializer_list<const char *> names,
                                                                QString &failures)
 {
-    for (const QString &candidate : {besideProgram(fileName), installed(fileName)}) {
+    // Last the program's own folder: the helper programs (the reminder) live among the modules.
+    const QString amongModules = ProgramFolder() + u'/' + fileName;
+    for (const QString &candidate : {besideProgram(fileName), installed(fileName), amongModules}) {
         QLibrary library(candidate);
         std::vector<QFunctionPointer> entries;
         for (const char *name : names) {

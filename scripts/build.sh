@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds Kerbelin into build/ (programs in build/bin, data in build/share/kerbelin):
 # everything, tests included, or only the targets named (scripts/build.sh kerbelin ...).
 # KERBELIN_WERROR=ON turns every compiler warning into an error, as CI builds.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks every C++ source and test against .clang-format; names each file that differs.
 # To format them: clang-format -i FILE...
 set -euo pipefail

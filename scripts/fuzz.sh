@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for SECONDS (default 300) from the inputs in tests/fuzz/corpus. A crash, leak or
 # undefined behaviour fails the run and leaves the input in build-fuzz/findings/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Kerbelin need (as root).
 # With "run", only those that building and running the program need (scripts/run.sh).
 set -euo pipefail

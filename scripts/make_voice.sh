@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Records the German voice of the announcement with espeak-ng and sox: the greeting
 # "Kerbelin.wav", "Und.wav", and one file per letter A-Z, Ä, Ö, Ü, ß and digit 0-9, each with
 # its silence trimmed and its loudness normalised. Usage: make_voice.sh OUTPUT_FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds, installs Kerbelin for this user (~/.local) and starts the
 # installed program in the current directory, where your KERBELIN.TXT is (without one, on a
 # copy of the example list). Without a display it runs the program under Xvfb with a throwaway

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds, and runs every test. In CI (or with SANITIZE=1) the sources
 # are checked against .clang-format, each fuzz target then runs for 20 seconds, the core's tests
 # (its two-thread paths among them) run on a build with ThreadSanitizer, and the whole suite runs

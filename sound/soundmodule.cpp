@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound module: the player's entry points, looked up by name when the program first needs
 // to say something (speaker.cpp). They are declared in soundmodule.h, which the loader includes
 // too.

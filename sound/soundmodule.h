@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the sound module (kerbelin-sound.so, soundmodule.cpp) exports, declared once for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kerbelin: a birthday reminder. The wiring of a start: the options, the application object, the
 // one instance, the start-up sequence (app/startup.h) and the window built from what it found.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reminder that stays in the session (app/reminder.h): no window, no widgets, no sound. The
 // session's start of the program starts it, with the program's path for "Öffnen".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/autostart.h"
 #include "app/commandline.h"
 #include "app/listplace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program killed at any moment while it saves leaves the old or the new file, never a mix.
 #include "app/inifile.h"
 #include "core/listdocument.h"

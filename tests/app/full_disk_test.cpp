@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full disk under a file that must be written in place (several hard links, or a folder the
 // user may not write): the save is refused before the first byte changes, and the message names
 // the file. A small tmpfs stands for the disk; mounting it needs root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which way each save goes: replaced in one step where the folder allows it, written in place
 // where only the file is writable or the file has several hard links. Run as an ordinary user,
 // so that the permissions count.

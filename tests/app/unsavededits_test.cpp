@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edits kept at an end are found again for the same list, through a link too, and only for it.
 #include "app/unsavededits.h"
 #include "core/listdocument.h"

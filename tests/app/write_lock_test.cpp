@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writers of the list take turns: while another process holds the list's write lock, an import
 // or an editor's save waits, and then writes over what the other one left.
 #include "app/contactimport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program reads and writes must be a regular file: a pipe, a device or a socket is
 // refused with its path, without a hang, a crash or a replaced node. A write in place never
 // empties the file, wherever it is cut short.

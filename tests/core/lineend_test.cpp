@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/index/bytesearch.h"
 #include "core/lineend.h"
 #include "core/listdocument.h"

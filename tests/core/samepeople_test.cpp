@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two entries on one day that probably name one person: the import leaves the second out, and a
 // contact beside the list shows once.
 #include "core/samepeople.h"

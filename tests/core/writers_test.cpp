@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeps writers of one file apart and what a start replays: a reader's lock lets no two
 // writers through, a link on any step of a path that someone else could have turned is refused,
 // a journal replays only onto the torn result of its own write, from a folder of the user's own.

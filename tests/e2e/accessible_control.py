@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Finds an application's control as a screen reader does: by the application's name and the
 control's accessible name, the first one that shows. Shared by the scripts that read or press
 a control."""

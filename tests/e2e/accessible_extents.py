@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints every showing control of an application as a screen reader sees it, one per line:
 window title, accessible name, role, and the extents x y width height in screen pixels.
 Usage: accessible_extents.py APPLICATION_NAME"""

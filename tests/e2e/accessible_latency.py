@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Asks an application's main window for its extents through the screen reader's bus, again and
 again for SECONDS, and prints how many answers came and the slowest one in milliseconds: "N MAX".
 Each question is a round trip through the application's event loop, which answers only when

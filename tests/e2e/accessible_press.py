@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Presses an application's button as a screen reader or voice control does, through its first
 action: the first showing control with the accessible name NAME. Works where no input can be
 faked, as on Wayland. Usage: accessible_press.py APPLICATION_NAME NAME"""

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the text of an application's control as a screen reader reads it: the first showing
 control with the accessible name NAME (a memo, say), its whole text.
 Usage: accessible_text.py APPLICATION_NAME NAME"""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end tests that run Kerbelin as accounts made for them (as root): kbl-anna
 # and kbl-otto share the group kbl-share, as members of a family or a team; kbl-leser may only
 # read what everyone may. Needs $work (a folder others may enter) and $program.

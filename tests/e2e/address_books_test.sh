@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The address books beside the list, through the real program: Evolution Data Server started for
 # the test on the session bus of its own (with_session_bus.sh gives it a home of its own before
 # the bus starts), its contacts added as GNOME Contacts adds them, and a folder of .vcf files. A
@@ -58,6 +59,30 @@ Karl Karte  56 Jahre am 17.12.
 Mama Ingrid Schulz  76 Jahre am 20.12.
 Tom Ohne am 21.12." ]'
 check "the address-book module is loaded" module_loaded
+
+# The reminder names the book's and the folder's birthdays as it names the list's.
+"$program" --autostart >/dev/null
+/usr/bin/python3 -m dbusmock --template notification_daemon -p '{"capabilities": "body actions"}' >"$work/notifier.log" 2>&1 &
+notifier=$!
+# Asked without starting the installed server that the bus would start for a call.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true' && break
+  sleep 0.1
+done
+"${at_test_time[@]}" "$(dirname "$program")/../lib/kerbelin/kerbelin-reminder" "$program" &
+reminder=$!
+body=
+for _ in $(seq 100); do
+  body=$(/usr/bin/python3 "$e2e_dir/notification_bus.py" notifications 2>/dev/null | tail -n 1)
+  [ -n "$body" ] && break
+  sleep 0.1
+done
+kill "$reminder" "$notifier" 2>/dev/null || true
+wait "$reminder" "$notifier" 2>/dev/null || true
+"$program" --no-autostart >/dev/null
+check "the reminder names the book's and the folder's birthdays ($body)" \
+  '[[ "$body" == *"Eva Buch wird 66"* ]] && [[ "$body" == *"Karl Karte wird 56"* ]]'
 
 # within_2s TEXT: the upcoming area shows TEXT within 2 seconds of now; the area in $upcoming.
 within_2s() {

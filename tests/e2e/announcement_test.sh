@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program announces two birthdays through a real audio server with a null sink; the
 # sink's monitor is recorded and measured. Meanwhile the window answers the screen reader, and
 # what the user does waits until the announcement has been heard. Run on a session bus of its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bad inputs through the real program as a process, run as an ordinary user so that file
 # permissions count: each start must reach its window (answering the error boxes on the way)
 # without a crash or a hang, and must leave the list untouched.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The benchmark command of the README runs through and prints every figure with a number beside
 # its yardstick (its timings are this machine's and no test's business), on a large list of
 # 20,000 lines instead of a million, with the smallest font set alone. Usage:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's options as a user calls them: --help and --version without a display, a wrong
 # option, and autostart switched on from the list's folder and started the way a desktop session
 # does (gio launch), with a program and a folder whose names hold blanks, quotes, "$", "`" and

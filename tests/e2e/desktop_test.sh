@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a desktop: openbox frames, minimises and maximises the windows, Xft.dpi sets
 # the resolution, and what a screen reader sees (AT-SPI) tells where each control is. Run under
 # with_session_bus.sh and with_xvfb.sh. Usage: desktop_test.sh KERBELIN

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What another program does to the list while the editor is open, and how the program ends with
 # edits in it: a list emptied or cut short is never merged, a renamed list is saved where it now
 # is, a save waits for another writer's lock without the window freezing, two programs that each

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Evolution Data Server's personal address book, as GNOME Contacts changes it, for the tests.
 
 Usage: eds_contacts.py book            the personal book's display name

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every person, every year, every day, through the real program under openbox with a screen
 # reader's view: a start on 28 February 2027 shows the person born on 29 February with the age
 # reached, the settings dialog moves that day to 1 March (and names a folder picked without

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A first use that leads somewhere: started in a folder without a list (as the menu entry starts
 # it in the home folder), the program says where it looked and offers the example list. Declined
 # (the default), nothing is written and no second box follows; taken, the list is saved there,

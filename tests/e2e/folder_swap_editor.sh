@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The editor's half of the folder swap in shared_list_test.sh, run as the list's owner under
 # with_session_bus.sh (a screen reader's view of their own tells where the buttons are): opens the
 # editor on the list in FOLDER and types a line, says so by SIGNALS/ready, and once

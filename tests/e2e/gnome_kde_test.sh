@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on GNOME's and KDE's window managers, as Debian packages them, each with a faked
 # date and a home of its own:
 # - mutter on X11, with its title bar of 37 pixels: the first window's inside is openbox's, with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Address book in, calendar out, through the real program: --import of a phone's and an old
 # Android's vCards, a second import that changes nothing, a file of an unknown kind, --export-ics
 # read back by Python's icalendar and imported into khal before and after a date is corrected,

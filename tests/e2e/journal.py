@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Journals of writes in place, as Kerbelin writes them, for the tests that plant or tear them.
 
   journal.py write FOLDER FILE OLD NEW  a journal in FOLDER of a write of the bytes in NEW over

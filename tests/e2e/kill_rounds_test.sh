@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A kill at any moment of a write in place: a Windows-1252 list with a second name (a hard link, so
 # it is written where it stands), an import that turns it into UTF-8, and kill -9 at a random
 # moment of it, round after round with both cores busy. The next start (any start of the program

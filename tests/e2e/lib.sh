@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end tests.
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 

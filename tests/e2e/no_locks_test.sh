@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A file system on which every lock fails with ENOLCK (NFSv3 without its lock service, some FUSE
 # mounts), made by the library NO_LOCKS in LD_PRELOAD: imports, a first start and Quit write
 # without waiting, saying once that they write unlocked. And SIGTERM while a start-up message box

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a mocked notification server (python3-dbusmock's notification_daemon template) was sent,
 and the signals a desktop sends: an action clicked, a resume announced by a mocked logind.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Other users around the list, each a real account: a link that another member of a shared folder
 # turned to the user's own files, a lock that a mere reader takes, a lock and socket squatted in
 # /tmp; and, for the user alone, a list reached through a link to another folder, where imports at

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built program as a user meets it: a real X server (run under xvfb-run), a faked date, a
 # home and working directory of its own. Usage: program_test.sh KERBELIN ARTIFACT_DIR
 set -euo pipefail

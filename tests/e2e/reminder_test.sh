@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reminder that stays in the session, as a session has it: the autostart entry's start on a
 # private session bus whose notification server is python3-dbusmock's (which records every Notify
 # and sends ActionInvoked) or dunst, a system bus with dbusmock's logind (PrepareForSleep), and a

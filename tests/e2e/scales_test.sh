@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every window at the resolutions people use, on the screens they have: under openbox on screens
 # of 1366x768, 1920x1080 and 1280x1024 at 96, 108, 120, 144, 168 and 192 dpi, each control's text
 # lies inside its control (judged by the pixels of a screenshot, where the screen reader's view

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Another desktop session's Kerbelin, for two_writers_test.sh: started in FOLDER with a home of its
 # own, it opens the editor, puts LINE first (or last, with "last") and saves, then ends. Run under
 # with_session_bus.sh and with_xvfb.sh. Usage: second_session_writer.sh KERBELIN FOLDER LINE [last]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the user has seen is not missed, what they typed is not lost, and nothing is hidden: the
 # real program under openbox and then mutter, with a screen reader's view and faked dates. A
 # birthday shown on one day and ended by Quit, or by a close of the frame, is not missed the next

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writers of a list that other accounts share or can reach, each a real account made for the test
 # (accounts.sh): imports beside a reader's lock, journals of writes in place that no longer fit
 # their file or are someone else's, links turned by another member of a shared folder, a shared

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One Kerbelin per desktop session, as a desktop has it: autostart's Kerbelin is running and
 # announcing a birthday when the user clicks the menu entry. The second start brings the running
 # window to the front and ends within a second with status 0: no second window, no second

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The X11 startup notification, as a launcher and a task bar see it.
 
   startup_notification.py new PREFIX   announces a launch, as a launcher does: a "new:" message

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two writers of one list, each a real process: two imports at once, an import while the editor is
 # open, two Kerbelins (of two desktop sessions) saving their edits, and the question when a window
 # with unsaved edits is closed by its frame. Run under with_session_bus.sh and with_xvfb.sh (a screen reader's view tells

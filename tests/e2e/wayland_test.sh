@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a Wayland desktop: weston's headless backend, Qt's wayland platform plugin, a
 # faked date and a home of its own, on a laptop's screen of 1366x768. The window's texts are read
 # as a screen reader reads them; whether captions are drawn whole is read from weston's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on an X server of its own: Xvfb picks a free display itself (-displayfd), so
 # tests may run side by side. XVFB_SCREEN sets the screen's size (default 1280x1024). -noreset: a server that resets when its last client leaves refuses
 # the next one for a moment. Usage: with_xvfb.sh COMMAND [ARGS...]

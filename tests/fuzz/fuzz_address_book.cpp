@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a vCard file and as a CSV export: the readers never fail, every person they
 // return has a name, and every birthday is a day that exists (29 February when no year is given).
 #include "app/addressbook.h"

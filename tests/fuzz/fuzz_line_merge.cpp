@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any three texts as a base and two edits of it: the merge keeps every line either side added
 // where the sides do not meet, invents none, and merging an edit with no edit gives that edit.
 // No line of the base that the user kept is dropped unless the other side deleted that very

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole list file (any bytes, encodings, line ends, Ctrl-Z): the indexed reading lists exactly
 // what parsing every line on its own lists, and reports the same bad lines, read a line at a time
 // and in parts 64 bytes at a time; the editor writes an unchanged text back byte for byte, and

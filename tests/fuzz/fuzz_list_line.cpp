@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One list line with its date texts: never a crash, the date text keeps its shape, and only a
 // year that is no number (none at all for a date of day and month alone) fails the line.
 #include "core/birthdaylist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any settings file: reading never fails, and writing two keys changes those two alone. The file's
 // bytes are parsed in memory, as the program parses what it reads.
 #include "app/inifile.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package as the README says (dpkg-buildpackage -us -uc -b), from a copy of the
 # sources, since it writes into the source tree and beside it. Leaves the packages, the .changes
 # and .buildinfo, the build's log and the source tree it built (without the compiler's build

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An installation outlives the build tree: installs into a prefix of its own (as the run command
 # installs into ~/.local), moves the build tree out of the way, and starts the installed program
 # on an X server of its own: it must show its window with its icon, point a first start at its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian package that build_package.sh built with apt-get and starts the installed
 # program under Xvfb. It changes the machine, so it runs only in CI or when KERBELIN_PACKAGE_TEST=1
 # (77: skipped). Usage: package_test.sh PACKAGE_DIR PROGRAM_VERSION

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that build_package.sh built, as Debian's tools and a user see it: lintian
 # (pedantic) finds no error and no warning, the program and its modules are hardened, stripped,
 # and their symbols are in the -dbgsym package; unpacked into a root of its own, the program

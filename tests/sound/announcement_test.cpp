@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/announcement.h"
 #include "sound/player.h"
 #include "sound/speaker.h"

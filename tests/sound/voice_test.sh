@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Recording the voice leaves nothing in the home of whoever builds it: started as a build in a
 # terminal outside a desktop starts it (no runtime folder, no sound server address), it writes its
 # recordings and nothing else. Usage: voice_test.sh MAKE_VOICE_SCRIPT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad inputs meet the real windows: each gives a clear German message or the quiet default,
 // and no file changes that the user did not save.
 #include "ui/mainwindow.h"

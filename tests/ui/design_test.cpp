@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows at the resolution of the display they run on; the build runs these tests at 96,
 // 108, 120, 144, 168 and 192 dpi (QT_FONT_DPI). Nothing may be cut: no caption beyond its control, no control
 // beyond the box or window that holds it, no control on a group box's caption.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/autostart.h"
 #include "ui/InfoFormular.h"
 #include "ui/Unit3.h"

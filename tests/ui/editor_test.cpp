@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/editormessages.h"
 #include "ui/mainwindow.h"
 #include "ui/qtgermantexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The design's families drawn in installed ones: each design font finds, straight away, the face
 // that Qt's own search through aliases and fallbacks finds for the design's name, with the same
 // measures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests run with the real Qt widgets on the offscreen platform.
 #include "ui/designscale.h"
 

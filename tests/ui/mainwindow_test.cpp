@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/addressbookdialog.h"
 #include "ui/designscale.h"
 #include "ui/mainwindow.h"

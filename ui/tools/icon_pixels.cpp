@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: writes a C++ source holding an image's pixels, so that the program draws its icon
 // without decoding a file, which would make Qt look through every image format plugin at start.
 // Usage: icon_pixels IMAGE OUTPUT.cpp
