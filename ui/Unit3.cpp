@@ -3,6 +3,7 @@
 
 #include "designgroupbox.h"
 #include "designscale.h"
+#include "editormessages.h"
 
 #include "sound/announcement.h"
 
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -294,21 +294,12 @@ bool TForm3::confirmFolder()
     const QString problem = folderProblem();
     if (problem.isEmpty())
         return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kerbelin"),
-                    problem
-                        + QStringLiteral("\n\nOhne diese Dateien spielt die Ansage an einem Geburtstag nur kurze "
-                                         "Töne statt der Stimme. Trotzdem speichern?"),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("OrdnerWarnung"));
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *save = box.addButton(QStringLiteral("&Trotzdem speichern"), QMessageBox::AcceptRole);
-    save->setObjectName(QStringLiteral("TrotzdemSpeichern"));
-    QPushButton *back = box.addButton(QStringLiteral("&Zurück"), QMessageBox::RejectRole);
-    back->setObjectName(QStringLiteral("Zurueck"));
-    box.setDefaultButton(back);
-    box.setEscapeButton(back);
-    box.exec();
-    return box.clickedButton() == save;
+    return AskGoOnOrBack(this, true, QStringLiteral("OrdnerWarnung"),
+                         problem
+                             + QStringLiteral("\n\nOhne diese Dateien spielt die Ansage an einem Geburtstag nur kurze "
+                                              "Töne statt der Stimme. Trotzdem speichern?"),
+                         {QStringLiteral("&Trotzdem speichern"), QStringLiteral("TrotzdemSpeichern")},
+                         {QStringLiteral("&Zurück"), QStringLiteral("Zurueck")});
 }
 
 void TForm3::closeAsSaved()

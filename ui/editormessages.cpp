@@ -135,40 +135,39 @@ bool AskToSaveLinesNeverShown(QWidget *parent, const SkippedLines &never)
 {
     const QString lines = never.count == 1 ? QStringLiteral("Diese Zeile zeigt Kerbelin nie an:")
                                            : QStringLiteral("Diese %1 Zeilen zeigt Kerbelin nie an:").arg(never.count);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Kerbelin"),
-                    lines + QStringLiteral("\n\n") + faultsOf(never) + QStringLiteral("\n\nTrotzdem speichern?"),
-                    QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("NeverShownQuestion"));
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *save = box.addButton(QStringLiteral("&Trotzdem speichern"), QMessageBox::AcceptRole);
-    save->setObjectName(QStringLiteral("TrotzdemSpeichern"));
-    QPushButton *back = box.addButton(QStringLiteral("&Zurück zum Editor"), QMessageBox::RejectRole);
-    back->setObjectName(QStringLiteral("ZurueckZumEditor"));
-    box.setDefaultButton(back);
-    box.setEscapeButton(back);
-    box.exec();
-    return box.clickedButton() == save;
+    return AskGoOnOrBack(parent, false, QStringLiteral("NeverShownQuestion"),
+                         lines + QStringLiteral("\n\n") + faultsOf(never) + QStringLiteral("\n\nTrotzdem speichern?"),
+                         {QStringLiteral("&Trotzdem speichern"), QStringLiteral("TrotzdemSpeichern")},
+                         {QStringLiteral("&Zurück zum Editor"), QStringLiteral("ZurueckZumEditor")});
 }
 
 bool AskToSaveInReplacedFolder(QWidget *parent, const QString &listPath)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kerbelin"),
-                    QStringLiteral("Der Ordner von %1 ist nicht mehr der, aus dem der Editor die Liste geladen hat: "
-                                   "Er wurde umbenannt oder durch einen anderen ersetzt, oder dort ist jetzt ein anderes "
-                                   "Laufwerk eingehängt. Es wurde nichts gespeichert.\n\nIhre Änderungen in die Datei "
-                                   "speichern, die jetzt unter %1 liegt?")
-                        .arg(listPath),
+    const QString text = QStringLiteral("Der Ordner von %1 ist nicht mehr der, aus dem der Editor die Liste geladen hat: "
+                                        "Er wurde umbenannt oder durch einen anderen ersetzt, oder dort ist jetzt ein anderes "
+                                        "Laufwerk eingehängt. Es wurde nichts gespeichert.\n\nIhre Änderungen in die Datei "
+                                        "speichern, die jetzt unter %1 liegt?")
+                             .arg(listPath);
+    return AskGoOnOrBack(parent, true, QStringLiteral("ReplacedFolderQuestion"), text,
+                         {QStringLiteral("In diese Datei &speichern"), QStringLiteral("DorthinSpeichern")},
+                         {QStringLiteral("&Abbrechen"), QStringLiteral("Abbrechen")});
+}
+
+bool AskGoOnOrBack(QWidget *parent, bool warning, const QString &objectName, const QString &text, const QuestionButton &goOn,
+                   const QuestionButton &back)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, QStringLiteral("Kerbelin"), text,
                     QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("ReplacedFolderQuestion"));
+    box.setObjectName(objectName);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *save = box.addButton(QStringLiteral("In diese Datei &speichern"), QMessageBox::AcceptRole);
-    save->setObjectName(QStringLiteral("DorthinSpeichern"));
-    QPushButton *cancel = box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("Abbrechen"));
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
+    QPushButton *goOnButton = box.addButton(goOn.caption, QMessageBox::AcceptRole);
+    goOnButton->setObjectName(goOn.objectName);
+    QPushButton *backButton = box.addButton(back.caption, QMessageBox::RejectRole);
+    backButton->setObjectName(back.objectName);
+    box.setDefaultButton(backButton);
+    box.setEscapeButton(backButton);
     box.exec();
-    return box.clickedButton() == save;
+    return box.clickedButton() == goOnButton;
 }
 
 RestoreChoice AskToRestoreEdits(QWidget *parent, const QString &listPath, const QDateTime &when)

@@ -20,6 +20,17 @@ QString MergedMessage(const ListSave &save);
 // What a save tells when a Windows-1252 list had to become UTF-8.
 QString NewEncodingMessage(const ListSave &save);
 
+// A button of a question: its caption (with its accelerator) and the name tests find it by.
+struct QuestionButton {
+    QString caption;
+    QString objectName;
+};
+
+// Asks in a box of its own whether to go on (`goOn`) or back (`back`, the default and Escape's,
+// so that a key pressed by habit goes back). True for going on.
+bool AskGoOnOrBack(QWidget *parent, bool warning, const QString &objectName, const QString &text, const QuestionButton &goOn,
+                   const QuestionButton &back);
+
 enum class EditsChoice { Save, Discard, Keep };
 
 // "Änderungen an <file> speichern?" with Speichern, Verwerfen and Abbrechen (Escape: keep the
