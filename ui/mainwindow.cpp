@@ -19,6 +19,7 @@
 #include "core/listtext.h"
 #include "sound/speaker.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,7 +35,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -117,6 +120,26 @@ QLabel *newLabel(const DesignScale &scale, const char *name, const QString &text
     if (!text.isEmpty())
         SizeToText(control);
     return control;
+}
+
+// A result area's text ends in a line break: the empty line behind its last line need not fit, so
+// the scroll bar shows only while a line with text is out of view (the design shows five lines
+// without one). A line not laid out yet counts as out of view.
+void ScrollOnlyForHiddenLines(QPlainTextEdit *area)
+{
+    const QTextDocument *document = area->document();
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    qreal height = 2 * document->documentMargin();
+    bool known = true;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block == document->lastBlock() && block.text().isEmpty())
+            break;
+        const qreal blockHeight = layout->blockBoundingRect(block).height();
+        known = known && blockHeight > 0;
+        height += blockHeight;
+    }
+    const bool fits = known && height <= area->viewport()->height();
+    area->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 QPlainTextEdit *newMemo(const DesignScale &scale, const char *name, const QString &accessibleName, QRect design, QWidget *parent)
@@ -256,6 +279,8 @@ void MainWindow::growWithWindow()
         else
             control->setGeometry(rect);
     }
+    for (QPlainTextEdit *area : {Memo1, Memo3, Memo4})
+        ScrollOnlyForHiddenLines(area);
 }
 
 // The controls scroll when the window is smaller than the area they take.
@@ -296,6 +321,10 @@ void MainWindow::setupResultAreas(const DesignScale &scale)
     Memo1 = newMemo(scale, "Memo1", QStringLiteral("Geburtstage heute"), {24, 72, 609, 97}, m_client);
     Memo1->setFont(scale.font(CourierNew, 17, true, true));
     Memo1->setReadOnly(true);
+    for (QPlainTextEdit *area : {Memo1, Memo3, Memo4})
+        connect(
+            area->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, area,
+            [area] { ScrollOnlyForHiddenLines(area); }, Qt::QueuedConnection);
 }
 
 // The editor's text lies over the three areas; its selection stays marked without the focus.

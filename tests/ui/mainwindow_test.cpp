@@ -189,6 +189,17 @@ TEST_F(MainWindowTest, AreasScrollWhenTheirLinesDoNotFitAndGrowWithTheWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return scrolls("Memo4"); }, 2000));
     EXPECT_FALSE(scrolls("Memo1"));
     EXPECT_TRUE(scrolls("Memo3")); // the fifth's day has two: six lines
+    // Five lines and the empty one behind the last fit the design's area: no scroll bar.
+    {
+        writeList("Eins,16.12.1990\nZwei,17.12.1990\nDrei,18.12.1990\nVier,19.12.1990\nFuenf,20.12.1990\n");
+        const auto five = start(QDate(2026, 12, 15));
+        five->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(five.get()));
+        QPlainTextEdit *upcoming = test::memo(*five, "Memo3");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return upcoming->blockCount() == 6; }, 2000));
+        QTest::qWait(100);
+        EXPECT_FALSE(upcoming->verticalScrollBar()->isVisible());
+    }
     QWidget *client = test::memo(*form, "Memo4")->parentWidget();
     // The design's inside: the design size less a slim frame of 2 x 25 pixels.
     const DesignScale scale(form.get(), QSize(669, 654));
