@@ -87,7 +87,8 @@ TEST(InstalledFamilyTest, AFamilyNothingNamesIsTheStylesDefault)
         // The style's default, as fontconfig names it.
         QFont generic(QString::fromLatin1(row.generic));
         generic.setPixelSize(17);
-        EXPECT_EQ(QFontInfo(generic).family(), family);
+        // Qt names a family of several foundries with its foundry: "Nimbus Sans [urw]".
+        EXPECT_EQ(QFontInfo(generic).family().section(QStringLiteral(" ["), 0, 0), family);
     }
 }
 
