@@ -16,11 +16,26 @@
 
 namespace kerbelin {
 
+namespace {
+// Whether the session bus may answer: an address is set, and a socket it names by path is there.
+// The reminder itself finds out the rest; a start checks no more, so that it waits for nothing.
+bool SessionBusMayAnswer()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty())
+        return false;
+    const QString byPath = QStringLiteral("unix:path=");
+    if (!address.startsWith(byPath))
+        return true;
+    return QFileInfo::exists(address.mid(byPath.size()).section(u',', 0, 0).section(u';', 0, 0));
+}
+} // namespace
+
 QString StartReminder()
 {
     // Without a session bus there is nothing to notify on, and nothing would end the reminder
     // with the session.
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+    if (!SessionBusMayAnswer())
         return {};
     QProcess reminder;
     reminder.setProgram(ProgramHelperPath(ReminderFileName));
