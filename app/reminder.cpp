@@ -134,7 +134,7 @@ void Reminder::check()
     if (!choices.notifications)
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    ReminderState state = ReadReminderState(m_places.statePath);
+    ReminderState state = readState();
     try {
         const BirthdayList list = readList(m_places, settings.sources, now.date().year());
         state.listFailure.clear();
@@ -186,14 +186,31 @@ void Reminder::sent(uint id)
         check();
 }
 
+// The kept state, read once per check. One that cannot be read (a pipe, a folder, a file far too
+// large) counts as empty, so the reminder goes on reminding; it is named once, and replaced at
+// the next write where it can be.
+ReminderState Reminder::readState()
+{
+    try {
+        m_keptState = ReadReminderState(m_places.statePath);
+    } catch (const KerbelinError &error) {
+        m_keptState = {};
+        if (!std::exchange(m_stateReadFailureNamed, true))
+            m_notifications.send({QStringLiteral("Kerbelin kann nicht lesen, woran es erinnert hat"), error.message()}, false,
+                                 [](uint) {});
+    }
+    return m_keptState;
+}
+
 // The state is written only where it changed. A state that cannot be written is named once; the
 // same birthdays are then named again at the next check.
 void Reminder::keepState(const ReminderState &state)
 {
-    if (ReadReminderState(m_places.statePath) == state)
+    if (m_keptState == state)
         return;
     try {
         WriteReminderState(m_places.statePath, state);
+        m_keptState = state;
     } catch (const KerbelinError &error) {
         if (std::exchange(m_stateFailureNamed, true))
             return;
@@ -211,7 +228,7 @@ void Reminder::takeAction(uint id, const QString &action, const QString &activat
         openWindow(activationToken);
         return;
     }
-    keepState(StateAfterSnoozing(ReadReminderState(m_places.statePath), *shown, QDate::currentDate()));
+    keepState(StateAfterSnoozing(readState(), *shown, QDate::currentDate()));
 }
 
 // A start as from the menu: it shows the window, once a day or not, or brings the running one

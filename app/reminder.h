@@ -51,6 +51,7 @@ private:
     void notifyItems(const QList<ReminderItem> &items, const ReminderState &state, QDate today);
     void nameListFailure(const QString &failure, ReminderState state);
     void sent(uint id);
+    ReminderState readState();
     void keepState(const ReminderState &state);
     void takeAction(uint id, const QString &action, const QString &activationToken);
     void openWindow(const QString &activationToken) const;
@@ -65,7 +66,9 @@ private:
     bool m_sending = false; // a notification is on its way
     bool m_checkAgain = false; // a check was asked for meanwhile
     QHash<uint, QList<ReminderItem>> m_shown; // what each notification of this run named
+    ReminderState m_keptState; // as last read or written
     bool m_stateFailureNamed = false;
+    bool m_stateReadFailureNamed = false;
 };
 
 } // namespace kerbelin

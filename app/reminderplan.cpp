@@ -2,7 +2,10 @@
 #include "reminderplan.h"
 
 #include "core/errors.h"
+#include "core/fileaccess.h"
 #include "core/filesave.h"
+#include "core/pathwalk.h"
+#include "core/showntext.h"
 #include "core/writelock.h"
 
 #include <QDir>
@@ -10,6 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kerbelin {
 
@@ -41,6 +48,28 @@ std::optional<BirthdayOnDay> birthdayOfText(QStringView text)
 }
 
 // "heute", "morgen", "in 3 Tagen", "gestern", "vor 2 Tagen".
+// The state's folder, as the journals' (the same one by default): the user's own, no link, mode
+// 0700 (made so where the user's own folder was more open), and the state in it no link. Throws
+// KerbelinError otherwise: what another user planted in a shared $XDG_STATE_HOME is neither read
+// nor written. `create` makes the folder where the folders above it are the user's own.
+void checkOwnFolder(const QString &path, bool create)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).absolutePath())
+        existing = QFileInfo(existing).absolutePath();
+    if (create && existing != folder && QFileInfo(existing).ownerId() == ::geteuid())
+        QDir().mkpath(folder);
+    const Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.fd(), &info) != 0 || info.st_uid != ::geteuid()
+        || ((info.st_mode & 07777) != 0700 && ::fchmod(fd.fd(), 0700) != 0))
+        throw KerbelinError(QStringLiteral("%1 ist kein Ordner, der nur Ihnen gehört").arg(folder));
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    if (::fstatat(fd.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        throw KerbelinError(QStringLiteral("%1 ist eine Verknüpfung, keine Datei").arg(path));
+}
+
 QString howFar(qint64 days)
 {
     switch (days) {
@@ -134,8 +163,9 @@ ReminderState StateAfterNotifying(ReminderState state, const QList<ReminderItem>
         if (item.kind != ReminderKind::Missed)
             state.notified.insert(ReminderKey(item.kind, item.birthday));
     }
-    if (!state.checked.isValid() || state.checked < today)
-        state.checked = today;
+    // A check recorded after today (the clock was ahead) counts as today's: today's keys stay, and
+    // no day counts as missed.
+    state.checked = today;
     // The missed search starts at the last check's day: what was named before it is asked about no more.
     state.notified.removeIf([&](const QString &key) {
         const std::optional<BirthdayOnDay> birthday = birthdayOfText(QStringView(key).sliced(key.indexOf(u' ') + 1));
@@ -159,8 +189,8 @@ QString ReminderLine(const BirthdayOnDay &birthday, QDate today)
     const QString what = birthday.age ? (days >= 0 ? QStringLiteral("wird %1") : QStringLiteral("wurde %1")).arg(*birthday.age)
                                       : (days >= 0 ? QStringLiteral("hat Geburtstag") : QStringLiteral("hatte Geburtstag"));
     return QStringLiteral("%1, %2, %3: %4 %5")
-        .arg(Weekdays[birthday.day.dayOfWeek() - 1], birthday.day.toString(QStringLiteral("dd.MM.")), howFar(days), birthday.name,
-             what);
+        .arg(Weekdays[birthday.day.dayOfWeek() - 1], birthday.day.toString(QStringLiteral("dd.MM.")), howFar(days),
+             CutForDisplay(EscapeControlCharacters(birthday.name), LongestShownName), what);
 }
 
 NotificationText ReminderText(const QList<ReminderItem> &items, QDate today)
@@ -183,11 +213,19 @@ NotificationText ReminderText(const QList<ReminderItem> &items, QDate today)
 
 ReminderState ReadReminderState(const QString &path)
 {
-    QFile file(path);
     ReminderState state;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(QFileInfo(path).absolutePath())) // none yet
         return state;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+    checkOwnFolder(path, false);
+    QByteArray content;
+    try {
+        content = ReadRegularFile(path, LargestReminderState);
+    } catch (const FileError &) {
+        if (!QFileInfo::exists(path)) // none yet
+            return state;
+        throw;
+    }
+    for (const QString &line : QString::fromUtf8(content).split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype blank = line.indexOf(u' ');
         const QStringView word = QStringView(line).first(std::max<qsizetype>(blank, 0));
         const QStringView rest = QStringView(line).sliced(blank + 1);
@@ -219,9 +257,7 @@ void WriteReminderState(const QString &path, const ReminderState &state)
         text += QStringLiteral("erneut ") + snoozed.from.toString(IsoDate) + u' ' + birthdayText(snoozed.birthday) + u'\n';
     if (!state.listFailure.isEmpty())
         text += QStringLiteral("fehler ") + QString(state.listFailure).replace(u'\n', QStringLiteral("\\n")) + u'\n';
-    const QString notWritten = QStringLiteral("%1 kann nicht geschrieben werden").arg(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw KerbelinError(notWritten);
+    checkOwnFolder(path, true);
     const WriteLock lock(path); // a second reminder of another session writes it too
     ReplaceFileContent(lock.path(), text.toUtf8());
 }

@@ -70,14 +70,23 @@ struct NotificationText {
 inline constexpr int ShownReminderLines = 10;
 NotificationText ReminderText(const QList<ReminderItem> &items, QDate today);
 
-// The one line of a birthday, as of `today`.
+// The one line of a birthday, as of `today`. The name's control characters are written as \xNN
+// (a NUL would end the text at the server, an escape sequence reach it raw), and a name longer
+// than LongestShownName ends in "…".
+inline constexpr qsizetype LongestShownName = 100;
 QString ReminderLine(const BirthdayOnDay &birthday, QDate today);
 
-// The state as kept in `path`; an empty state when there is none or it cannot be read (a state
-// that is lost only makes today's birthdays be named again).
+// More than any state holds: a larger one is refused unread (and replaced at the next write).
+inline constexpr qint64 LargestReminderState = qint64(1) << 20;
+
+// The state as kept in `path`; an empty state when there is none. Reads only a regular file,
+// without blocking, through no link another user could have turned (ReadRegularFile). Throws
+// KerbelinError when it cannot be read (a pipe, a folder, a file over LargestReminderState): a
+// state that is lost only makes today's birthdays be named again.
 ReminderState ReadReminderState(const QString &path);
 // Replaces the kept state in one step (ReplaceFileContent, under the file's write lock). Throws
-// KerbelinError when it cannot be written.
+// KerbelinError when it cannot be written. Both read and write only in a folder of the user's own
+// (owned, no link, mode 0700, tightened where it was more open), never through a link.
 void WriteReminderState(const QString &path, const ReminderState &state);
 
 // "$XDG_STATE_HOME/kerbelin/erinnert" (~/.local/state by default).

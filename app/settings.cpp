@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -102,11 +103,23 @@ QTime readReminderTime(const IniFile &ini)
     return time.isValid() ? time : DefaultReminderTime;
 }
 
+// A number out of range, however large, is held to 0 to 30; what is no number reads as the default.
+int readLeadDays(const IniFile &ini)
+{
+    const QString text = ini.readText(LeadSection, LeadKey, QString()).trimmed();
+    if (const std::optional<qint32> days = ParseInteger(text))
+        return std::clamp(*days, 0, LongestLeadDays);
+    static const QRegularExpression tooLarge(QStringLiteral("^[+-]?[0-9]+$")); // beyond 32 bits
+    if (tooLarge.match(text).hasMatch())
+        return text.startsWith(u'-') ? 0 : LongestLeadDays;
+    return DefaultLeadDays;
+}
+
 void readReminderChoices(const IniFile &ini, StoredChoices &choices)
 {
     choices.notifications = ini.readInteger(NotificationKey, NotificationKey, 1) != 0;
     choices.reminderTime = readReminderTime(ini);
-    choices.leadDays = std::clamp(ini.readInteger(LeadSection, LeadKey, DefaultLeadDays), 0, LongestLeadDays);
+    choices.leadDays = readLeadDays(ini);
 }
 
 // Each where it is not what the file reads as already: a file whose user never touched them keeps

@@ -123,9 +123,10 @@ class Startup {
 public:
     Startup(const Clock &clock, StartupPlaces places, StartKind kind);
 
-    // The session's start, once a day, this day already recorded, and not a first start: the
-    // start ends before any window, having written nothing.
-    bool endsBeforeWindow() const { return m_dayRecorded && !m_settings.isFirstStart(); }
+    // The session's start, once a day, this day already recorded: the start ends before any
+    // window (and without a display), having written nothing. A file without the recordings'
+    // folder gets a first start's settings at the next start that shows the window.
+    bool endsBeforeWindow() const { return m_dayRecorded; }
 
     // A first start's settings (sized to `designSize`, the main window's outer size in device
     // pixels), the once-a-day exit, today's date, the list found once (with the first use, when

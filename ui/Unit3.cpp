@@ -139,7 +139,9 @@ void TForm3::setupAdditions(const DesignScale &scale)
     m_autostart->setToolTip(QStringLiteral("Kerbelin mit der Sitzung starten, im Ordner dieser Liste: das Fenster (\u201eeinmal "
                                            "am Tag\u201c nur beim ersten Start des Tages) und die Erinnerung, die im "
                                            "Hintergrund benachrichtigt"));
-    scale.place(m_autostart, 48, 384, 241, 20);
+    // Wide enough for its caption in the dialog's font at every scale, as the reminder's box
+    // below it: FitCaption would shrink it otherwise.
+    scale.place(m_autostart, 48, 384, 360, 20);
     FitCaption(m_autostart);
     connect(m_autostart, &QCheckBox::clicked, this, [this] { m_autostartPicked = true; });
 
@@ -156,7 +158,7 @@ void TForm3::setupReminderControls(const DesignScale &scale)
     m_notifications->setObjectName(QStringLiteral("Benachrichtigung"));
     m_notifications->setToolTip(QStringLiteral("An Geburtstage mit den Benachrichtigungen des Desktops erinnern, solange die "
                                                "Sitzung läuft (mit \u201eBeim Anmelden starten\u201c)"));
-    scale.place(m_notifications, 48, 436, 257, 20);
+    scale.place(m_notifications, 48, 436, 360, 20);
     FitCaption(m_notifications);
 
     const auto row = [&](const char *name, const QString &text, QWidget *control, int top) {

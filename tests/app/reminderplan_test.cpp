@@ -3,9 +3,17 @@
 
 #include "support/test_support.h"
 
+#include "core/errors.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace kerbelin;
+using namespace kerbelin::test;
 
 namespace {
 
@@ -116,6 +124,92 @@ TEST(ReminderPlanTest, TheStateIsKeptAsItWas)
     EXPECT_EQ(ReadReminderState(path), state);
     EXPECT_EQ(state.notified.size(), 3);
     EXPECT_EQ(state.again.size(), 3);
+}
+
+TEST(ReminderPlanTest, AClockThatWasAheadLeavesTodaysBirthdaysNamedOnce)
+{
+    ReminderState ahead;
+    ahead.checked = QDate(2027, 3, 20);
+    const ReminderState first = notified(ahead, at(3, 12, 10));
+    EXPECT_EQ(first.checked, QDate(2027, 3, 12));
+    EXPECT_EQ(shown(first, at(3, 12, 11)), "nichts");
+    StoredChoices noLead;
+    noLead.leadDays = 0;
+    EXPECT_EQ(shown(notified(first, at(3, 12, 11), noLead), at(3, 14, 10), noLead),
+              "Geburtstage: 1 heute, 1 verpasst|So, 14.03., heute: Hans Otto Meier wird 75\n"
+              "Sa, 13.03., gestern: Otto Lang wurde 57")
+        << "missed ones are found again";
+}
+
+// A name is shown as text, whatever bytes it holds: a NUL hides no later line, no control
+// character reaches the server, and a long one is cut.
+TEST(ReminderPlanTest, NamesAreShownWithoutControlCharactersAndCut)
+{
+    const struct {
+        QByteArray name;
+        QString shownName;
+    } cases[] = {
+        {QByteArray("Null\0Byte", 9), QStringLiteral("Null\\x00Byte")},
+        {"Esc\x1b[31mRot\x01\x7f", QStringLiteral("Esc\\x1b[31mRot\\x01\\x7f")},
+        {QByteArray(300000, 'A'), QString(LongestShownName, u'A') + u'…'},
+    };
+    for (const auto &c : cases) {
+        const QString text = shown({}, at(3, 11, 10), {}, c.name + ",12.3.1980\nHans Otto Meier,14.3.1952\n");
+        EXPECT_EQ(text,
+                  "Geburtstage: 2 demnächst|Fr, 12.03., morgen: " + c.shownName
+                      + " wird 47\nSo, 14.03., in 3 Tagen: Hans Otto Meier wird 75");
+    }
+}
+
+// A state that is no regular file, or far too large, is refused at once: never waited for (a
+// pipe without a writer), never read whole.
+TEST(ReminderPlanTest, AStateThatIsNoFileOrTooLargeIsRefusedWithoutWaiting)
+{
+    const std::function<void(const QString &)> makes[] = {
+        [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+        [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+        [](const QString &path) {
+            writeFile(path, "geprüft 2027-03-10\n");
+            ASSERT_TRUE(QFile::resize(path, LargestReminderState + 1));
+        },
+    };
+    for (const auto &make : makes) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("erinnert");
+        make(path);
+        EXPECT_THROW(ReadReminderState(path), KerbelinError);
+    }
+    QTemporaryDir dir;
+    writeFile(dir.filePath("erinnert"), "geprüft 2027-03-10\n");
+    EXPECT_EQ(ReadReminderState(dir.filePath("erinnert")).checked, QDate(2027, 3, 10)) << "a small one is read";
+}
+
+// The state's folder is the user's own, as the journals' is: a link to the state or to its folder
+// (planted in a shared $XDG_STATE_HOME) is neither read nor written through, and a folder more
+// open than 0700 is tightened.
+TEST(ReminderPlanTest, TheStateIsKeptOnlyInAFolderOfTheUsersOwnAndNeverThroughALink)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("precious"), "geprüft 2027-03-10\n");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("own")));
+    ASSERT_TRUE(QFile::link(dir.filePath("precious"), dir.filePath("own/erinnert")));
+    ASSERT_TRUE(QFile::link(dir.filePath("own"), dir.filePath("linked")));
+    ReminderState state;
+    state.checked = QDate(2027, 3, 11);
+    for (const char *path : {"own/erinnert", "linked/other"}) {
+        EXPECT_THROW(ReadReminderState(dir.filePath(path)), KerbelinError) << path;
+        EXPECT_THROW(WriteReminderState(dir.filePath(path), state), KerbelinError) << path;
+    }
+    EXPECT_EQ(readFile(dir.filePath("precious")), "geprüft 2027-03-10\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("own/other")));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("own"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    WriteReminderState(dir.filePath("own/state"), state);
+    EXPECT_EQ(ReadReminderState(dir.filePath("own/state")), state);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("own")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 } // namespace

@@ -300,6 +300,9 @@ TEST_F(SettingsTest, TheReminderChoicesAreReadAndSaved)
         {"[Uhrzeit]\nUhrzeit=25:00\n[Vorlauf]\nTage=45\n", true, QTime(9, 0), 30},
         {"[Uhrzeit]\nUhrzeit=neun\n[Vorlauf]\nTage=-2\n", true, QTime(9, 0), 0},
         {"[Vorlauf]\nTage=drei\n", true, QTime(9, 0), 3},
+        {"[Benachrichtigung]\nBenachrichtigung=nein\n[Uhrzeit]\nUhrzeit=25:99\n[Vorlauf]\nTage=99999999999999\n", true,
+         QTime(9, 0), 30},
+        {"[Vorlauf]\nTage=-99999999999999\n", true, QTime(9, 0), 0},
     };
     for (const auto &c : cases) {
         writeSettings("[Sprachausgabe-Pfad]\nPath=/x/\n" + QByteArray(c.keys));

@@ -146,10 +146,12 @@ TEST_F(StartupTest, EndsBeforeTheWindowOnlyOnADayRecordedOnceADay)
         writeSettings(lastCall, callMode);
         EXPECT_EQ(endsBeforeWindow(), recorded) << callMode;
     }
-    // No folder yet: a first start, which writes its settings and then ends quietly.
+    // No folder yet: the session's start ends all the same, before a display is needed; the
+    // first start's settings wait for a start that shows the window.
     writeFile(places.settingsPath, "[Aufrufdatum]\nDatum=15.12.2026\n[Aufruf]\nAufruf=1\n");
-    EXPECT_FALSE(endsBeforeWindow());
-    EXPECT_TRUE(start().exitQuietly);
+    EXPECT_TRUE(endsBeforeWindow());
+    kind = StartKind::Deliberate;
+    EXPECT_FALSE(start().exitQuietly);
     EXPECT_TRUE(settingsFile().contains("Path=" + dir.filePath("data/Alphabet/").toUtf8()));
 }
 

@@ -78,4 +78,10 @@ run --no-autostart
 check "--no-autostart removes the entry" '[ "$status" = 0 ] && [ ! -e "$entry" ]'
 run --no-autostart
 check "--no-autostart without an entry says so and ends with 0" '[ "$status" = 0 ] && [[ "$out" == *"gibt es nicht"* ]]'
+
+# The session's start on a day already recorded once a day ends quietly, before it needs a
+# display, also with settings written by hand (no recordings' folder yet).
+printf '[Aufrufdatum]\nDatum=%s\n[Aufruf]\nAufruf=1\n' "$(date +%d.%m.%Y)" >"$HOME/.config/Kerbelin.ini"
+run --session-start
+check "--session-start on a day already recorded ends with 0 without a display (status $status)" '[ "$status" = 0 ]'
 [ "$failures" -eq 0 ]

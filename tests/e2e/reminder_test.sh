@@ -227,6 +227,7 @@ for signal in TERM HUP; do
   ended=no
   for _ in $(seq 20); do running "$reminder" || { ended=yes; break; }; sleep 0.05; done
   check "SIG$signal ends the reminder at once" '[ "$ended" = yes ]'
+  for _ in $(seq 100); do [ -z "$(reminder_pid)" ] && break; sleep 0.05; done # the bus lets go of its name
   session_start
 done
 printf '[Benachrichtigung]\nBenachrichtigung=0\n' >> "$ini"

@@ -121,6 +121,11 @@ TEST_F(DesignTest, Dialogs)
         expectNothingCut(dialog);
         dialog->hide();
     }
+    // The reminder's boxes in the dialog's font, neither shrunk to fit its caption.
+    for (const char *box : {"Autostart", "Benachrichtigung"})
+        EXPECT_EQ(test::namedChild<QCheckBox>(*form->settingsDialog(), box)->font().pixelSize(),
+                  form->settingsDialog()->font().pixelSize())
+            << box;
     const int ok = test::namedChild<QPushButton>(info, "Button1")->geometry().center().x();
     EXPECT_LE(std::abs(2 * ok - info.width()), 2 * qRound(info.width() / 280.0)) << "OK is centred";
     for (const QLabel *label : {test::namedChild<QLabel>(info, "Label1"), test::namedChild<QLabel>(info, "Label2"),
