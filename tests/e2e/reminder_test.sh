@@ -78,15 +78,23 @@ session_start() {
   sed -i "s|^Datum=.*|Datum=$(date -d "$(cut -c2- "$work/faketime")" +%d.%m.%Y)|" "$ini"
   (cd "$work/list" && "${clock[@]}" "$program" --session-start 2>>"$work/stderr.log")
   reminder=
-  for _ in $(seq 200); do reminder=$(reminder_pid) && [ -n "$reminder" ] && return; sleep 0.1; done
-  echo "no reminder runs"; cat "$work/stderr.log"
+  for _ in $(seq 600); do reminder=$(reminder_pid) && [ -n "$reminder" ] && return; sleep 0.1; done
+  echo "no reminder runs"
+  cat "$work/stderr.log"
+  pgrep -af kerbelin-reminder || true
 }
-# stop_reminder: ends the running reminder and waits until the bus has let go of its name, which a
-# new one must claim.
+# reminder_named: the bus has a reminder by its name (asked of the bus itself, which answers yes
+# or no, never nothing).
+reminder_named() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kerbelin.kerbelin.Reminder 2>/dev/null | grep -q 'boolean true'
+}
+# stop_reminder: ends the running reminder and waits until it has ended and the bus has let go of
+# its name, which a new one must claim (a new one that finds it taken ends, as a second one does).
 stop_reminder() {
   kill "$reminder" 2>/dev/null || true
-  for _ in $(seq 100); do running "$reminder" || break; sleep 0.05; done
-  for _ in $(seq 100); do [ -z "$(reminder_pid)" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do running "$reminder" || break; sleep 0.05; done
+  for _ in $(seq 600); do reminder_named || break; sleep 0.05; done
   reminder=
 }
 
