@@ -17,8 +17,10 @@ if [ "$(id -u)" != 0 ]; then
   exit 0
 fi
 source "$here/accounts.sh"
-# The journal tool where the accounts may run it (a checkout under /root is closed to them).
-install -m 644 "$here/journal.py" "$work/install/journal.py"
+# The test scripts where the accounts may run them (a checkout under /root is closed to them).
+cp -a "$here" "$work/install/e2e"
+chmod -R a+rX "$work/install/e2e"
+test_scripts=$work/install/e2e
 journal() { python3 "$here/journal.py" "$@"; }
 # held FILE: waits up to 10 s for a lock holder to say in FILE that it holds its lock.
 held() {
@@ -96,7 +98,7 @@ printf 'Anna Berg-Neu,15.12.1980\nHans Meier,1.2.1951\nGrete Wagner,2.3.1960\nEv
 # the list. The edit stays, and the start says once that the journal was dropped.
 fresh_state
 a_list "$work/edited" "Anna Berg,15.12.1980" "Hans Meier,1.2.1950" "Grete Wagner,2.3.1960"
-as kbl-anna python3 "$work/install/journal.py" write "$state" "$work/edited/KERBELIN.TXT" "$work/old" "$work/new"
+as kbl-anna python3 "$test_scripts/journal.py" write "$state" "$work/edited/KERBELIN.TXT" "$work/old" "$work/new"
 python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.write(b"Anna Berg,16.12.1980\n"); f.truncate(); f.close()' \
   "$work/edited/KERBELIN.TXT"
 anna_runs "$work/edited" --version
@@ -110,10 +112,10 @@ fresh_state
 install -d -o kbl-anna -g kbl-anna -m 755 "$work/reused"
 awk 'BEGIN { for (i = 1; i <= 60001; i++) printf "Alt %d,1.1.1950\n", i }' > "$work/reused/alt.txt"
 own kbl-anna 644 "$work/reused/alt.txt"
-as kbl-anna python3 "$work/install/journal.py" write "$state" "$work/reused/alt.txt" "$work/reused/alt.txt" "$work/new"
+as kbl-anna python3 "$test_scripts/journal.py" write "$state" "$work/reused/alt.txt" "$work/reused/alt.txt" "$work/new"
 cp "$work/old" "$work/reused/KERBELIN.TXT"
 own kbl-anna 644 "$work/reused/KERBELIN.TXT"
-as kbl-anna python3 "$work/install/journal.py" retarget "$state" "$work/reused/alt.txt" "$work/reused/KERBELIN.TXT"
+as kbl-anna python3 "$test_scripts/journal.py" retarget "$state" "$work/reused/alt.txt" "$work/reused/KERBELIN.TXT"
 rm "$work/reused/alt.txt"
 anna_runs "$work/reused" --version
 check "a journal of a file whose inode number a new list got leaves the new list ($status)" \
@@ -123,8 +125,8 @@ check "a journal of a file whose inode number a new list got leaves the new list
 # A start in the other name's folder repairs the list there.
 fresh_state
 a_list "$work/moved" "Anna Berg,15.12.1980" "Hans Meier,1.2.1950" "Grete Wagner,2.3.1960"
-as kbl-anna python3 "$work/install/journal.py" write "$state" "$work/moved/KERBELIN.TXT" "$work/old" "$work/new"
-as kbl-anna python3 "$work/install/journal.py" tear "$state" "$work/moved/KERBELIN.TXT"
+as kbl-anna python3 "$test_scripts/journal.py" write "$state" "$work/moved/KERBELIN.TXT" "$work/old" "$work/new"
+as kbl-anna python3 "$test_scripts/journal.py" tear "$state" "$work/moved/KERBELIN.TXT"
 torn=$(cat "$work/moved/zweit/KERBELIN.TXT")
 mv "$work/moved/KERBELIN.TXT" "$work/weggezogen.txt"
 anna_runs "$work/moved/zweit" --version
@@ -223,7 +225,7 @@ if [ -n "${DISPLAY:-}" ]; then
   own kbl-anna 600 "$work/kbl-anna/privat/KERBELIN.TXT"
   install -d -o kbl-anna -g kbl-anna -m 755 "$work/signals"
   shared_before=$(cat "$work/family2/liste/KERBELIN.TXT")
-  as kbl-anna bash "$here/with_session_bus.sh" bash "$here/folder_swap_editor.sh" "$own_program" "$work/family2/liste" \
+  as kbl-anna bash "$test_scripts/with_session_bus.sh" bash "$test_scripts/folder_swap_editor.sh" "$own_program" "$work/family2/liste" \
     "$work/signals" > "$work/swap.out" 2>&1 & editor=$!
   for _ in $(seq 600); do [ -e "$work/signals/ready" ] && break; sleep 0.05; done
   as kbl-otto sh -c "cd '$work/family2' && mv liste liste.alt && ln -s '$work/kbl-anna/privat' liste"

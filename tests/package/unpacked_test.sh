@@ -50,7 +50,7 @@ for file in "$program" "${modules[@]}"; do
 done
 dynamic=$(readelf -d "$program") symbols=$(readelf --dyn-syms -W "$program")
 check "the program is position independent and calls the fortified C library" '
-  grep -q "Flags:.*PIE" <<<"$dynamic" && grep -v __stack_chk <<<"$symbols" | grep -q "__[a-z]*_chk"'
+  grep -q "Flags:.*PIE" <<<"$dynamic" && grep -q "__[a-z]*_chk" <<<"$(grep -v __stack_chk <<<"$symbols")"'
 
 use_own_home
 cd "$work/list"
