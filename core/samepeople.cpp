@@ -60,7 +60,8 @@ QByteArray ListWithEntriesBeside(QByteArrayView listContent, const QStringList &
     if (!text.isEmpty() && !text.endsWith('\n'))
         text += '\n';
     for (const QString &entry : entries) {
-        const auto [dayKey, name] = onDay(entry);
+        const auto [dayKey, entryName] = onDay(entry);
+        const QString name = entryName; // clang 14 lets no lambda capture a structured binding
         QStringList &names = namesByDay[dayKey];
         if (std::any_of(names.cbegin(), names.cend(), [&](const QString &listed) { return ProbablySamePerson(name, listed); }))
             continue;
