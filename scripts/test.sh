@@ -26,7 +26,8 @@ if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   # the first pass, where they take less time: the kill rounds test timing, which the sanitizers
   # only slow (the writes they kill are tested step by step in both passes), the shared list's
   # rounds of imports beside readers (the writers' locks and journals are tested step by step in
-  # both passes, tests/core/writers_test.cpp), and the windows'
+  # both passes, tests/core/writers_test.cpp), the two writers' and the address books' timings, the
+  # reminder's minute (its plan and state are tested in both passes, tests/app/), and the windows'
   # geometry at every scale runs the same window code as the desktop and window tests here. The
   # package tests build their package from the sources with Debian's flags, not the sanitizers':
   # a second pass would build and check the same package again.
@@ -39,5 +40,5 @@ if [ "${CI:-}" = true ] || [ "${SANITIZE:-}" = 1 ]; then
   ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0" \
   LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer-suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure --parallel "${KERBELIN_JOBS:-$(nproc)}" --timeout 600 -E 'package_|e2e_kill_rounds|e2e_shared_list|e2e_scales'
+    ctest --test-dir build-asan --output-on-failure --parallel "${KERBELIN_JOBS:-$(nproc)}" --timeout 600 -E 'package_|e2e_kill_rounds|e2e_shared_list|e2e_two_writers|e2e_reminder|e2e_address_books|e2e_scales'
 fi
