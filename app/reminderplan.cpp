@@ -265,7 +265,7 @@ void WriteReminderState(const QString &path, const ReminderState &state)
 QString DefaultReminderStatePath()
 {
     QString folder = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(folder)) // the base directory specification's default
+    if (!QDir::isAbsolutePath(folder)) // unset or relative: the desktop's usual place
         folder = QDir::homePath() + QStringLiteral("/.local/state");
     return folder + QStringLiteral("/kerbelin/erinnert");
 }
