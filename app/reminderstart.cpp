@@ -37,8 +37,11 @@ QString StartReminder()
     // with the session.
     if (!SessionBusMayAnswer())
         return {};
+    const QString program = ProgramHelperPath(ReminderFileName);
+    if (!QFileInfo(program).isExecutable())
+        return QStringLiteral("Die Erinnerung (%1) fehlt oder ist nicht ausführbar").arg(program);
     QProcess reminder;
-    reminder.setProgram(ProgramHelperPath(ReminderFileName));
+    reminder.setProgram(program);
     reminder.setArguments({QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()});
     reminder.setWorkingDirectory(QDir::currentPath());
     reminder.setStandardInputFile(QProcess::nullDevice());

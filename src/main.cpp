@@ -47,6 +47,15 @@ int runCommandLine(int argc, char *argv[])
                                 out, err);
 }
 
+// A start that shows no window names what it could not do on the error output, which the
+// session keeps in its log.
+void printMessages(const QStringList &messages)
+{
+    for (const QString &message : messages)
+        if (!message.isEmpty())
+            std::fprintf(stderr, "kerbelin: %s\n", qUtf8Printable(message));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -70,6 +79,7 @@ int main(int argc, char *argv[])
     if (startup.endsBeforeWindow()) {
         // No window ends an X11 launcher's busy feedback: this start says it ends.
         kerbelin::EndLaunchFeedback(nullptr, qEnvironmentVariable("DESKTOP_STARTUP_ID"));
+        printMessages(messages);
         return 0;
     }
 
@@ -105,8 +115,10 @@ int main(int argc, char *argv[])
         builtWindow.emplace();
     };
     const kerbelin::Session session = startup.run(askFirstUse, kerbelin::MainWindow::designOuterSize(), buildWindow);
-    if (session.exitQuietly)
+    if (session.exitQuietly) {
+        printMessages(messages);
         return 0; // once a day, and this day is already recorded: nothing to show
+    }
     if (!builtWindow)
         buildWindow(); // no list was read
     if (session.autostartUpdated)

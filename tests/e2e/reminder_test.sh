@@ -15,6 +15,7 @@ notification_bus=(/usr/bin/python3 "$e2e_dir/notification_bus.py")
 end_reminder_test() {
   local status=$?
   for process in ${reminder:-} ${notifier:-} ${logind:-} ${session_bus:-} ${system_bus:-}; do kill "$process" 2>/dev/null || true; done
+  release_faked_clock
   (exit "$status")
   end_test
 }
@@ -44,9 +45,34 @@ logind=$!
 
 # The clock: a file libfaketime reads again each second; the system's own count of time goes on
 # as it does in a suspend (timers run on it).
-clock=(env "LD_PRELOAD=$libfaketime" "FAKETIME_TIMESTAMP_FILE=$work/faketime" FAKETIME_CACHE_DURATION=1
-  FAKETIME_DONT_FAKE_MONOTONIC=1)
 set_clock() { echo "@$1" > "$work/faketime"; sleep 1.1; }
+set_clock "2027-03-11 10:00:00"
+# libfaketime's processes share a semaphore and a memory object that the first of them makes,
+# names to its children (FAKETIME_SHARED) and removes when it ends; the reminder, started
+# detached, may start after the program that started it has ended, find them gone and end at
+# once. A holder of the test's own makes them and keeps them for the test's length. Objects left
+# by killed processes of earlier runs may take the name a process would give its own: another try.
+hold_faked_clock() {
+  for _ in $(seq 20); do
+    env "LD_PRELOAD=$libfaketime" "FAKETIME_TIMESTAMP_FILE=$work/faketime" \
+      sh -c 'printf "%s\n" "$FAKETIME_SHARED" > "$0.new" && mv "$0.new" "$0" && exec sleep infinity' "$work/shared" &
+    clock_holder=$!
+    for _ in $(seq 100); do [ -e "$work/shared" ] && break; sleep 0.05; done
+    [ -s "$work/shared" ] && return
+    kill "$clock_holder"; rm -f "$work/shared"
+  done
+  echo "libfaketime made no shared objects"; return 1
+}
+# release_faked_clock: the holder is killed, so the library cannot remove its objects itself.
+release_faked_clock() {
+  local names
+  [ -z "${clock_holder:-}" ] || kill "$clock_holder" 2>/dev/null || true
+  { read -r -a names < "$work/shared"; } 2>/dev/null || return 0
+  rm -f "/dev/shm/sem.${names[0]#/}" "/dev/shm/${names[1]#/}"
+}
+hold_faked_clock
+clock=(env "LD_PRELOAD=$libfaketime" "FAKETIME_TIMESTAMP_FILE=$work/faketime" FAKETIME_CACHE_DURATION=1
+  FAKETIME_DONT_FAKE_MONOTONIC=1 "FAKETIME_SHARED=$(cat "$work/shared")")
 
 # start_notifier [CAPABILITIES]: the mocked server, with actions unless told otherwise.
 start_notifier() {
@@ -243,6 +269,15 @@ ended=no
 for _ in $(seq 700); do running "$reminder" || { ended=yes; break; }; sleep 0.1; done
 check "notifications switched off: the reminder ends within a minute" '[ "$ended" = yes ]'
 reminder=
+
+# A reminder that cannot be started (the program alone, without its modules' folder): a start
+# that shows no window names it on the error output, which the session's log keeps.
+mkdir -p "$work/alone"
+cp "$program" "$work/alone/"
+sed -i "s|^Datum=.*|Datum=$(date -d "$(cut -c2- "$work/faketime")" +%d.%m.%Y)|" "$ini"
+unstarted=$(cd "$work/list" && "${clock[@]}" "$work/alone/kerbelin" --session-start 2>&1 >/dev/null || true)
+check "a reminder that cannot be started is named ($unstarted)" \
+  '[[ "$unstarted" == "kerbelin: Die Erinnerung ("*"/kerbelin-reminder) fehlt oder ist nicht ausführbar" ]] || [ -e /usr/local/lib/kerbelin ]'
 
 check "nothing is printed" '[ ! -s "$work/stderr.log" ] || ! cat "$work/stderr.log"'
 [ "$failures" -eq 0 ]
