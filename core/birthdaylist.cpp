@@ -285,11 +285,11 @@ SkippedLines LinesNeverShown(QByteArrayView listContent, int todayYear)
     return never;
 }
 
-QString FormatSkippedLines(const SkippedLines &skipped)
+QString FormatSkippedLines(const SkippedLines &skipped, const QString &lineForm)
 {
     QStringList lines;
     for (const ListLineError &error : skipped.shown)
-        lines << QStringLiteral("Zeile %1: '%2': %3").arg(error.lineNumber).arg(error.text, error.message);
+        lines << lineForm.arg(error.lineNumber).arg(error.text, error.message);
     if (skipped.count > skipped.shown.size())
         lines << QStringLiteral("... und %1 weitere Zeilen").arg(skipped.count - skipped.shown.size());
     return lines.join(u'\n');

@@ -201,7 +201,11 @@ private:
     std::unique_ptr<const Snapshot> m_snapshot;
 };
 
-// One message naming each skipped line by number and text; long reports are cut short.
-QString FormatSkippedLines(const SkippedLines &skipped);
+// The form of a skipped line in a report: %1 its number, %2 its text, %3 what is wrong with it.
+inline const QString SkippedLineInline = QStringLiteral("Zeile %1: '%2': %3");
+
+// One message naming each skipped line by number and text, a line each in `lineForm`; long
+// reports are cut short.
+QString FormatSkippedLines(const SkippedLines &skipped, const QString &lineForm = SkippedLineInline);
 
 } // namespace kerbelin

@@ -118,25 +118,13 @@ int askThreeWays(QWidget *parent, const char *name, const QString &question, con
 }
 } // namespace
 
-namespace {
-// Each line by number with what is wrong with it, its text below; long reports are cut short.
-QString faultsOf(const SkippedLines &never)
-{
-    QStringList lines;
-    for (const ListLineError &line : never.shown)
-        lines << QStringLiteral("Zeile %1: %2\n    %3").arg(line.lineNumber).arg(line.message, line.text);
-    if (never.count > never.shown.size())
-        lines << QStringLiteral("... und %1 weitere Zeilen").arg(never.count - never.shown.size());
-    return lines.join(u'\n');
-}
-} // namespace
-
 bool AskToSaveLinesNeverShown(QWidget *parent, const SkippedLines &never)
 {
     const QString lines = never.count == 1 ? QStringLiteral("Diese Zeile zeigt Kerbelin nie an:")
                                            : QStringLiteral("Diese %1 Zeilen zeigt Kerbelin nie an:").arg(never.count);
     return AskGoOnOrBack(parent, false, QStringLiteral("NeverShownQuestion"),
-                         lines + QStringLiteral("\n\n") + faultsOf(never) + QStringLiteral("\n\nTrotzdem speichern?"),
+                         lines + QStringLiteral("\n\n") + FormatSkippedLines(never, QStringLiteral("Zeile %1: %3\n    %2"))
+                             + QStringLiteral("\n\nTrotzdem speichern?"),
                          {QStringLiteral("&Trotzdem speichern"), QStringLiteral("TrotzdemSpeichern")},
                          {QStringLiteral("&Zurück zum Editor"), QStringLiteral("ZurueckZumEditor")});
 }

@@ -109,12 +109,7 @@ start_recording
 pid=$!
 wid=$(wait_for_window)
 for _ in $(seq 100); do loaded=$(sound_libraries); [[ $loaded == *libQt6Multimedia* ]] && break; sleep 0.1; done
-xdotool windowfocus --sync "$wid"
-xdotool key --clearmodifiers alt+q
-wait "$pid" || true
-pid=
-stop_recording
-heard=$(soxi -D "$work/heard.wav")
+quit_and_hear
 check "a first start speaks with the voice it chose: the files' ${expected} s, heard ${heard} s" 'within 0.25 "$expected" "$heard"'
 check "the first start wrote that voice's folder" 'grep -qx "Path=$voice/" "$HOME/.config/Kerbelin.ini"'
 

@@ -94,6 +94,17 @@ stop_recording() {
   sox "$work/recording.wav" "$work/heard.wav" silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse
 }
 
+# quit_and_hear: Alt+Q in window $wid, whose Quit waits for the announcement; then the recording
+# ends, and $heard holds its length in seconds.
+quit_and_hear() {
+  xdotool windowfocus --sync "$wid"
+  xdotool key --clearmodifiers alt+q
+  wait "$pid" || true
+  pid=
+  stop_recording
+  heard=$(soxi -D "$work/heard.wav")
+}
+
 # voice_files VOICE_FOLDER NAME...: the recording of each name (letter case does not matter).
 voice_files() {
   local voice=$1

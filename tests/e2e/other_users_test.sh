@@ -73,31 +73,8 @@ if [ "$(id -u)" != 0 ]; then
   exit
 fi
 
-# Two accounts (made once on this machine) who share a group, as members of a family or a team.
-getent group kbl-share >/dev/null || groupadd kbl-share
-for user in kbl-anna kbl-otto; do
-  id "$user" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin -G kbl-share "$user"
-done
-# The program where both may run it (a checkout under /root is closed to them).
-build=$(dirname "$program")/..
-for part in "bin/$(basename "$program")" lib/kerbelin share/kerbelin; do
-  install -d -m 755 "$work/install/$(dirname "$part")"
-  cp -a "$build/$part" "$work/install/$part" 2>/dev/null || true
-done
-own_program="$work/install/bin/$(basename "$program")"
-chmod -R a+rX "$work/install"
-# as USER COMMAND...: COMMAND as USER, in a home of theirs under $work. Started in the background
-# (a subshell), COMMAND takes the subshell's place: $! is then COMMAND's, and a kill of it ends
-# COMMAND, not only the shell around it, which left the program running on into the cleanup.
-as() {
-  local user=$1
-  shift
-  install -d -o "$user" -g "$user" -m 700 "$work/$user"
-  local run=()
-  [ "$BASH_SUBSHELL" -gt 0 ] && run=(exec)
-  "${run[@]}" setpriv --reuid="$user" --regid="$user" --init-groups \
-    env -i PATH="$PATH" HOME="$work/$user" DISPLAY="${DISPLAY:-}" LANG=C.UTF-8 "$@"
-}
+# Accounts (made once on this machine) who share a group, as members of a family or a team.
+source "$here/accounts.sh"
 
 # In a folder the group shares, Otto turns the list into a link to Anna's .bashrc and leaves a card
 # whose name is a command: Anna's import refuses to write through the link.

@@ -75,12 +75,7 @@ one_at_a_time() {
 start_null_sink_server
 one_at_a_time "on the session bus"
 # Quit waits for the announcement: then the recording holds all there was to hear.
-xdotool windowfocus --sync "$wid"
-xdotool key --clearmodifiers alt+q
-wait "$pid" || true
-pid=
-stop_recording
-heard=$(soxi -D "$work/heard.wav")
+quit_and_hear
 check "one announcement was heard (${expected} s for one, heard ${heard} s)" 'within 0.25 "$expected" "$heard"'
 
 crashed_first() {
