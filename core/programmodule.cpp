@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmodule.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -24,8 +25,9 @@ QString installed(const QString &fileName)
 
 QString ProgramHelperPath(const QString &fileName)
 {
-    const QString beside = besideProgram(fileName);
-    return QFileInfo(beside).isFile() ? beside : installed(fileName);
+    const QString beside = QDir::cleanPath(besideProgram(fileName));
+    const QString elsewhere = installed(fileName);
+    return QFileInfo(elsewhere).isFile() && !QFileInfo(beside).isFile() ? elsewhere : beside;
 }
 
 std::optional<std::vector<QFunctionPointer>> LoadProgramModule(const QString &fileName, std::initializer_list<const char *> names,

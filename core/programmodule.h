@@ -14,7 +14,8 @@ namespace kerbelin {
 QString ProgramFolder();
 
 // The path of a helper program of the program's own (`fileName`, "kerbelin-reminder") in the
-// modules' folder beside the program, else where the build installs it.
+// modules' folder beside the program, else where the build installs it; where neither has it, the
+// one beside the program, which a message then names.
 QString ProgramHelperPath(const QString &fileName);
 
 // A module of the program's own: a shared library loaded by name on first use, so that a start

@@ -277,7 +277,7 @@ cp "$program" "$work/alone/"
 sed -i "s|^Datum=.*|Datum=$(date -d "$(cut -c2- "$work/faketime")" +%d.%m.%Y)|" "$ini"
 unstarted=$(cd "$work/list" && "${clock[@]}" "$work/alone/kerbelin" --session-start 2>&1 >/dev/null || true)
 check "a reminder that cannot be started is named ($unstarted)" \
-  '[[ "$unstarted" == "kerbelin: Die Erinnerung ("*"/kerbelin-reminder) fehlt oder ist nicht ausführbar" ]] || [ -e /usr/local/lib/kerbelin ]'
+  '[[ "$unstarted" == "kerbelin: Die Erinnerung ($work/lib/kerbelin/kerbelin-reminder) fehlt oder ist nicht ausführbar" ]] || [ -e /usr/local/lib/kerbelin ]'
 
 check "nothing is printed" '[ ! -s "$work/stderr.log" ] || ! cat "$work/stderr.log"'
 [ "$failures" -eq 0 ]
