@@ -201,10 +201,12 @@ idlest_two_cores() {
     sort -k1,1nr -k2,2n | head -n 2 | awk '{ printf "%s%s", (NR > 1 ? "," : ""), $2 } END { print "" }'
 }
 # The list evaluation alone on the million lines (today 12 March 2024, last call 1 July 2023:
-# about 700,000 lines missed), in turn with `wc -l`, the medians of at least 11 runs of each as
+# about 700,000 lines missed), in turn with `wc -l`, the medians of at least 41 runs of each as
 # whole processes: on every core, and pinned to two.
 list="$work/large/KERBELIN.TXT"
-eval_runs=$(( runs > 11 ? runs : 11 ))
+# Each pair takes some 30 ms: many pairs cost little and span the seconds in which a shared
+# machine slows down and speeds up again.
+eval_runs=$(( runs > 41 ? runs : 41 ))
 evaluation=("$bin/startup_eval" "$list" 12.03.2024 01.07.2023)
 read -r eval_ms wc_ms < <("$bin/process_timer" "$eval_runs" -- "${evaluation[@]}" -- wc -l "$list")
 row "startup_eval, $large_label lines" "$eval_ms ms" "wc -l $wc_ms ms" "$(ratio "$eval_ms" "$wc_ms")" "<= 4.00"
