@@ -67,7 +67,7 @@ Reminder::Reminder(ReminderPlaces places, QDBusConnection sessionBus, QDBusConne
 
 void Reminder::start()
 {
-    if (!stillWanted()) {
+    if (!stillWanted(ReadSettings(m_places.settingsPath))) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
@@ -78,10 +78,9 @@ void Reminder::start()
 }
 
 // The reminder runs while the session starts it and the user wants its notifications.
-bool Reminder::stillWanted() const
+bool Reminder::stillWanted(const StoredSettings &settings) const
 {
-    return m_sessionBus.isConnected() && AutostartEntryStartsSession(m_places.autostartEntry)
-        && ReadSettings(m_places.settingsPath).choices.notifications;
+    return m_sessionBus.isConnected() && AutostartEntryStartsSession(m_places.autostartEntry) && settings.choices.notifications;
 }
 
 void Reminder::scheduleTick()
@@ -92,14 +91,15 @@ void Reminder::scheduleTick()
 
 void Reminder::tick()
 {
-    if (!stillWanted()) {
+    const StoredSettings settings = ReadSettings(m_places.settingsPath); // read once a tick
+    if (!stillWanted(settings)) {
         QCoreApplication::quit();
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 counted = m_sinceTick.restart();
     const bool clockJumped = std::abs(m_lastTick.msecsTo(now) - counted) > ClockJumpMs;
-    const bool timeOfDay = comesBetween(m_lastTick, now, ReadSettings(m_places.settingsPath).choices.reminderTime);
+    const bool timeOfDay = comesBetween(m_lastTick, now, settings.choices.reminderTime);
     m_lastTick = now;
     if (clockJumped || timeOfDay || m_retry)
         check();

@@ -44,7 +44,7 @@ private slots:
     void sessionRemoved(const QString &id, const QDBusObjectPath &path);
 
 private:
-    bool stillWanted() const;
+    bool stillWanted(const StoredSettings &settings) const;
     void tick();
     void scheduleTick();
     void check();
